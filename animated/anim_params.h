@@ -1,0 +1,24 @@
+#pragma once
+// The animation parameter set handed to the frame generator. The start values
+// are the Animations tab's.
+#include <string>
+
+namespace elvarin {
+
+struct AnimParams {
+    std::string effect = "Halo";     // canonical effect name
+    bool effect_on = true;
+    std::string preset = "Intense";  // "Doux", "Intense" or "Neon"
+    double opacity = 100.0;          // percent
+    double ep1 = 14.0;
+    double ep2 = 0.0;
+    double margin = 12.0;            // px, whole part used
+    std::string fx_hex = "#2ab8c8";
+    double thickness = 4.0;
+    bool tint_icon = false;
+    std::string icon_hex = "#ffffff";
+    double delay = 80.0;             // ms per frame, read when the frames are written
+    friend bool operator==(const AnimParams&, const AnimParams&) = default;
+};
+
+}  // namespace elvarin

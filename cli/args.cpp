@@ -1,0 +1,86 @@
+#include "cli/args.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace elvarin::cli {
+
+Args::Args(const std::vector<std::string>& argv, const std::set<std::string>& value_options,
+           const std::set<std::string>& flags) {
+    bool only_positional = false;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        if (only_positional || a.size() < 2 || a.rfind("--", 0) != 0) {
+            if (!only_positional && a.size() > 1 && a[0] == '-' && a != "-")
+                throw UsageError("unknown option: " + a);
+            positional_.push_back(a);
+            continue;
+        }
+        if (a == "--") {
+            only_positional = true;
+            continue;
+        }
+        std::string name = a.substr(2);
+        std::optional<std::string> inline_value;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            inline_value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        if (name == "help") {
+            help_ = true;
+        } else if (value_options.count(name)) {
+            if (inline_value) {
+                values_[name].push_back(*inline_value);
+            } else {
+                if (i + 1 >= argv.size()) throw UsageError("--" + name + " needs a value");
+                values_[name].push_back(argv[++i]);
+            }
+        } else if (flags.count(name) && !inline_value) {
+            flags_.insert(name);
+        } else {
+            throw UsageError("unknown option: --" + name);
+        }
+    }
+}
+
+std::optional<std::string> Args::get(const std::string& name) const {
+    auto it = values_.find(name);
+    if (it == values_.end()) return std::nullopt;
+    return it->second.back();
+}
+
+std::string Args::require(const std::string& name) const {
+    auto v = get(name);
+    if (!v) throw UsageError("--" + name + " is required");
+    return *v;
+}
+
+std::vector<std::string> Args::all(const std::string& name) const {
+    auto it = values_.find(name);
+    return it == values_.end() ? std::vector<std::string>{} : it->second;
+}
+
+std::optional<double> Args::number(const std::string& name) const {
+    auto v = get(name);
+    if (!v) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    double d = std::strtod(v->c_str(), &end);
+    if (v->empty() || *end != '\0' || errno == ERANGE || !std::isfinite(d))
+        throw UsageError("--" + name + " needs a number, not '" + *v + "'");
+    return d;
+}
+
+std::optional<long> Args::integer(const std::string& name) const {
+    auto v = get(name);
+    if (!v) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long n = std::strtol(v->c_str(), &end, 10);
+    if (v->empty() || *end != '\0' || errno == ERANGE)
+        throw UsageError("--" + name + " needs a whole number, not '" + *v + "'");
+    return n;
+}
+
+}  // namespace elvarin::cli

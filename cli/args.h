@@ -1,0 +1,44 @@
+#pragma once
+// A small command-line reader: positional arguments, "--name value" options
+// and "--flag" switches. Anything unknown or malformed throws UsageError,
+// which main() turns into exit code 2.
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace elvarin::cli {
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Args {
+public:
+    // value_options take a value ("--out DIR"); flags take none. Options given
+    // several times keep every value in order (see all()).
+    Args(const std::vector<std::string>& argv, const std::set<std::string>& value_options,
+         const std::set<std::string>& flags);
+
+    bool help() const { return help_; }
+    const std::vector<std::string>& positional() const { return positional_; }
+    bool flag(const std::string& name) const { return flags_.count(name) > 0; }
+    bool has(const std::string& name) const { return values_.count(name) > 0; }
+    std::optional<std::string> get(const std::string& name) const;
+    std::string require(const std::string& name) const;
+    std::vector<std::string> all(const std::string& name) const;
+
+    // A finite number, or UsageError naming the option.
+    std::optional<double> number(const std::string& name) const;
+    std::optional<long> integer(const std::string& name) const;
+
+private:
+    bool help_ = false;
+    std::vector<std::string> positional_;
+    std::set<std::string> flags_;
+    std::map<std::string, std::vector<std::string>> values_;
+};
+
+}  // namespace elvarin::cli

@@ -1,0 +1,34 @@
+#pragma once
+// Commands of elvarin-cli. Each command file registers itself with a static
+// CommandRegistrar; main() dispatches on the first argument.
+//
+// Exit codes: 0 ok, 1 failed work, 2 bad usage. Results go to stdout as JSON
+// lines; messages go to stderr.
+#include <string>
+#include <vector>
+
+#include "i18n/json_format.h"
+
+namespace elvarin::cli {
+
+inline constexpr int EXIT_OK = 0;
+inline constexpr int EXIT_FAILED = 1;
+inline constexpr int EXIT_USAGE = 2;
+
+struct Command {
+    std::string name;
+    std::string summary;  // one line for `elvarin-cli --help`
+    std::string usage;    // full text for `elvarin-cli NAME --help`
+    int (*run)(const std::vector<std::string>& args);  // args after the command name
+};
+
+const std::vector<Command>& commands();
+
+struct CommandRegistrar {
+    explicit CommandRegistrar(Command c);
+};
+
+// Prints one JSON value on one line of stdout (non-ASCII kept, invalid UTF-8 replaced).
+void print_json_line(const ojson& value);
+
+}  // namespace elvarin::cli

@@ -1,0 +1,79 @@
+// elvarin-cli: the core of Elvarin without a display, for scripts and CI.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include "app/version.h"
+#include "cli/args.h"
+#include "cli/command.h"
+
+namespace elvarin::cli {
+
+namespace {
+std::vector<Command>& registry() {
+    static std::vector<Command> all;
+    return all;
+}
+}  // namespace
+
+const std::vector<Command>& commands() { return registry(); }
+
+CommandRegistrar::CommandRegistrar(Command c) { registry().push_back(std::move(c)); }
+
+void print_json_line(const ojson& value) {
+    std::cout << value.dump(-1, ' ', false, ojson::error_handler_t::replace) << '\n' << std::flush;
+}
+
+}  // namespace elvarin::cli
+
+namespace {
+
+void print_overview() {
+    using namespace elvarin::cli;
+    auto list = commands();
+    std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
+    std::cout << "elvarin-cli " << elvarin::APP_VERSION << " — Castrelle icons without a display\n\n"
+              << "Usage: elvarin-cli COMMAND [options]   (elvarin-cli COMMAND --help)\n\n";
+    for (const auto& c : list) std::cout << "  " << c.name << std::string(c.name.size() < 14 ? 14 - c.name.size() : 1, ' ') << c.summary << '\n';
+    std::cout << "\nExit codes: 0 ok, 1 failed work, 2 bad usage.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace elvarin::cli;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        print_overview();
+        return EXIT_USAGE;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        print_overview();
+        return EXIT_OK;
+    }
+    if (args[0] == "--version") {
+        std::cout << elvarin::APP_VERSION << '\n';
+        return EXIT_OK;
+    }
+    for (const auto& c : commands()) {
+        if (c.name != args[0]) continue;
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        try {
+            if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+                std::cout << c.usage << '\n';
+                return EXIT_OK;
+            }
+            return c.run(rest);
+        } catch (const UsageError& e) {
+            std::cerr << "elvarin-cli " << c.name << ": " << e.what() << "\n\n" << c.usage << '\n';
+            return EXIT_USAGE;
+        } catch (const std::exception& e) {
+            std::cerr << "elvarin-cli " << c.name << ": " << e.what() << '\n';
+            return EXIT_FAILED;
+        }
+    }
+    std::cerr << "elvarin-cli: unknown command: " << args[0] << "\n\n";
+    print_overview();
+    return EXIT_USAGE;
+}

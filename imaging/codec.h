@@ -1,0 +1,36 @@
+#pragma once
+// Picture files in and out. Errors are thrown as ImageError with a text for the user.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "imaging/image.h"
+
+namespace elvarin {
+
+struct ImageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Pictures whose header claims more pixels than this are refused before decoding.
+inline constexpr std::uint64_t MAX_DECODE_PIXELS = 100'000'000;
+
+// Decodes PNG, JPEG, WebP (and other formats the linked libraries read) by
+// content, whatever the extension; the first frame of animated files.
+Image decode_image_file(const std::filesystem::path& path);
+Image decode_image_bytes(const std::vector<std::uint8_t>& bytes);
+
+std::vector<std::uint8_t> encode_png(const Image& img);
+Image decode_png(const std::vector<std::uint8_t>& bytes);
+
+// Writes the PNG whole or not at all (temporary file beside it, then rename).
+void write_png_file(const Image& img, const std::filesystem::path& path);
+
+// Whether SVG rasterising works in this process (decided once, at first call).
+bool svg_available();
+// Rasterises an SVG file to exactly width × height on transparency.
+Image rasterize_svg(const std::filesystem::path& path, int width, int height);
+
+}  // namespace elvarin

@@ -1,0 +1,116 @@
+#include "platform/files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace elvarin {
+
+namespace {
+
+std::runtime_error sys_error(const std::string& what, const fs::path& p) {
+    return std::runtime_error(what + " " + path_text(p) + " : " + std::strerror(errno));
+}
+
+std::string temp_name_for(const fs::path& target) {
+    static thread_local std::mt19937_64 rng{std::random_device{}()};
+    std::ostringstream name;
+    name << "." << target.filename().string() << ".tmp" << std::hex << rng();
+    return (target.parent_path() / name.str()).string();
+}
+
+}  // namespace
+
+std::string read_file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw sys_error("Lecture impossible :", path);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad()) throw sys_error("Lecture impossible :", path);
+    return ss.str();
+}
+
+void write_file_atomic(const fs::path& path, std::string_view bytes) {
+    const std::string tmp = temp_name_for(path);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) throw sys_error("Écriture impossible :", path);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int saved = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            errno = saved;
+            throw sys_error("Écriture impossible :", path);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        throw sys_error("Écriture impossible :", path);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int saved = errno;
+        ::unlink(tmp.c_str());
+        errno = saved;
+        throw sys_error("Écriture impossible :", path);
+    }
+}
+
+void copy_file_with_mtime(const fs::path& src, const fs::path& dst) {
+    std::error_code ec;
+    auto mtime = fs::last_write_time(src, ec);
+    if (ec) throw std::runtime_error("Fichier introuvable : " + path_text(src));
+    write_file_atomic(dst, read_file_bytes(src));
+    fs::last_write_time(dst, mtime, ec);
+    if (ec) throw std::runtime_error("Date de modification non copiée : " + path_text(dst));
+}
+
+std::string sanitize_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = len != 0 && i + len <= s.size();
+        if (ok && len > 1) {
+            std::uint32_t cp = c & (0xFF >> (len + 1));
+            for (std::size_t k = 1; k < len; ++k) {
+                unsigned char cc = static_cast<unsigned char>(s[i + k]);
+                if ((cc & 0xC0) != 0x80) { ok = false; break; }
+                cp = (cp << 6) | (cc & 0x3F);
+            }
+            // Overlong forms, surrogates and values past U+10FFFF are invalid too.
+            if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+                       (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
+                ok = false;
+        }
+        if (ok) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += 1;
+        }
+    }
+    return out;
+}
+
+std::string path_text(const fs::path& path) { return sanitize_utf8(path.string()); }
+
+}  // namespace elvarin

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs every Debian package Elvarin needs to build, run, test and benchmark.
+# Idempotent: packages already present are skipped; apt is only touched when
+# something is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config ccache git
+  # libraries
+  qt6-base-dev librsvg2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev
+  nlohmann-json3-dev libutf8proc-dev libcurl4-openssl-dev ca-certificates
+  # tests and benchmarks
+  libgtest-dev libbenchmark-dev libvips-dev ffmpeg python3 openssl
+  # fonts carrying the interface's symbols (⚠ ✓ ⮞ 🎯 📂 …)
+  fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fontconfig
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+else
+  SUDO=
+fi
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
