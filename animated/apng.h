@@ -1,0 +1,40 @@
+#pragma once
+// Normalisation to the catalogue's 128 × 128, APNG writing and the static preview.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imaging/image.h"
+
+namespace elvarin {
+
+// The two export options of the Animations tab that every writer reads.
+struct ApngOptions {
+    bool castrelle_size = true;  // normalise the frames to 128 × 128
+    bool keep_frames = false;    // also write frames_temp/frame_NNN.png
+};
+
+// Crops every frame to the union of their visible content plus the margin,
+// squared, and scales it to target × target. The input is left unchanged.
+std::vector<Image> _normalize_to_castrelle(const std::vector<Image>& frames, int target = 128,
+                                           double margin_fraction = 0.05);
+
+// Writes the APNG (each frame shown max(20, trunc(delay_ms)) ms), whole or not
+// at all. Throws on file-system or encoder errors.
+void _save_apng(const std::vector<Image>& frames, const std::filesystem::path& output, double delay_ms,
+                const ApngOptions& options);
+
+// The preview path for an APNG path: its last five characters dropped,
+// "_static_preview.png" appended.
+std::filesystem::path static_preview_path_for(const std::filesystem::path& apng_path);
+
+// Writes the middle frame (normalised when castrelle_size) beside the APNG and
+// returns its path; never throws: on failure calls log (when given) with
+// "  ⚠ Frame statique non générée : " + the error and returns nothing.
+std::optional<std::filesystem::path> _generate_static_preview(
+    const std::vector<Image>& frames, const std::filesystem::path& apng_path, const ApngOptions& options,
+    const std::function<void(const std::string&)>& log = {});
+
+}  // namespace elvarin

@@ -1,0 +1,50 @@
+#pragma once
+// Picture intake and the small colour and image operations the engines share.
+// Everything here takes its inputs as arguments and may run on any thread.
+#include <array>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "imaging/image.h"
+
+namespace elvarin {
+
+inline constexpr int SVG_RENDER_SIZE = 256;
+inline constexpr int _WHITE_NOISE_RGB_MIN = 180;
+inline constexpr int _WHITE_NOISE_ALPHA_MIN = 200;
+inline constexpr double _WHITE_NOISE_RATIO = 0.03;
+
+// Raised when an .svg file is loaded and SVG rasterising is unavailable.
+struct SvgUnavailableError : std::runtime_error {
+    SvgUnavailableError();
+};
+
+// Loads, reduces to at most 256 px, converts to RGBA and cleans white interior
+// detail (printing the console line when it does). Throws on unreadable files.
+Image _load_image_as_rgba(const std::filesystem::path& path, int svg_size = SVG_RENDER_SIZE);
+
+struct WhiteNoiseResult {
+    Image image;
+    double ratio = 0.0;
+    bool fixed = false;
+};
+WhiteNoiseResult _detect_and_strip_white_noise(const Image& img, bool auto_fix = true);
+
+// "#rrggbb" (any number of leading '#', either case) → 0…255 channels.
+// Throws std::invalid_argument on a malformed text.
+std::array<int, 3> _h2rgb_int(std::string_view colour);
+// The same as fractions 0…1.
+std::array<double, 3> _h2rgb(std::string_view colour);
+// Drawing colour: each fraction × 255 truncated, alpha limited to 0…255 then truncated.
+Rgba _ct(const std::array<double, 3>& colour, double alpha);
+
+// The picture's shape in one flat colour with its own alpha when tint is on;
+// the same image otherwise.
+Image _tint_icon(const Image& img, bool tint, std::string_view icon_hex);
+
+// Turns about the centre, clockwise, bicubic, same canvas; angle 0 returns the image as is.
+Image _rotate_icon(const Image& img, double angle_degrees);
+
+}  // namespace elvarin
