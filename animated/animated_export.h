@@ -1,0 +1,51 @@
+#pragma once
+// The animated export without its dialogs: names, the direction and variant
+// loops, the parameter snapshot, the records and the summary's data.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "animated/anim_params.h"
+#include "animated/apng.h"
+#include "catalogue/icon_record.h"
+#include "imaging/image.h"
+
+namespace elvarin {
+
+// What an export wrote, for the status line and the export summary.
+struct ExportOutcome {
+    std::filesystem::path folder;
+    std::vector<std::string> file_names;  // without folder, in writing order
+    std::vector<IconRecord> records;      // one per file written, same order
+    std::string error;                    // empty on success; the text of the failure that stopped it
+    bool ok() const { return error.empty(); }
+};
+
+// The canonical effect name with spaces as "_" and non-ASCII dropped; "anim"
+// when the effect is off (file names). The record's slug is empty then.
+std::string animated_file_slug(const AnimParams& p);
+std::string animated_record_slug(const AnimParams& p);
+
+// The picture's file name without folder and last extension.
+std::string export_base_name(const std::filesystem::path& picture_path);
+
+// base_Elvarin_slug[_DIR][_colour].apng
+std::string animated_file_name(const std::string& base, const std::string& slug, std::string_view direction_code,
+                               std::string_view colour_word);
+
+// The multi-file export (eight directions and/or three variants) into `folder`:
+// stores `last_batch_output_dir`, then writes variant by variant, each with its
+// directions. Stops at the first file that fails and reports it; what was
+// written before stays and is listed.
+ExportOutcome export_animated_family(const Image& source, const std::filesystem::path& picture_path,
+                                     const AnimParams& snapshot, bool directions, bool variants,
+                                     const std::filesystem::path& folder, const ApngOptions& options);
+
+// The single-file export of already generated frames to `output` (".apng"
+// appended when missing, case-insensitive), with its record and static preview.
+ExportOutcome export_animated_single(const std::vector<Image>& frames, std::filesystem::path output,
+                                     const std::filesystem::path& picture_path, const AnimParams& params,
+                                     const ApngOptions& options);
+
+}  // namespace elvarin
