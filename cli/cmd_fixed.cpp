@@ -1,0 +1,68 @@
+// elvarin-cli fixed: the fixed export (one icon, eight directions, three
+// colour variants or both), one JSON record per file written.
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+#include "cli/args.h"
+#include "cli/command.h"
+#include "cli/fixed_options.h"
+#include "fixed/fixed_export.h"
+#include "imaging/source_image.h"
+#include "platform/files.h"
+
+namespace elvarin::cli {
+
+namespace {
+
+int run(const std::vector<std::string>& argv) {
+    std::set<std::string> values{"out"};
+    std::set<std::string> flags{"directions", "variants"};
+    add_fixed_options(values, flags);
+    Args args(argv, values, flags);
+    if (args.positional().size() != 1) throw UsageError("one INPUT picture is required");
+    std::filesystem::path input = args.positional().front();
+    std::filesystem::path folder = args.require("out");
+    FixedParams p = fixed_params_from_args(args);
+    p.rotate = args.flag("directions");
+    p.variants = args.flag("variants");
+
+    Image picture = _load_image_as_rgba(input);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder))
+        throw std::runtime_error("cannot create the output folder " + path_text(folder) +
+                                 (ec ? ": " + ec.message() : std::string()));
+    folder = std::filesystem::absolute(folder);
+
+    ExportOutcome outcome;
+    if (p.rotate || p.variants) {
+        outcome = export_fixed_family(picture, input, p, folder);
+    } else {
+        std::string name = fixed_file_name(fixed_stem(input), fixed_frame_slug(p), "", "");
+        outcome = export_fixed_single(picture, folder / name, input, p);
+    }
+    for (const auto& r : outcome.records) print_json_line(record_to_json(r));
+    if (!outcome.ok()) throw std::runtime_error(outcome.error);
+    return EXIT_OK;
+}
+
+const CommandRegistrar reg{{
+    "fixed",
+    "export framed 128 × 128 PNG icons (directions, colour variants)",
+    "Usage: elvarin-cli fixed INPUT --out DIR [options] [--directions] [--variants]\n\n"
+    "Writes the fixed icon of INPUT into DIR (created when missing), each file\n"
+    "normalised to 128 × 128: one file named STEM_FRAME.png, or with --directions\n"
+    "the eight directions (STEM_FRAME_N.png … _NO.png), with --variants the black,\n"
+    "grey and white silhouettes (…_noir.png, _gris.png, _blanc.png), or both.\n"
+    "Prints one JSON record per file written. On a failure the files already\n"
+    "written stay and are listed, and the exit code is 1.\n\n"
+    "Options:\n" +
+        std::string(FIXED_OPTIONS_USAGE) +
+        "\n  --directions      the eight directions\n"
+        "  --variants        the three colour variants",
+    run,
+}};
+
+}  // namespace
+}  // namespace elvarin::cli

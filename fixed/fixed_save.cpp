@@ -1,0 +1,20 @@
+#include "fixed/fixed_save.h"
+
+#include <stdexcept>
+
+#include "animated/apng.h"
+#include "fixed/renderer.h"
+#include "imaging/codec.h"
+
+namespace elvarin {
+
+void _fi_save_png(const Image& icon, const std::filesystem::path& path) {
+    if (icon.empty()) throw std::invalid_argument("empty fixed icon");
+    // The catalogue shows every icon at 128 px with its content filling the
+    // square, so fixed icons go through the same crop as the animations.
+    std::vector<Image> normalised = _normalize_to_castrelle({icon}, FIXED_SZ, 0.05);
+    if (normalised.size() != 1) throw std::runtime_error("normalisation of the fixed icon failed");
+    write_png_file(normalised.front(), path);
+}
+
+}  // namespace elvarin

@@ -1,0 +1,27 @@
+#include "fixed/frame_catalogue.h"
+
+#include "i18n/messages.h"
+
+namespace elvarin {
+
+const FrameParamRow* frame_param_row(std::string_view frame_type) {
+    for (const auto& row : FRAME_PARAMS)
+        if (row.frame_type == frame_type) return &row;
+    return nullptr;
+}
+
+bool is_frame_type(std::string_view frame_type) { return frame_param_row(frame_type) != nullptr; }
+
+std::string _frame_type_disp(std::string_view frame_type) {
+    for (const auto& e : _FRAME_TYPE_I18N_KEY)
+        if (e.frame_type == frame_type) return t(e.key);
+    return t(frame_type);
+}
+
+std::string _frame_type_canon_from_disp(std::string_view display) {
+    for (const auto& e : _FRAME_TYPE_I18N_KEY)
+        if (t(e.key) == display) return std::string(e.frame_type);
+    return std::string(display);
+}
+
+}  // namespace elvarin

@@ -1,0 +1,66 @@
+#include "fixed/renderer.h"
+
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "fixed/frame_catalogue.h"
+#include "fixed/frame_layout.h"
+#include "fixed/frames/frame_steps_p.h"
+#include "imaging/source_image.h"
+
+namespace elvarin {
+
+namespace {
+
+struct FrameDesign {
+    std::string_view frame_type;
+    detail::FrameDraw draw;
+};
+
+constexpr std::array<FrameDesign, 7> DESIGNS{{
+    {"Masque circulaire + badge", detail::draw_masque_badge},
+    {"Halo classique", detail::draw_halo_classique},
+    {"Pin localisation", detail::draw_pin},
+    {"Double cercle", detail::draw_double_cercle},
+    {"Carre arrondi", detail::draw_carre_arrondi},
+    {"Hexagone", detail::draw_hexagone},
+    {"Carre arrondi + badge", detail::draw_carre_badge},
+}};
+
+// Far beyond any slider, yet small enough that a stray value cannot ask for a
+// picture of gigabytes (badge and pin pictures grow with the parameters).
+constexpr double MAX_FRAME_PARAM = 1000.0;
+
+void check_param(double v, const char* name) {
+    if (!std::isfinite(v) || std::fabs(v) > MAX_FRAME_PARAM)
+        throw std::invalid_argument(std::string("frame parameter ") + name + " out of range: " + std::to_string(v));
+}
+
+}  // namespace
+
+Image render_fixed_icon(const Image& picture, std::string_view frame_type, std::string_view color_hex, double fp1,
+                        double fp2, double fp3, int size) {
+    if (size < 0 || size > MAX_FIXED_RENDER_SIZE)
+        throw std::invalid_argument("fixed icon size out of range: " + std::to_string(size));
+    check_param(fp1, "fp1");
+    check_param(fp2, "fp2");
+    check_param(fp3, "fp3");
+    auto [r, g, b] = _h2rgb_int(color_hex);
+    detail::FrameColours colours{
+        Rgba{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255},
+        Rgba{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 180},
+    };
+    FrameSetup f = frame_setup(size, fp1, fp2, fp3);
+    Image canvas(f.size, f.size);
+    for (const auto& d : DESIGNS) {
+        if (d.frame_type == frame_type) {
+            d.draw(canvas, picture, f, colours);
+            break;
+        }
+    }
+    return canvas;
+}
+
+}  // namespace elvarin
