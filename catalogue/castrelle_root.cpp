@@ -1,0 +1,174 @@
+#include "catalogue/castrelle_root.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/debug_log.h"
+#include "catalogue/catalogue_text.h"
+#include "platform/files.h"
+#include "platform/machine_id.h"
+#include "platform/mounts.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace elvarin {
+
+namespace {
+
+// Identifiers are separated by commas, white space or line ends; "#" starts a comment.
+void add_ids(std::string_view text, std::vector<std::string>& out) {
+    std::string id;
+    bool comment = false;
+    auto flush = [&] {
+        if (!id.empty()) out.push_back(id);
+        id.clear();
+    };
+    for (char c : text) {
+        if (c == '\n' || c == '\r') {
+            comment = false;
+            flush();
+        } else if (comment) {
+            continue;
+        } else if (c == '#') {
+            comment = true;
+            flush();
+        } else if (c == ',' || std::isspace(static_cast<unsigned char>(c))) {
+            flush();
+        } else {
+            id += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+    }
+    flush();
+}
+
+bool lies_under(const std::string& path, const std::string& root) {
+    if (root == "/") return !path.empty() && path.front() == '/';
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
+}
+
+std::string join(const std::string& root, std::string_view rest) {
+    return _normalize_root_path(root + "/" + std::string(rest));
+}
+
+}  // namespace
+
+fs::path _admin_machines_path() { return user_data_dir() / "Elvarin" / "admin_machines.txt"; }
+
+std::vector<std::string> _admin_machine_ids() {
+    std::vector<std::string> ids;
+    std::error_code ec;
+    const fs::path file = _admin_machines_path();
+    if (fs::is_regular_file(file, ec)) {
+        try {
+            add_ids(read_file_bytes(file), ids);
+        } catch (const std::exception& e) {
+            dbg(std::string("Liste des machines administrateur illisible : ") + e.what(), "WARN");
+        }
+    }
+    if (const char* env = std::getenv(ADMIN_MACHINES_ENV)) add_ids(env, ids);
+    return ids;
+}
+
+bool _is_admin_machine() {
+    try {
+        const auto id = machine_id();
+        if (!id) return false;
+        const auto ids = _admin_machine_ids();
+        return std::find(ids.begin(), ids.end(), *id) != ids.end();
+    } catch (...) {
+        return false;  // fails safe: no official library
+    }
+}
+
+fs::path _user_icons_root() { return user_data_dir() / "Castrelle" / "user_icons"; }
+
+bool _is_valid_castrelle_root(std::string_view path) {
+    if (path.empty()) return false;
+    try {
+        std::error_code ec;
+        return fs::is_regular_file(fs::path(std::string(path)) / "icons" / "index.json", ec);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::vector<std::string> _list_drive_letters() {
+    std::vector<std::string> out;
+    for (const auto& p : list_mount_roots()) out.push_back(path_text(p));
+    return out;
+}
+
+std::string _normalize_root_path(std::string_view path) {
+    if (path.empty()) return {};
+    std::string s = fs::path(std::string(path)).lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root) {
+    return _resolve_castrelle_root(saved_root, _list_drive_letters());
+}
+
+std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& listed) {
+    const std::string saved = _trim_text(saved_root.value_or(""));
+    if (_is_valid_castrelle_root(saved)) return _normalize_root_path(saved);
+
+    std::vector<std::string> roots;
+    for (const auto& r : listed)
+        if (!r.empty()) roots.push_back(_normalize_root_path(r));
+
+    if (!saved.empty()) {
+        // The "drive" of a saved path is the most specific listed root holding it.
+        const std::string norm = _normalize_root_path(saved);
+        std::string drive;
+        for (const auto& r : roots)
+            if (lies_under(norm, r) && r.size() > drive.size()) drive = r;
+        std::string_view rest = std::string_view(norm).substr(drive.size());
+        while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+        if (!drive.empty() && !rest.empty()) {
+            for (const auto& r : roots) {
+                if (r == drive) continue;
+                const std::string cand = join(r, rest);
+                if (_is_valid_castrelle_root(cand)) {
+                    dbg("Racine Castrelle retrouvée sur un autre lecteur : " + cand, "INTEGRATION");
+                    return cand;
+                }
+            }
+        }
+    }
+
+    for (const auto& r : roots) {
+        const std::string cand = join(r, CASTRELLE_FOLDER_NAME);
+        if (_is_valid_castrelle_root(cand)) {
+            dbg("Racine Castrelle détectée : " + cand, "INTEGRATION");
+            return cand;
+        }
+    }
+
+    for (const auto& r : roots) {
+        std::error_code ec;
+        std::vector<fs::path> subs;
+        for (fs::directory_iterator it(r, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code sec;
+            if (it->is_symlink(sec) || !it->is_directory(sec)) continue;
+            subs.push_back(it->path());
+        }
+        if (ec) continue;  // a root that cannot be listed is skipped
+        // Name order, as the file manager shows them, so the same tree always gives the same root.
+        std::sort(subs.begin(), subs.end());
+        for (const auto& sub : subs) {
+            const std::string cand = _normalize_root_path(path_text(sub / std::string(CASTRELLE_FOLDER_NAME)));
+            if (_is_valid_castrelle_root(cand)) {
+                dbg("Racine Castrelle détectée : " + cand, "INTEGRATION");
+                return cand;
+            }
+        }
+    }
+    return saved;
+}
+
+}  // namespace elvarin

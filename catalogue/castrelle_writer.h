@@ -1,0 +1,43 @@
+#pragma once
+// The catalogue writer: copies generated icons into a Castrelle library and
+// adds their entries to its index files (and, for the official library, their
+// translated names to the names file).
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/icon_record.h"
+#include "catalogue/names_file.h"
+
+namespace elvarin {
+
+struct IntegrationResult {
+    int integrated = 0;
+    std::vector<std::string> skipped;   // file names skipped as already present
+    std::vector<std::string> errors;    // "<record path> : <text>", and "i18n : <text>"
+    // Not errors: the icon is integrated, only its still picture is missing.
+    std::vector<std::string> warnings;  // static previews that could not be copied
+};
+
+// Asked at most once per run with the file name of the first icon that
+// already exists; answers "overwrite", "skip" or "cancel" (any other answer
+// counts as "skip").
+using ConflictCallback = std::function<std::string(const std::string& file_name)>;
+using LogCallback = std::function<void(const std::string& line)>;
+
+// `mode` is "admin" (official library under castrelle_root/icons) or "user"
+// (personal library, _user_icons_root()). Throws std::runtime_error only for
+// failures of the whole run (bad mode, missing root, unreadable or malformed
+// index, folder that cannot be created, index that cannot be written); a
+// failing record is listed in the result and the run goes on.
+IntegrationResult _integrate_batch_to_castrelle(const std::vector<IconRecord>& records, std::string_view mode,
+                                                std::string_view pack_name_fr, std::string_view category,
+                                                const std::optional<std::filesystem::path>& castrelle_root = std::nullopt,
+                                                const ConflictCallback& on_conflict = nullptr,
+                                                const LogCallback& log = nullptr,
+                                                const std::optional<ConceptNames>& concept_i18n = std::nullopt);
+
+}  // namespace elvarin

@@ -1,0 +1,58 @@
+#include "catalogue/catalogue_entry.h"
+
+#include "catalogue/catalogue_text.h"
+#include "catalogue/icon_id.h"
+
+namespace elvarin {
+
+std::string _catalogue_name(const IconRecord& record, const std::optional<std::string>& concept_fr) {
+    std::string name;
+    if (concept_fr) name = _trim_text(_strip_accents(*concept_fr));
+    if (name.empty()) {
+        std::string spaced = record.concept_name;
+        for (char& c : spaced)
+            if (c == '_') c = ' ';
+        name = _capitalize(_trim_text(spaced));
+    }
+    // Whatever the concept holds: the name tells the framed icon apart even when the id cannot.
+    if (record.frame_variant == "encercle") name += " - Cercle";
+    if (record.color_fr && !record.color_fr->empty()) {
+        const auto label = _color_i18n(*record.color_fr, "fr");
+        name += " (";
+        name += label ? std::string(*label) : _capitalize(*record.color_fr);
+        name += ")";
+    }
+    if (!record.effect_slug.empty())
+        name += " - " + _capitalize(record.effect_slug);
+    else if (record.animated)
+        name += " (Animée)";
+    return name;
+}
+
+std::string _icon_file_name(std::string_view icon_id, bool animated) {
+    return std::string(icon_id) + (animated ? ".apng" : ".png");
+}
+
+ojson _catalogue_entry(const IconRecord& record, std::string_view mode, std::string_view icon_id,
+                       std::string_view file_name, std::string_view name, std::string_view pack_name_fr,
+                       std::string_view category, const std::optional<std::string>& color_en) {
+    const bool official = mode == "admin";
+    ojson e = ojson::object();
+    e["id"] = std::string(icon_id);
+    if (official)
+        e["file"] = std::string(record.animated ? "animated/" : "navigation/") + std::string(file_name);
+    else
+        e["file"] = std::string(file_name);
+    e["name"] = std::string(name);
+    if (official)
+        e["pack"] = std::string(pack_name_fr) + (record.animated ? " animes" : "");
+    else
+        e["pack"] = std::string(record.animated ? USER_PACK_ANIMATED : USER_PACK_FIXED);
+    e["category"] = official ? ojson(std::string(category)) : ojson(nullptr);
+    e["color"] = color_en ? ojson(*color_en) : ojson(nullptr);
+    e["frame"] = (record.animated || record.frame_variant.empty()) ? ojson(nullptr) : ojson(record.frame_variant);
+    e["fill"] = nullptr;
+    return e;
+}
+
+}  // namespace elvarin

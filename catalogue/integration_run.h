@@ -1,0 +1,59 @@
+#pragma once
+// What the integration dialog and `elvarin-cli integrate` share: turning the
+// fields a user filled in into a checked run of the catalogue writer, the id
+// preview, and the settings remembered after a run.
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalogue/castrelle_writer.h"
+#include "catalogue/icon_record.h"
+#include "i18n/json_format.h"
+
+namespace elvarin {
+
+// Default pack name of official entries when the field is left empty.
+inline constexpr std::string_view DEFAULT_PACK_NAME = "Mes icônes";
+
+// The fields as the user left them (nothing trimmed yet).
+struct IntegrationForm {
+    std::string mode;                                   // "admin" or "user"
+    std::string root;                                   // catalogue root text
+    std::string pack_name;
+    std::string category;
+    std::map<std::string, std::string> concept_fields;  // fr, en, es, it, de as typed
+};
+
+// A run ready for the writer.
+struct IntegrationPlan {
+    std::string mode;       // "user" whenever this is not an administrator machine
+    std::string root;       // trimmed root text (saved as castrelle_root, used in admin mode)
+    std::string pack_name;  // trimmed, or DEFAULT_PACK_NAME
+    std::string category;   // trimmed, possibly empty (saved as last_category)
+    std::optional<ConceptNames> concept_i18n;  // admin mode with a French name only
+    // The category of every id: the category, or "custom" when empty.
+    std::string id_category() const;
+};
+
+struct IntegrationCheck {
+    std::optional<IntegrationPlan> plan;  // set when the run may start
+    std::string error_key;                // otherwise "integ_err_root" or "integ_err_category"
+};
+
+IntegrationCheck _check_integration_form(const IntegrationForm& form, bool admin_machine);
+
+// The file name each record will get, in order (the dialog's preview).
+std::vector<std::string> _integration_preview(const std::vector<IconRecord>& records, std::string_view category_field);
+
+// Runs the writer for a checked plan. Every log line goes to the debug log
+// (level INTEGRATION) and then to `log` when given. Throws as the writer does.
+IntegrationResult _run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
+                                   const ConflictCallback& on_conflict = nullptr, const LogCallback& log = nullptr);
+
+// Sets last_mode, castrelle_root, last_pack_name and last_category in `settings`
+// (the object read when the dialog opened); saving it is the caller's move.
+void _remember_integration_run(ojson& settings, const IntegrationPlan& plan);
+
+}  // namespace elvarin

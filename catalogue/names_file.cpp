@@ -1,0 +1,111 @@
+#include "catalogue/names_file.h"
+
+#include <array>
+#include <stdexcept>
+#include <vector>
+
+#include "catalogue/catalogue_text.h"
+#include "catalogue/icon_id.h"
+#include "i18n/json_format.h"
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace elvarin {
+
+namespace {
+
+struct OtherLang {
+    std::string_view code;
+    std::string_view circle;
+};
+constexpr std::array<OtherLang, 4> OTHER_LANGS{{{"en", " - Circle"}, {"es", " - Círculo"}, {"it", " - Cerchio"}, {"de", " - Kreis"}}};
+
+std::string json_string(std::string_view s) {
+    return ojson(std::string(s)).dump(-1, ' ', false, ojson::error_handler_t::replace);
+}
+
+// The script may come with any line-end convention; work on LF only.
+std::string to_lf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string to_crlf(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string _names_line(std::string_view key, std::string_view en, std::string_view es, std::string_view it,
+                        std::string_view de) {
+    return "  " + json_string(key) + ": { en: " + json_string(en) + ", es: " + json_string(es) +
+           ", it: " + json_string(it) + ", de: " + json_string(de) + " },";
+}
+
+int _write_icon_names_i18n(const fs::path& castrelle_root, const ConceptNames& concept_i18n,
+                           const std::set<std::string>& colors_fr, std::string_view effect_slug,
+                           std::string_view frame_variant) {
+    const fs::path js_path = castrelle_root / "js" / "icon-names-i18n.js";
+    std::error_code ec;
+    if (!fs::exists(js_path, ec)) throw std::runtime_error("icon-names-i18n.js introuvable : " + path_text(js_path));
+    const std::string raw = read_file_bytes(js_path);
+    // Rewriting a file that is not UTF-8 would corrupt names we do not own.
+    if (sanitize_utf8(raw) != raw) throw std::runtime_error("icon-names-i18n.js n'est pas un texte UTF-8 valide : " + path_text(js_path));
+    std::string text = to_lf(raw);
+
+    const std::size_t marker = text.find(NAMES_FILE_MARKER);
+    if (marker == std::string::npos)
+        throw std::runtime_error("Marqueur 'const ICON_NAME_I18N = {' introuvable dans icon-names-i18n.js");
+    const std::size_t insert_at = marker + NAMES_FILE_MARKER.size();
+
+    auto fr_it = concept_i18n.find("fr");
+    const std::string fr_base = fr_it == concept_i18n.end() ? std::string() : _trim_text(_strip_accents(fr_it->second));
+    if (fr_base.empty()) throw std::runtime_error("Nom de concept FR manquant");
+
+    const bool circled = frame_variant == "encercle";
+    const std::string effect_suffix = effect_slug.empty() ? std::string() : " - " + _capitalize(effect_slug);
+
+    std::vector<std::string> lines;
+    for (const auto& color : colors_fr) {  // std::set: alphabetical order of the French word
+        const auto fr_label = _color_i18n(color, "fr");
+        if (!fr_label) continue;
+        const std::string key = fr_base + (circled ? " - Cercle" : "") + " (" + std::string(*fr_label) + ")" + effect_suffix;
+        if (text.find(json_string(key)) != std::string::npos) continue;  // an existing name is never changed
+        std::array<std::string, 4> names;
+        for (std::size_t i = 0; i < OTHER_LANGS.size(); ++i) {
+            const auto& lang = OTHER_LANGS[i];
+            auto it = concept_i18n.find(std::string(lang.code));
+            std::string base = (it == concept_i18n.end() || it->second.empty()) ? fr_base : it->second;
+            names[i] = base + (circled ? std::string(lang.circle) : "") + " (" + std::string(*_color_i18n(color, lang.code)) +
+                       ")" + effect_suffix;
+        }
+        lines.push_back(_names_line(key, names[0], names[1], names[2], names[3]));
+    }
+    if (lines.empty()) return 0;
+
+    std::string inserted;
+    for (const auto& line : lines) inserted += "\n" + line;
+    text.insert(insert_at, inserted);
+
+    copy_file_with_mtime(js_path, fs::path(js_path.string() + ".bak"));
+    write_file_atomic(js_path, to_crlf(text));
+    return static_cast<int>(lines.size());
+}
+
+}  // namespace elvarin

@@ -1,0 +1,152 @@
+// elvarin-cli integrate: puts generated icons into a Castrelle library, with
+// the same checks as the integration dialog.
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+#include "catalogue/castrelle_root.h"
+#include "catalogue/integration_run.h"
+#include "cli/args.h"
+#include "cli/command.h"
+#include "i18n/messages.h"
+#include "i18n/settings.h"
+#include "platform/files.h"
+#include "platform/machine_id.h"
+
+namespace elvarin::cli {
+
+namespace {
+
+// JSON lines as printed by animate, fixed and batch; the batch's closing
+// {"summary": …} line and blank lines are not records.
+std::vector<IconRecord> read_records(const std::string& file) {
+    const std::string text = read_file_bytes(file);
+    std::vector<IconRecord> records;
+    std::size_t start = 0, line_no = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        ++line_no;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        try {
+            const ojson j = ojson::parse(line);
+            if (j.is_object() && j.size() == 1 && j.contains("summary")) continue;
+            records.push_back(record_from_json(j));
+        } catch (const std::exception& e) {
+            throw std::runtime_error(file + " line " + std::to_string(line_no) + ": " + e.what());
+        }
+    }
+    return records;
+}
+
+int run_machine_id() {
+    const auto id = machine_id();
+    ojson out = ojson::object();
+    out["machine_id"] = id ? ojson(*id) : ojson(nullptr);
+    out["admin"] = _is_admin_machine();
+    out["admin_list"] = path_text(_admin_machines_path());
+    print_json_line(out);
+    return id ? EXIT_OK : EXIT_FAILED;
+}
+
+int run_integrate(const std::vector<std::string>& argv) {
+    const Args args(argv,
+                    {"records", "mode", "root", "pack", "category", "on-duplicate", "concept-fr", "concept-en",
+                     "concept-es", "concept-it", "concept-de"},
+                    {"quiet", "machine-id"});
+    if (!args.positional().empty()) throw UsageError("unexpected argument: " + args.positional().front());
+    if (args.flag("machine-id")) return run_machine_id();
+
+    const std::string records_file = args.require("records");
+    const std::string mode = args.require("mode");
+    if (mode != "user" && mode != "admin") throw UsageError("--mode must be user or admin, not '" + mode + "'");
+    const auto duplicate = args.get("on-duplicate");
+    if (duplicate && *duplicate != "overwrite" && *duplicate != "skip" && *duplicate != "cancel")
+        throw UsageError("--on-duplicate must be overwrite, skip or cancel, not '" + *duplicate + "'");
+
+    const bool admin_machine = _is_admin_machine();
+    if (mode == "admin" && !admin_machine) {
+        const auto id = machine_id();
+        throw std::runtime_error("admin mode refused: this machine (" + id.value_or("identifier unavailable") +
+                                 ") is not an administrator machine; its identifier must be listed in " +
+                                 path_text(_admin_machines_path()));
+    }
+
+    const std::vector<IconRecord> records = read_records(records_file);
+
+    IntegrationForm form;
+    form.mode = mode;
+    form.pack_name = args.get("pack").value_or("");
+    form.category = args.get("category").value_or("");
+    if (auto root = args.get("root")) {
+        form.root = *root;
+    } else if (mode == "admin") {
+        // As the dialog opens: the saved root, or where the installation is found now.
+        const ojson settings = _load_integration_settings();
+        std::optional<std::string> saved;
+        if (auto it = settings.find("castrelle_root"); it != settings.end() && it->is_string()) saved = it->get<std::string>();
+        form.root = _resolve_castrelle_root(saved);
+    }
+    for (const char* lang : {"fr", "en", "es", "it", "de"})
+        if (auto v = args.get(std::string("concept-") + lang)) form.concept_fields[lang] = *v;
+
+    const IntegrationCheck check = _check_integration_form(form, admin_machine);
+    if (!check.plan) throw std::runtime_error(t(check.error_key));
+    if (check.plan->mode == "user" && !form.concept_fields.empty())
+        std::cerr << "elvarin-cli integrate: concept names are only used by the official library (--mode admin)\n";
+
+    ConflictCallback on_conflict;
+    if (duplicate) on_conflict = [answer = *duplicate](const std::string&) { return answer; };
+    LogCallback log;
+    if (!args.flag("quiet")) log = [](const std::string& line) { std::cerr << line << '\n'; };
+
+    const IntegrationResult result = _run_integration(records, *check.plan, on_conflict, log);
+    for (const auto& w : result.warnings) std::cerr << "elvarin-cli integrate: warning: " << w << '\n';
+
+    ojson out = ojson::object();
+    out["integrated"] = result.integrated;
+    out["skipped"] = result.skipped;
+    out["errors"] = result.errors;
+    print_json_line(out);
+    return result.errors.empty() ? EXIT_OK : EXIT_FAILED;
+}
+
+const CommandRegistrar registrar{{
+    "integrate",
+    "integrate generated icons into a Castrelle library",
+    "Usage: elvarin-cli integrate --records FILE --mode user|admin [options]\n"
+    "       elvarin-cli integrate --machine-id\n"
+    "\n"
+    "Copies the icons named by FILE (the JSON lines printed by animate, fixed\n"
+    "or batch) into the personal library (user) or the official library of a\n"
+    "Castrelle installation (admin, administrator machines only), adds their\n"
+    "index entries and, in admin mode with --concept-fr, their translated\n"
+    "names. Prints {\"integrated\": N, \"skipped\": [...], \"errors\": [...]};\n"
+    "the writer's steps go to stderr.\n"
+    "\n"
+    "  --records FILE      JSON lines, one icon record each\n"
+    "  --mode user|admin   personal or official library\n"
+    "  --root DIR          Castrelle installation (admin; default: the saved\n"
+    "                      root, or one found on the mounted volumes)\n"
+    "  --pack NAME         pack of official entries (default \"Mes icônes\")\n"
+    "  --category SLUG     category of the ids (admin: required; user: \"custom\"\n"
+    "                      when empty)\n"
+    "  --on-duplicate overwrite|skip|cancel\n"
+    "                      what to do with icons already present (default skip)\n"
+    "  --concept-fr TEXT   French concept name (admin); also --concept-en,\n"
+    "                      --concept-es, --concept-it, --concept-de (default:\n"
+    "                      the French text)\n"
+    "  --quiet             no step lines on stderr\n"
+    "  --machine-id        print this machine's identifier and whether it is an\n"
+    "                      administrator machine\n"
+    "\n"
+    "Exit 1 when the run fails or any icon failed.",
+    run_integrate,
+}};
+
+}  // namespace
+
+}  // namespace elvarin::cli
