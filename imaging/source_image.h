@@ -2,6 +2,7 @@
 // Picture intake and the small colour and image operations the engines share.
 // Everything here takes its inputs as arguments and may run on any thread.
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -31,6 +32,24 @@ struct WhiteNoiseResult {
     bool fixed = false;
 };
 WhiteNoiseResult _detect_and_strip_white_noise(const Image& img, bool auto_fix = true);
+
+// The whole intake with what the cleaning found, for callers that report it
+// (the `prepare` command). The console line goes to `console` (stdout for
+// _load_image_as_rgba; nullptr writes nothing).
+struct PreparedImage {
+    Image image;
+    double white_ratio = 0.0;
+    bool cleaned = false;
+};
+PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_size = SVG_RENDER_SIZE,
+                                   std::FILE* console = stdout);
+
+// The cleaning's console line for a ratio and a file name (without newline).
+std::string white_detail_line(double ratio, const std::filesystem::path& path);
+
+// The size a w × h picture is reduced to so it fits max_side × max_side,
+// keeping its proportions (shorter side at least 1); unchanged when it fits.
+Point fitted_size(int w, int h, int max_side = SVG_RENDER_SIZE);
 
 // "#rrggbb" (any number of leading '#', either case) → 0…255 channels.
 // Throws std::invalid_argument on a malformed text.

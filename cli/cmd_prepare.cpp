@@ -1,0 +1,56 @@
+// elvarin-cli prepare: one picture through the intake, written as a PNG.
+#include <cstdio>
+#include <filesystem>
+
+#include "cli/args.h"
+#include "cli/command.h"
+#include "imaging/codec.h"
+#include "imaging/source_image.h"
+#include "platform/files.h"
+
+namespace elvarin::cli {
+
+namespace {
+
+int run(const std::vector<std::string>& argv) {
+    const Args args(argv, {"out"}, {});
+    if (args.positional().empty()) throw UsageError("missing INPUT picture");
+    if (args.positional().size() > 1) throw UsageError("unexpected argument: " + args.positional()[1]);
+    const std::filesystem::path input = args.positional().front();
+    const std::filesystem::path out = args.require("out");
+    if (out.empty()) throw UsageError("--out needs a file name");
+    // stdout carries the JSON result, so the cleaning's console line goes to stderr here.
+    const PreparedImage prepared = prepare_source_image(input, SVG_RENDER_SIZE, stderr);
+    write_png_file(prepared.image, out);
+    ojson result = ojson::object();
+    result["path"] = path_text(out);
+    result["width"] = prepared.image.width();
+    result["height"] = prepared.image.height();
+    result["white_ratio"] = prepared.white_ratio;
+    result["cleaned"] = prepared.cleaned;
+    print_json_line(result);
+    return EXIT_OK;
+}
+
+const CommandRegistrar registrar({
+    "prepare",
+    "load a picture as the icon engines see it and write it as PNG",
+    "Usage: elvarin-cli prepare INPUT --out FILE.png\n"
+    "\n"
+    "Loads INPUT (PNG, JPEG or WebP by content; .svg rasterised to 256 x 256),\n"
+    "reduces it to fit 256 x 256 keeping its proportions, clears opaque near-white\n"
+    "interior detail, and writes the result as an RGBA PNG (whole or not at all).\n"
+    "Prints one JSON line:\n"
+    "  {\"path\": OUT, \"width\": W, \"height\": H, \"white_ratio\": RATIO 0..1,\n"
+    "   \"cleaned\": true when near-white detail was cleared}\n"
+    "The cleaning's console line, when there is one, goes to stderr.\n"
+    "\n"
+    "  --out FILE.png   where to write the prepared picture (required)\n"
+    "\n"
+    "Exit code 0 on success, 1 when the picture cannot be read or written, 2 on bad usage.",
+    &run,
+});
+
+}  // namespace
+
+}  // namespace elvarin::cli

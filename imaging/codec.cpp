@@ -1,0 +1,86 @@
+#include "imaging/codec.h"
+
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "imaging/codec_p.h"
+#include "platform/files.h"
+
+namespace fs = std::filesystem;
+
+namespace elvarin {
+
+namespace {
+
+// A file larger than this cannot hold a picture under the pixel cap in any
+// format we read; refusing it early keeps a stray video or disk image from
+// being read into memory.
+constexpr std::uintmax_t MAX_PICTURE_FILE_BYTES = 1ull << 30;
+
+enum class Format { Png, Jpeg, Webp, Unknown };
+
+Format sniff(const std::uint8_t* d, std::size_t n) {
+    static const std::uint8_t PNG_SIG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n >= 8 && std::memcmp(d, PNG_SIG, 8) == 0) return Format::Png;
+    if (n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return Format::Jpeg;
+    if (n >= 12 && std::memcmp(d, "RIFF", 4) == 0 && std::memcmp(d + 8, "WEBP", 4) == 0) return Format::Webp;
+    return Format::Unknown;
+}
+
+Image decode_data(const std::uint8_t* d, std::size_t n) {
+    if (n == 0) throw ImageError("fichier vide");
+    switch (sniff(d, n)) {
+        case Format::Png: return detail::decode_png_data(d, n);
+        case Format::Jpeg: return detail::decode_jpeg_data(d, n);
+        case Format::Webp: return detail::decode_webp_data(d, n);
+        case Format::Unknown: break;
+    }
+    throw ImageError("format d'image non reconnu (PNG, JPEG, WebP ou SVG attendu)");
+}
+
+}  // namespace
+
+namespace detail {
+
+void check_decode_size(std::uint64_t width, std::uint64_t height, const char* format) {
+    if (width == 0 || height == 0) throw ImageError(std::string("fichier ") + format + " corrompu (taille nulle)");
+    if (width > static_cast<std::uint64_t>(INT32_MAX) || height > static_cast<std::uint64_t>(INT32_MAX) ||
+        width * height > MAX_DECODE_PIXELS) {
+        throw ImageError("image trop grande (" + std::to_string(width) + " × " + std::to_string(height) +
+                         " pixels ; limite : " + std::to_string(MAX_DECODE_PIXELS / 1'000'000) + " mégapixels)");
+    }
+}
+
+}  // namespace detail
+
+Image decode_image_bytes(const std::vector<std::uint8_t>& bytes) { return decode_data(bytes.data(), bytes.size()); }
+
+Image decode_image_file(const fs::path& path) {
+    const std::string name = path_text(path.filename());
+    auto fail = [&](const std::string& why) { return ImageError("Impossible de lire l'image " + name + " : " + why); };
+    std::error_code ec;
+    const auto status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) throw fail("fichier introuvable");
+    if (fs::is_directory(status)) throw fail("c'est un dossier");
+    const auto size = fs::file_size(path, ec);
+    if (!ec && size > MAX_PICTURE_FILE_BYTES) throw fail("fichier trop volumineux");
+    std::string bytes;
+    try {
+        bytes = read_file_bytes(path);
+    } catch (const std::exception& e) {
+        throw ImageError(e.what());
+    }
+    try {
+        return decode_data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    } catch (const ImageError& e) {
+        throw fail(e.what());
+    }
+}
+
+void write_png_file(const Image& img, const fs::path& path) {
+    const std::vector<std::uint8_t> png = encode_png(img);
+    write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+}
+
+}  // namespace elvarin

@@ -1,0 +1,19 @@
+#pragma once
+// Per-format decoders behind decode_image_bytes; each checks the size its
+// header claims against MAX_DECODE_PIXELS before allocating the picture.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "imaging/codec.h"
+
+namespace elvarin::detail {
+
+Image decode_png_data(const std::uint8_t* data, std::size_t size);
+Image decode_jpeg_data(const std::uint8_t* data, std::size_t size);
+Image decode_webp_data(const std::uint8_t* data, std::size_t size);
+
+// Throws ImageError when width × height is zero or above the decode cap.
+void check_decode_size(std::uint64_t width, std::uint64_t height, const char* format);
+
+}  // namespace elvarin::detail

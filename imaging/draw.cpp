@@ -1,0 +1,278 @@
+#include "imaging/draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace elvarin {
+
+namespace {
+
+__extension__ typedef __int128 wide_int;
+
+// Far enough outside any canvas that clipping still works, close enough that
+// the span arithmetic below cannot overflow.
+constexpr int COORD_LIMIT = 1 << 24;
+
+int trunc_coord(double v) {
+    if (std::isnan(v)) return 0;
+    v = std::clamp(v, -static_cast<double>(COORD_LIMIT), static_cast<double>(COORD_LIMIT));
+    return static_cast<int>(v);  // the cast truncates toward zero, as the drawing formulas expect
+}
+
+struct IBox {
+    int x0, y0, x1, y1;
+    bool valid() const { return x1 >= x0 && y1 >= y0; }
+};
+
+IBox truncate_box(BoxF b) { return {trunc_coord(b.x0), trunc_coord(b.y0), trunc_coord(b.x1), trunc_coord(b.y1)}; }
+
+void write_span(Image& img, int y, int xa, int xb, Rgba c) {
+    if (y < 0 || y >= img.height()) return;
+    xa = std::max(xa, 0);
+    xb = std::min(xb, img.width() - 1);
+    if (xa > xb) return;
+    std::uint8_t* p = img.row(y) + static_cast<std::size_t>(xa) * 4;
+    for (int x = xa; x <= xb; ++x, p += 4) {
+        p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
+    }
+}
+
+// A horizontal run of covered pixels, empty when a > b.
+struct Span {
+    int a = 1, b = 0;
+    bool empty() const { return a > b; }
+};
+
+// The row span of the ellipse inscribed in an inclusive pixel box. A pixel is
+// inside when its centre lies in the ellipse that touches the outer edges of
+// the box's corner pixels; in doubled coordinates the test is exact integer
+// arithmetic, so the shape is symmetric and its extreme pixels touch the box.
+Span ellipse_span(const IBox& b, int y) {
+    if (!b.valid() || y < b.y0 || y > b.y1) return {};
+    const wide_int W = static_cast<wide_int>(b.x1) - b.x0 + 1;
+    const wide_int H = static_cast<wide_int>(b.y1) - b.y0 + 1;
+    const wide_int Y = 2 * static_cast<wide_int>(y) - b.y0 - b.y1;
+    // X² H² + Y² W² <= W² H²  ⇔  X² <= W² (H² − Y²) / H²
+    const wide_int rhs = W * W * (H * H - Y * Y);
+    if (rhs < 0) return {};
+    const wide_int h2 = H * H;
+    // Largest X of the parity of (x0 + x1) with X² H² <= rhs.
+    double est = std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2));
+    auto X = static_cast<wide_int>(est);
+    const wide_int parity = (static_cast<wide_int>(b.x0) + b.x1) & 1;
+    while (X * X * h2 > rhs) --X;
+    while ((X + 1) * (X + 1) * h2 <= rhs) ++X;
+    if (((X & 1) != parity)) --X;
+    if (X < 0) return {};
+    const wide_int sum = static_cast<wide_int>(b.x0) + b.x1;
+    return {static_cast<int>((sum - X) / 2), static_cast<int>((sum + X) / 2)};
+}
+
+// Row span of a rounded rectangle inscribed in the box, corner radius r (the
+// corner arcs are quarters of the circle of box side 2r + 1).
+Span rounded_span(const IBox& b, int r, int y) {
+    if (!b.valid() || y < b.y0 || y > b.y1) return {};
+    r = std::max(0, std::min({r, (b.x1 - b.x0) / 2, (b.y1 - b.y0) / 2}));
+    if (r == 0 || (y >= b.y0 + r && y <= b.y1 - r)) return {b.x0, b.x1};
+    const int cy = y < b.y0 + r ? b.y0 + r : b.y1 - r;
+    const IBox corner{0, cy - r, 2 * r, cy + r};
+    const Span s = ellipse_span(corner, y);
+    if (s.empty()) return {};
+    const int reach = r - s.a;  // how far the arc reaches left of its centre column
+    return {b.x0 + r - reach, b.x1 - r + reach};
+}
+
+template <class SpanFn>
+void fill_shape(Image& img, const IBox& b, Rgba c, SpanFn span) {
+    if (!b.valid()) return;
+    const int ya = std::max(b.y0, 0), yb = std::min(b.y1, img.height() - 1);
+    for (int y = ya; y <= yb; ++y) {
+        const Span s = span(b, y);
+        if (!s.empty()) write_span(img, y, s.a, s.b, c);
+    }
+}
+
+// Outer shape minus the same shape shrunk by the width on every side.
+template <class SpanFn>
+void outline_shape(Image& img, const IBox& b, int width, Rgba c, SpanFn outer, SpanFn inner_fn) {
+    if (!b.valid() || width <= 0) return;
+    const IBox inner{b.x0 + width, b.y0 + width, b.x1 - width, b.y1 - width};
+    const int ya = std::max(b.y0, 0), yb = std::min(b.y1, img.height() - 1);
+    for (int y = ya; y <= yb; ++y) {
+        const Span o = outer(b, y);
+        if (o.empty()) continue;
+        const Span i = inner.valid() ? inner_fn(inner, y) : Span{};
+        if (i.empty()) {
+            write_span(img, y, o.a, o.b, c);
+        } else {
+            write_span(img, y, o.a, i.a - 1, c);
+            write_span(img, y, i.b + 1, o.b, c);
+        }
+    }
+}
+
+void put(Image& img, int x, int y, Rgba c) {
+    if (img.contains(x, y)) img.set_pixel(x, y, c);
+}
+
+void bresenham(Image& img, Point p1, Point p2, Rgba c) {
+    long x = p1.x, y = p1.y;
+    const long dx = std::labs(static_cast<long>(p2.x) - p1.x), dy = -std::labs(static_cast<long>(p2.y) - p1.y);
+    const int sx = p1.x < p2.x ? 1 : -1, sy = p1.y < p2.y ? 1 : -1;
+    long err = dx + dy;
+    for (;;) {
+        put(img, static_cast<int>(x), static_cast<int>(y), c);
+        if (x == p2.x && y == p2.y) break;
+        const long e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+}
+
+// Pixels whose centre lies within the band of the given width centred on the
+// segment. The band is half-open across the segment so a horizontal line of
+// width w covers exactly w rows.
+void thick_segment(Image& img, Point p1, Point p2, Rgba c, int width) {
+    const double half = width / 2.0;
+    const double ax = p1.x, ay = p1.y;
+    const double dx = static_cast<double>(p2.x) - p1.x, dy = static_cast<double>(p2.y) - p1.y;
+    const double len2 = dx * dx + dy * dy;
+    const int pad = static_cast<int>(std::ceil(half)) + 1;
+    const int xa = std::max(0, std::min(p1.x, p2.x) - pad), xb = std::min(img.width() - 1, std::max(p1.x, p2.x) + pad);
+    const int ya = std::max(0, std::min(p1.y, p2.y) - pad), yb = std::min(img.height() - 1, std::max(p1.y, p2.y) + pad);
+    if (len2 == 0) {
+        for (int y = ya; y <= yb; ++y)
+            for (int x = xa; x <= xb; ++x) {
+                const double ox = x - ax, oy = y - ay;
+                if (ox >= -half && ox < half && oy >= -half && oy < half) img.set_pixel(x, y, c);
+            }
+        return;
+    }
+    const double len = std::sqrt(len2);
+    const double nx = -dy / len, ny = dx / len;
+    const double eps = 1e-9;
+    for (int y = ya; y <= yb; ++y) {
+        for (int x = xa; x <= xb; ++x) {
+            const double ox = x - ax, oy = y - ay;
+            const double t = (ox * dx + oy * dy) / len2;
+            if (t < -eps || t > 1 + eps) continue;
+            const double d = ox * nx + oy * ny;
+            if (d >= -half - eps && d < half - eps) img.set_pixel(x, y, c);
+        }
+    }
+}
+
+double segment_distance(double px, double py, Point a, Point b) {
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double qx = a.x + t * dx - px, qy = a.y + t * dy - py;
+    return std::sqrt(qx * qx + qy * qy);
+}
+
+// Interior pixel runs of a polygon on row y (even-odd rule, pixel centres at
+// whole coordinates); the caller adds the edges themselves.
+template <class Fn>
+void polygon_rows(const std::vector<Point>& pts, int ya, int yb, Fn on_run) {
+    std::vector<double> xs;
+    const std::size_t n = pts.size();
+    for (int y = ya; y <= yb; ++y) {
+        xs.clear();
+        for (std::size_t i = 0; i < n; ++i) {
+            const Point a = pts[i], b = pts[(i + 1) % n];
+            if (a.y == b.y) continue;
+            const int lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+            if (y < lo || y >= hi) continue;  // half-open so shared vertices count once
+            xs.push_back(a.x + (static_cast<double>(y) - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y));
+        }
+        std::sort(xs.begin(), xs.end());
+        for (std::size_t k = 0; k + 1 < xs.size(); k += 2) {
+            const double l = std::ceil(xs[k] - 1e-9), r = std::floor(xs[k + 1] + 1e-9);
+            if (l <= r) on_run(y, static_cast<int>(std::max(l, -1.0 * COORD_LIMIT)), static_cast<int>(std::min(r, 1.0 * COORD_LIMIT)));
+        }
+    }
+}
+
+}  // namespace
+
+void draw_ellipse(Image& img, BoxF box, Rgba c, int width) {
+    outline_shape(img, truncate_box(box), width, c, ellipse_span, ellipse_span);
+}
+
+void fill_ellipse(Image& img, BoxF box, Rgba c) { fill_shape(img, truncate_box(box), c, ellipse_span); }
+
+void draw_line(Image& img, Point p1, Point p2, Rgba c, int width) {
+    if (width <= 0) return;
+    bresenham(img, p1, p2, c);
+    if (width > 1) thick_segment(img, p1, p2, c, width);
+}
+
+void draw_point(Image& img, Point p, Rgba c) { put(img, p.x, p.y, c); }
+
+void fill_polygon(Image& img, const std::vector<Point>& pts, Rgba c) {
+    if (pts.empty()) return;
+    int ya = pts[0].y, yb = pts[0].y;
+    for (const Point& p : pts) {
+        ya = std::min(ya, p.y);
+        yb = std::max(yb, p.y);
+    }
+    ya = std::max(ya, 0);
+    yb = std::min(yb, img.height() - 1);
+    polygon_rows(pts, ya, yb, [&](int y, int l, int r) { write_span(img, y, l, r, c); });
+    for (std::size_t i = 0; i < pts.size(); ++i) bresenham(img, pts[i], pts[(i + 1) % pts.size()], c);
+}
+
+void draw_polygon(Image& img, const std::vector<Point>& pts, Rgba c, int width) {
+    if (pts.empty() || width <= 0) return;
+    const std::size_t n = pts.size();
+    if (width > 1 && n >= 3) {
+        int ya = pts[0].y, yb = pts[0].y;
+        for (const Point& p : pts) {
+            ya = std::min(ya, p.y);
+            yb = std::max(yb, p.y);
+        }
+        ya = std::max(ya, 0);
+        yb = std::min(yb, img.height() - 1);
+        polygon_rows(pts, ya, yb, [&](int y, int l, int r) {
+            l = std::max(l, 0);
+            r = std::min(r, img.width() - 1);
+            for (int x = l; x <= r; ++x) {
+                double d = std::numeric_limits<double>::infinity();
+                for (std::size_t i = 0; i < n && d >= width; ++i) d = std::min(d, segment_distance(x, y, pts[i], pts[(i + 1) % n]));
+                if (d < width) img.set_pixel(x, y, c);
+            }
+        });
+    }
+    for (std::size_t i = 0; i < n; ++i) bresenham(img, pts[i], pts[(i + 1) % n], c);
+}
+
+void draw_rounded_rect(Image& img, BoxF box, int radius, Rgba c, int width) {
+    const IBox b = truncate_box(box);
+    if (!b.valid() || width <= 0) return;
+    const int inner_r = std::max(0, radius - width);
+    auto outer = [radius](const IBox& bb, int y) { return rounded_span(bb, radius, y); };
+    auto inner = [inner_r](const IBox& bb, int y) { return rounded_span(bb, inner_r, y); };
+    const IBox ib{b.x0 + width, b.y0 + width, b.x1 - width, b.y1 - width};
+    const int ya = std::max(b.y0, 0), yb = std::min(b.y1, img.height() - 1);
+    for (int y = ya; y <= yb; ++y) {
+        const Span o = outer(b, y);
+        if (o.empty()) continue;
+        const Span i = ib.valid() ? inner(ib, y) : Span{};
+        if (i.empty()) {
+            write_span(img, y, o.a, o.b, c);
+        } else {
+            write_span(img, y, o.a, i.a - 1, c);
+            write_span(img, y, i.b + 1, o.b, c);
+        }
+    }
+}
+
+void fill_rounded_rect(Image& img, BoxF box, int radius, Rgba c) {
+    fill_shape(img, truncate_box(box), c, [radius](const IBox& bb, int y) { return rounded_span(bb, radius, y); });
+}
+
+}  // namespace elvarin

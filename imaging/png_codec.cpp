@@ -1,0 +1,175 @@
+// PNG through libpng. libpng reports errors by longjmp, so the functions that
+// call setjmp keep no C++ object of their own alive across the calls: all
+// state lives in a context owned by the caller.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imaging/codec_p.h"
+
+namespace elvarin {
+
+namespace {
+
+struct PngContext {
+    std::string error;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t pos = 0;
+    bool truncated = false;
+    Image* image = nullptr;
+    std::vector<png_bytep> rows;
+    std::vector<std::uint8_t>* out = nullptr;
+    std::string size_error;
+};
+
+void on_error(png_structp png, png_const_charp msg) {
+    auto* ctx = static_cast<PngContext*>(png_get_error_ptr(png));
+    if (ctx && ctx->error.empty()) ctx->error = msg ? msg : "unknown error";
+    png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+void on_read(png_structp png, png_bytep dst, png_size_t n) {
+    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+    if (ctx->size - ctx->pos < n) {
+        ctx->truncated = true;
+        png_error(png, "truncated");
+    }
+    std::memcpy(dst, ctx->data + ctx->pos, n);
+    ctx->pos += n;
+}
+
+// Returns true on success; on failure ctx->error holds libpng's reason.
+bool read_png(PngContext* ctx) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, ctx, on_error, on_warning);
+    if (!png) {
+        ctx->error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        ctx->error = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, ctx, on_read);
+    // Pictures are checked against our own cap below; lift libpng's default
+    // 1,000,000-pixel side limit so that check is the one that speaks.
+    png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+    png_read_info(png, info);
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (static_cast<std::uint64_t>(w) * h > MAX_DECODE_PIXELS || w == 0 || h == 0) {
+        ctx->size_error = std::to_string(w) + " × " + std::to_string(h);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    const int bit_depth = png_get_bit_depth(png, info);
+    const int colour_type = png_get_color_type(png, info);
+    // Samples are taken as stored: gamma and colour profiles are not applied.
+    if (colour_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour_type == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (bit_depth == 16) png_set_scale_16(png);
+    if (colour_type == PNG_COLOR_TYPE_GRAY || colour_type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (!(colour_type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS)) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(w) * 4) {
+        ctx->error = "unsupported pixel layout";
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    *ctx->image = Image(static_cast<int>(w), static_cast<int>(h));
+    ctx->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) ctx->rows[y] = ctx->image->row(static_cast<int>(y));
+    png_read_image(png, ctx->rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+void on_write(png_structp png, png_bytep src, png_size_t n) {
+    auto* ctx = static_cast<PngContext*>(png_get_io_ptr(png));
+    ctx->out->insert(ctx->out->end(), src, src + n);
+}
+
+void on_flush(png_structp) {}
+
+bool write_png(PngContext* ctx, const Image* img) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, ctx, on_error, on_warning);
+    if (!png) {
+        ctx->error = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        ctx->error = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, ctx, on_write, on_flush);
+    // No time or text chunks: the same picture always gives the same bytes.
+    png_set_IHDR(png, info, static_cast<png_uint_32>(img->width()), static_cast<png_uint_32>(img->height()), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 6);
+    png_write_info(png, info);
+    ctx->rows.resize(static_cast<std::size_t>(img->height()));
+    for (int y = 0; y < img->height(); ++y) ctx->rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(img->row(y));
+    png_write_image(png, ctx->rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+namespace detail {
+
+Image decode_png_data(const std::uint8_t* data, std::size_t size) {
+    Image img;
+    PngContext ctx;
+    ctx.data = data;
+    ctx.size = size;
+    ctx.image = &img;
+    if (!read_png(&ctx)) {
+        if (!ctx.size_error.empty())
+            throw ImageError("image trop grande (" + ctx.size_error + " pixels ; limite : " +
+                             std::to_string(MAX_DECODE_PIXELS / 1'000'000) + " mégapixels)");
+        if (ctx.truncated) throw ImageError("fichier PNG tronqué");
+        throw ImageError("fichier PNG corrompu (" + ctx.error + ")");
+    }
+    return img;
+}
+
+}  // namespace detail
+
+Image decode_png(const std::vector<std::uint8_t>& bytes) {
+    static const std::uint8_t SIG[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (bytes.size() < 8 || std::memcmp(bytes.data(), SIG, 8) != 0) throw ImageError("ce n'est pas une image PNG");
+    return detail::decode_png_data(bytes.data(), bytes.size());
+}
+
+std::vector<std::uint8_t> encode_png(const Image& img) {
+    if (img.empty()) throw ImageError("image vide : encodage PNG impossible");
+    std::vector<std::uint8_t> out;
+    out.reserve(img.byte_size() / 4 + 1024);
+    PngContext ctx;
+    ctx.out = &out;
+    if (!write_png(&ctx, &img)) throw ImageError("encodage PNG impossible (" + ctx.error + ")");
+    return out;
+}
+
+}  // namespace elvarin

@@ -1,0 +1,198 @@
+#include "imaging/source_image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/codec.h"
+#include "imaging/composite.h"
+#include "imaging/resize.h"
+#include "imaging/rotate.h"
+#include "platform/files.h"
+
+namespace elvarin {
+
+namespace {
+
+// Averages blocks of kx × ky pixels on premultiplied alpha (the last block of
+// a row or column may be smaller). Used before the Lanczos step so a large
+// photograph costs a few passes instead of a kernel hundreds of taps wide.
+Image reduce_by_blocks(const Image& src, int kx, int ky) {
+    const int w = (src.width() + kx - 1) / kx, h = (src.height() + ky - 1) / ky;
+    Image out(w, h);
+    std::vector<std::uint64_t> acc(static_cast<std::size_t>(w) * 4);
+    std::vector<std::uint32_t> count(static_cast<std::size_t>(w));
+    for (int oy = 0; oy < h; ++oy) {
+        std::fill(acc.begin(), acc.end(), 0);
+        std::fill(count.begin(), count.end(), 0);
+        const int y1 = std::min(src.height(), (oy + 1) * ky);
+        for (int y = oy * ky; y < y1; ++y) {
+            const std::uint8_t* p = src.row(y);
+            for (int x = 0; x < src.width(); ++x, p += 4) {
+                const std::size_t o = static_cast<std::size_t>(x / kx);
+                const std::uint64_t a = p[3];
+                acc[o * 4] += p[0] * a;
+                acc[o * 4 + 1] += p[1] * a;
+                acc[o * 4 + 2] += p[2] * a;
+                acc[o * 4 + 3] += a;
+                ++count[o];
+            }
+        }
+        std::uint8_t* d = out.row(oy);
+        for (int ox = 0; ox < w; ++ox, d += 4) {
+            const std::uint64_t a = acc[static_cast<std::size_t>(ox) * 4 + 3];
+            const std::uint64_t n = count[static_cast<std::size_t>(ox)];
+            d[3] = static_cast<std::uint8_t>((a + n / 2) / n);
+            if (a == 0) continue;
+            for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((acc[static_cast<std::size_t>(ox) * 4 + c] + a / 2) / a);
+        }
+    }
+    return out;
+}
+
+Image reduce_to_fit(const Image& img) {
+    const Point target = fitted_size(img.width(), img.height());
+    if (target.x == img.width() && target.y == img.height()) return img;
+    // Whole-factor shrink first, leaving the Lanczos step at least a factor of 2.
+    const int kx = std::max(1, img.width() / target.x / 2), ky = std::max(1, img.height() / target.y / 2);
+    if (kx > 1 || ky > 1) return resize_lanczos(reduce_by_blocks(img, kx, ky), target.x, target.y);
+    return resize_lanczos(img, target.x, target.y);
+}
+
+bool ends_with_svg(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".svg";
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+SvgUnavailableError::SvgUnavailableError()
+    : std::runtime_error("Format SVG non supporté dans cette version.\nUtilisez un fichier PNG ou JPG.") {}
+
+Point fitted_size(int w, int h, int max_side) {
+    if (w <= max_side && h <= max_side) return {w, h};
+    if (w >= h) {
+        const long short_side = std::lround(static_cast<double>(h) * max_side / w);
+        return {max_side, static_cast<int>(std::max(1L, short_side))};
+    }
+    const long short_side = std::lround(static_cast<double>(w) * max_side / h);
+    return {static_cast<int>(std::max(1L, short_side)), max_side};
+}
+
+WhiteNoiseResult _detect_and_strip_white_noise(const Image& img, bool auto_fix) {
+    std::size_t opaque = 0, white = 0;
+    const std::uint8_t* p = img.data();
+    const std::size_t n = img.byte_size();
+    for (std::size_t i = 0; i < n; i += 4) {
+        if (p[i + 3] < _WHITE_NOISE_ALPHA_MIN) continue;
+        ++opaque;
+        if (p[i] >= _WHITE_NOISE_RGB_MIN && p[i + 1] >= _WHITE_NOISE_RGB_MIN && p[i + 2] >= _WHITE_NOISE_RGB_MIN) ++white;
+    }
+    WhiteNoiseResult res;
+    res.ratio = opaque ? static_cast<double>(white) / static_cast<double>(opaque) : 0.0;
+    if (res.ratio <= _WHITE_NOISE_RATIO || !auto_fix) {
+        res.image = img;
+        return res;
+    }
+    res.image = img;
+    res.fixed = true;
+    std::uint8_t* q = res.image.data();
+    // Every visible near-white pixel goes, not only the opaque ones counted
+    // above: the half-transparent fringe of a white detail would otherwise
+    // remain as a pale outline.
+    for (std::size_t i = 0; i < n; i += 4) {
+        if (q[i + 3] > 0 && q[i] >= _WHITE_NOISE_RGB_MIN && q[i + 1] >= _WHITE_NOISE_RGB_MIN && q[i + 2] >= _WHITE_NOISE_RGB_MIN) q[i + 3] = 0;
+    }
+    return res;
+}
+
+std::string white_detail_line(double ratio, const std::filesystem::path& path) {
+    char pct[32];
+    // printf rounds the exact double half to even, which is the rule for this line.
+    std::snprintf(pct, sizeof pct, "%.0f", ratio * 100.0);
+    return std::string("[Elvarin] Détail intérieur blanc détecté et détouré automatiquement (") + pct +
+           "% des pixels opaques) : " + path.filename().string();
+}
+
+PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_size, std::FILE* console) {
+    Image img;
+    if (ends_with_svg(path)) {
+        if (!svg_available()) throw SvgUnavailableError();
+        img = rasterize_svg(path, svg_size, svg_size);
+    } else {
+        img = reduce_to_fit(decode_image_file(path));
+    }
+    WhiteNoiseResult clean = _detect_and_strip_white_noise(img, true);
+    if (clean.fixed && console) {
+        const std::string line = white_detail_line(clean.ratio, path) + "\n";
+        std::fwrite(line.data(), 1, line.size(), console);
+        std::fflush(console);
+    }
+    return {std::move(clean.image), clean.ratio, clean.fixed};
+}
+
+Image _load_image_as_rgba(const std::filesystem::path& path, int svg_size) {
+    return prepare_source_image(path, svg_size, stdout).image;
+}
+
+std::array<int, 3> _h2rgb_int(std::string_view colour) {
+    std::string_view rest = colour;
+    while (!rest.empty() && rest.front() == '#') rest.remove_prefix(1);
+    auto bad = [&](const char* why) {
+        return std::invalid_argument("Couleur invalide « " + sanitize_utf8(colour) + " » : " + why +
+                                     " (attendu : # suivi de six chiffres hexadécimaux, par exemple #2ab8c8)");
+    };
+    std::array<int, 3> rgb{};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t at = 2 * k;
+        if (at >= rest.size()) throw bad("trop peu de chiffres");
+        const std::string_view pair = rest.substr(at, 2);
+        int v = 0;
+        for (char ch : pair) {
+            const int d = hex_digit(ch);
+            if (d < 0) throw bad("caractère non hexadécimal");
+            v = v * 16 + d;
+        }
+        rgb[k] = v;
+    }
+    return rgb;
+}
+
+std::array<double, 3> _h2rgb(std::string_view colour) {
+    const auto c = _h2rgb_int(colour);
+    return {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0};
+}
+
+Rgba _ct(const std::array<double, 3>& colour, double alpha) {
+    auto channel = [](double v) {
+        const double x = v * 255.0;
+        if (!(x > 0)) return std::uint8_t{0};  // also catches NaN
+        return static_cast<std::uint8_t>(std::min(255.0, x));
+    };
+    const double a = std::isnan(alpha) ? 0.0 : std::min(255.0, std::max(0.0, alpha));
+    return {channel(colour[0]), channel(colour[1]), channel(colour[2]), static_cast<std::uint8_t>(a)};
+}
+
+Image _tint_icon(const Image& img, bool tint, std::string_view icon_hex) {
+    if (!tint) return img;
+    const auto c = _h2rgb_int(icon_hex);
+    return colour_with_alpha(Rgba{static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2]), 255}, img);
+}
+
+Image _rotate_icon(const Image& img, double angle_degrees) {
+    if (angle_degrees == 0) return img;
+    return rotate_bicubic(img, angle_degrees);
+}
+
+}  // namespace elvarin
