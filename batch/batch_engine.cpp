@@ -1,0 +1,395 @@
+#include "batch/batch_engine.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <cxxabi.h>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <typeinfo>
+
+#include "animated/apng.h"
+#include "animated/frame_generator.h"
+#include "batch/batch_naming.h"
+#include "fixed/fixed_save.h"
+#include "imaging/directions.h"
+#include "fixed/renderer.h"
+#include "imaging/composite.h"
+#include "imaging/resize.h"
+#include "imaging/source_image.h"
+#include "platform/files.h"
+#include "platform/parallel.h"
+
+namespace elvarin {
+
+namespace fs = std::filesystem;
+
+std::string_view level_name(LogLevel level) {
+    switch (level) {
+        case LogLevel::step: return "step";
+        case LogLevel::ok: return "ok";
+        case LogLevel::err: return "err";
+        case LogLevel::warn: return "warn";
+        case LogLevel::info: break;
+    }
+    return "info";
+}
+
+std::string local_time_hms() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+#ifdef _WIN32
+    localtime_s(&tm, &now);
+#else
+    localtime_r(&now, &tm);
+#endif
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
+    return buf;
+}
+
+std::string format_log_line(const LogLine& line) { return "[" + line.time + "] " + line.text; }
+
+namespace {
+
+std::string one_decimal(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+
+std::string whole(double v) { return std::to_string(static_cast<long long>(v)); }
+
+std::string type_name(const std::type_info& t) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && d ? std::string(d.get()) : std::string(t.name());
+}
+
+// A C++ exception carries no stack trace: its trace lines are its type and
+// text, then those of any exception nested inside it.
+void trace_lines(const std::exception& e, std::vector<std::string>& out) {
+    out.push_back(type_name(typeid(e)) + ": " + sanitize_utf8(e.what()));
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& inner) {
+        trace_lines(inner, out);
+    } catch (...) {
+        out.push_back("(exception inconnue)");
+    }
+}
+
+bool exists_quietly(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+}
+
+// The frameless fixed icon: the picture squeezed to 93 × 93 (128 × ICON_RATIO
+// × 1.4, truncated; aspect ratio not kept) at (17, 17) of a transparent icon.
+Image frameless_icon(const Image& icon) {
+    constexpr int side = static_cast<int>(FIXED_SZ * ICON_RATIO * 1.4);
+    constexpr int offset = (FIXED_SZ - side) / 2;
+    Image out(FIXED_SZ, FIXED_SZ);
+    if (!icon.empty()) alpha_composite(out, resize_lanczos(icon, side, side), offset, offset);
+    return out;
+}
+
+Image render_fixed(const Image& icon, std::string_view frame_colour, const BatchFixedParams& p) {
+    if (!p.frame_on) return frameless_icon(icon);
+    return render_fixed_icon(icon, p.frame_type, frame_colour, p.fp1, p.fp2, p.fp3, FIXED_SZ);
+}
+
+std::string refusal_text(const BatchPlan& plan, const PlannedOutput& o) {
+    if (o.refusal == OutputRefusal::replaces_input)
+        return o.file_name + " remplacerait une image source du lot : non écrit";
+    return o.file_name + " est déjà produit par " + plan.pictures[o.claimed_by].file_name + " (image " +
+           std::to_string(o.claimed_by + 1) + ") : non écrit";
+}
+
+}  // namespace
+
+std::optional<std::string> time_estimate_text(const std::vector<double>& durations, std::size_t total,
+                                              std::size_t index) {
+    if (index == 0 || durations.empty()) return std::nullopt;
+    const std::size_t n = std::min<std::size_t>(5, durations.size());
+    double sum = 0.0;
+    for (std::size_t k = durations.size() - n; k < durations.size(); ++k) sum += durations[k];
+    const double left = index < total ? static_cast<double>(total - index) : 0.0;
+    const long long secs = static_cast<long long>(sum / static_cast<double>(n) * left);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "~%02lld:%02lld restant", secs / 60, secs % 60);
+    return std::string(buf);
+}
+
+BatchEngine::BatchEngine(BatchJob job)
+    : job_(std::move(job)),
+      plan_(plan_batch(job_)),
+      run_params_(run_params(job_.anim)),
+      affix_error_(affix_fault(job_.prefix, job_.suffix)) {}
+
+std::vector<LogLine> BatchEngine::start_lines() const {
+    std::vector<LogLine> lines;
+    auto add = [&](LogLevel level, std::string text) { lines.push_back({local_time_hms(), level, std::move(text)}); };
+    add(LogLevel::step, "Batch démarré — " + std::to_string(total()) + " fichier(s)  [" +
+                            std::string(mode_name(job_.mode)) + "]");
+    if (job_.mode == BatchMode::fixed) {
+        add(LogLevel::info, "Encadrement : " + job_.fixed.frame_type + "  |  Couleur : " + job_.fixed.color_hex +
+                                "  |  Variantes : " + (job_.fixed.variants ? "True" : "False"));
+    } else {
+        add(LogLevel::info, "Effet : " + job_.anim.effect + "  |  Taille Castrelle : " +
+                                (job_.apng.castrelle_size ? "128×128" : "native"));
+        add(LogLevel::info, "Opacité : " + whole(job_.anim.opacity) + "%  |  Épaisseur : " + whole(job_.anim.thickness) +
+                                "px");
+    }
+    if (!job_.output_folder.empty()) add(LogLevel::info, "Sortie : " + path_text(job_.output_folder));
+    return lines;
+}
+
+PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sink) const {
+    PictureResult r;
+    r.index = index;
+    if (index >= plan_.pictures.size()) {
+        r.error = "index hors de la liste";
+        return r;
+    }
+    const PicturePlan& pp = plan_.pictures[index];
+    r.file_name = pp.file_name;
+    const auto started = std::chrono::steady_clock::now();
+    auto log = [&](LogLevel level, std::string text) {
+        LogLine line{local_time_hms(), level, std::move(text)};
+        if (sink) sink(line);
+        r.log.push_back(std::move(line));
+    };
+    auto fail = [&](const std::string& message, const std::vector<std::string>& trace) {
+        if (r.error.empty()) r.error = message;
+        log(LogLevel::err, "  ✗ ERREUR : " + message);
+        for (const auto& t : trace) log(LogLevel::err, "    " + t);
+    };
+
+    log(LogLevel::step, "[" + std::to_string(index + 1) + "/" + std::to_string(total()) + "] " + pp.file_name);
+    bool refused = false;
+    try {
+        if (affix_error_) throw std::invalid_argument(*affix_error_);
+        log(LogLevel::info, "  ↳ Chargement...");
+        const Image source = _load_image_as_rgba(pp.picture);
+        log(LogLevel::info, "  ↳ Source : " + std::to_string(source.width()) + "×" + std::to_string(source.height()) +
+                                "px → sortie : 128×128px");
+        const bool anim = job_.mode == BatchMode::anim;
+        if (anim) {
+            const std::size_t d = job_.rotate() ? DIRECTIONS_8.size() : 1;
+            const std::size_t v = job_.variants() ? COLOUR_VARIANTS.size() : 1;
+            log(LogLevel::info, "  ↳ " + std::to_string(d * v) + " APNG a generer (" + std::to_string(d) + " dir x " +
+                                    std::to_string(v) + " var)");
+        }
+
+        // One rotation per direction, made when its first output needs it.
+        std::optional<std::string_view> rotated_for;
+        Image rotated;
+        auto rotated_picture = [&](const PlannedOutput& o) -> const Image& {
+            if (!rotated_for || *rotated_for != o.direction_code) {
+                rotated = _rotate_icon(source, o.angle);
+                rotated_for = o.direction_code;
+            }
+            return rotated;
+        };
+        const std::string concept_base = job_.prefix + pp.stem;
+
+        for (const PlannedOutput& o : pp.outputs) {
+            if (o.refusal != OutputRefusal::none) {
+                refused = true;
+                fail(refusal_text(plan_, o), {});
+                continue;
+            }
+            // Decided before any drawing, so a rerun that skips everything costs no rendering.
+            const bool exists = exists_quietly(o.path);
+            if (exists && job_.policy == OverwritePolicy::skip) {
+                log(LogLevel::info, "  ⊘ Ignoré : " + o.file_name);
+                continue;
+            }
+            const std::string action = std::string("  → ") + (exists ? "Écrasement" : "Export") + " → " + o.file_name;
+
+            IconRecord rec;
+            rec.path = path_text(o.path);
+            rec.concept_name = concept_base;
+            if (!o.direction_code.empty()) rec.concept_name += "_" + std::string(o.direction_code);
+            if (!o.colour_word.empty()) rec.color_fr = std::string(o.colour_word);
+
+            if (anim) {
+                AnimParams params = run_params_;
+                if (!o.colour_hex.empty()) {
+                    params.tint_icon = true;
+                    params.icon_hex = std::string(o.colour_hex);
+                    params.fx_hex = std::string(o.colour_hex);
+                }
+                const std::vector<Image> frames = generate_frames(rotated_picture(o), params);
+                if (frames.empty()) {
+                    log(LogLevel::err, "  ⚠ 0 frames pour " + std::string(o.direction_code) + "/" +
+                                           std::string(o.colour_word));
+                    continue;
+                }
+                log(LogLevel::info, action);
+                _save_apng(frames, o.path, run_params_.delay, job_.apng);
+                const auto preview = _generate_static_preview(
+                    frames, o.path, job_.apng, [&](const std::string& text) { log(LogLevel::warn, text); });
+                rec.animated = true;
+                rec.effect_slug = run_params_.effect_on ? batch_effect_slug(run_params_.effect) : std::string();
+                if (preview) rec.static_preview_path = path_text(*preview);
+            } else {
+                const BatchFixedParams& fp = job_.fixed;
+                Image icon;
+                std::string_view frame_colour;
+                if (!o.colour_hex.empty()) {
+                    icon = _tint_icon(rotated_picture(o), true, o.colour_hex);
+                    frame_colour = o.colour_hex;
+                } else {
+                    icon = fp.tint ? _tint_icon(rotated_picture(o), true, fp.icon_hex) : rotated_picture(o);
+                    frame_colour = fp.color_hex;
+                }
+                const Image framed = render_fixed(icon, frame_colour, fp);
+                log(LogLevel::info, action);
+                _fi_save_png(framed, o.path);
+                rec.animated = false;
+                rec.frame_variant = fp.frame_on ? "encercle" : "sans_cadre";
+            }
+            r.records.push_back(std::move(rec));
+            r.written.push_back(o.file_name);
+        }
+        if (!refused) {
+            r.duration_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            r.ok = true;
+            log(LogLevel::ok, "  ✓ OK en " + one_decimal(r.duration_s) + "s");
+        }
+    } catch (const std::exception& e) {
+        std::vector<std::string> trace;
+        trace_lines(e, trace);
+        fail(sanitize_utf8(e.what()), trace);
+        r.ok = false;
+    } catch (...) {
+        fail("erreur inconnue", {"(exception inconnue)"});
+        r.ok = false;
+    }
+    return r;
+}
+
+BatchRun::BatchRun(std::size_t total) : total_(total), start_(std::chrono::steady_clock::now()) {}
+
+std::string BatchRun::counter_text() const {
+    return std::to_string(std::min(next_ + 1, total_)) + " / " + std::to_string(total_);
+}
+
+std::optional<std::string> BatchRun::time_estimate() const { return time_estimate_text(durations_, total_, next_); }
+
+double BatchRun::progress_percent() const {
+    if (total_ == 0) return 100.0;
+    return static_cast<double>(next_) / static_cast<double>(total_) * 100.0;
+}
+
+void BatchRun::add(const PictureResult& result) {
+    if (result.ok) durations_.push_back(result.duration_s);
+    else failed_.push_back(result.file_name);
+    records_.insert(records_.end(), result.records.begin(), result.records.end());
+    file_names_.insert(file_names_.end(), result.written.begin(), result.written.end());
+    ++next_;
+}
+
+BatchEnd BatchRun::finish(const BatchJob& job) const {
+    BatchEnd end;
+    end.total_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    const std::size_t ok = total_ - failed_.size();
+    end.errors = failed_.size();
+    end.counter_text = std::to_string(ok) + " / " + std::to_string(total_);
+    std::string closing = "─── Terminé en " + one_decimal(end.total_seconds) + "s (" + std::to_string(ok) + "/" +
+                          std::to_string(total_) + " OK";
+    if (!failed_.empty()) closing += ", " + std::to_string(failed_.size()) + " erreur(s)";
+    closing += ")";
+    end.lines.push_back({local_time_hms(), LogLevel::step, closing});
+    if (!failed_.empty()) {
+        end.lines.push_back({local_time_hms(), LogLevel::err, "Erreurs :"});
+        for (const auto& name : failed_) end.lines.push_back({local_time_hms(), LogLevel::err, "  • " + name});
+    }
+    end.status_line = "Lot terminé — " + std::to_string(ok) + "/" + std::to_string(total_) + " fichiers créés" +
+                      (job.mode == BatchMode::fixed ? " PNG" : " APNG");
+    BatchSummary& s = end.summary;
+    s.ok = ok;
+    s.total = total_;
+    s.failed = failed_;
+    if (!job.output_folder.empty()) s.folder = job.output_folder;
+    else if (!records_.empty()) s.folder = path_from_utf8(records_.front().path).parent_path();
+    s.file_names = file_names_;
+    s.records = records_;
+    return end;
+}
+
+void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<void(const PictureResult&)>& on_result,
+                  const LogSink& live, const std::function<void(std::size_t done)>& on_done) {
+    const std::size_t n = engine.total();
+    if (jobs == 0) jobs = hardware_threads();
+    if (engine.job().apng.keep_frames) jobs = 1;
+    if (jobs <= 1 || n <= 1) {
+        for (std::size_t i = 0; i < n; ++i) {
+            PictureResult r = engine.process_picture(i, live);
+            if (on_done) on_done(i + 1);
+            on_result(r);
+        }
+        return;
+    }
+
+    std::vector<std::optional<PictureResult>> slots(n);
+    std::mutex m;
+    std::condition_variable cv;
+    std::size_t done = 0;
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < n;) {
+            PictureResult r = engine.process_picture(i);
+            {
+                std::lock_guard lock(m);
+                slots[i] = std::move(r);
+                ++done;
+            }
+            cv.notify_one();
+        }
+    };
+    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(jobs, n));
+    std::vector<std::thread> pool;
+    pool.reserve(workers);
+    for (unsigned t = 0; t < workers; ++t) pool.emplace_back(worker);
+
+    // The workers must be joined even when a caller's callback throws.
+    struct Joiner {
+        std::vector<std::thread>& pool;
+        std::atomic<std::size_t>& next;
+        std::size_t n;
+        ~Joiner() {
+            next.store(n);
+            for (auto& t : pool)
+                if (t.joinable()) t.join();
+        }
+    } joiner{pool, next, n};
+
+    std::size_t emitted = 0, reported = 0;
+    while (emitted < n) {
+        std::vector<PictureResult> ready;
+        std::size_t done_now;
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return done > reported || slots[emitted].has_value(); });
+            done_now = done;
+            while (emitted < n && slots[emitted]) {
+                ready.push_back(std::move(*slots[emitted]));
+                slots[emitted].reset();
+                ++emitted;
+            }
+        }
+        if (on_done && done_now > reported) on_done(done_now);
+        reported = done_now;
+        for (const auto& r : ready) on_result(r);
+    }
+}
+
+}  // namespace elvarin

@@ -1,0 +1,99 @@
+#pragma once
+// What a batch run is asked to do, fixed when the user confirms: the pictures,
+// where the outputs go, how they are named, the settings of the batch mode and
+// what to do with outputs that already exist.
+//
+// Everything here is a plain record. The batch window fills one from its own
+// copy of the settings; `elvarin-cli batch` fills one from its options. The
+// run reads it and never changes it, so it can be shared by worker threads.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "animated/anim_params.h"
+#include "animated/apng.h"
+#include "fixed/fixed_params.h"
+
+namespace elvarin {
+
+// `anim` writes APNG animations with their static previews, `fixed` 128 px framed PNG icons.
+enum class BatchMode { anim, fixed };
+
+// `overwrite` replaces existing outputs (also the policy when nothing exists),
+// `skip` leaves them untouched, `cancel` means the user went back: no run.
+enum class OverwritePolicy { overwrite, skip, cancel };
+
+std::string_view mode_name(BatchMode m);             // "anim" / "fixed"
+std::string_view policy_name(OverwritePolicy p);     // "overwrite" / "skip" / "cancel"
+std::optional<BatchMode> parse_mode(std::string_view text);
+std::optional<OverwritePolicy> parse_policy(std::string_view text);
+
+// The batch parameter record (mode `anim`): the batch window's animation
+// settings. Start values are those of a key the record does not carry.
+struct BatchAnimParams {
+    std::string effect = "Halo";
+    std::string preset = "Intense";
+    double delay = 80.0;       // ms per frame: the batch's own speed, not the main window's
+    double margin = 12.0;
+    double thickness = 4.0;
+    double opacity = 100.0;
+    bool tint_icon = false;
+    bool sync = false;         // effect colour follows the icon colour
+    std::string icon_hex = "#ffffff";
+    std::string fx_hex = "#2ab8c8";  // the batch effect colour; the icon colour is used instead while sync is on
+    double ep1 = 14.0;
+    double ep2 = 0.0;
+    bool rotate = false;       // the eight directions
+    bool variants = false;     // the three colour variants
+    bool effect_on = true;
+    friend bool operator==(const BatchAnimParams&, const BatchAnimParams&) = default;
+};
+
+// The batch record from an animation parameter set and the three switches
+// that are not part of it (what the batch window copies from the Animations tab).
+BatchAnimParams batch_anim_from(const AnimParams& p, bool sync, bool rotate, bool variants);
+
+// The run parameter set: the twelve animation keys of the record, with the
+// effect colour resolved (the icon colour while sync is on).
+AnimParams run_params(const BatchAnimParams& b);
+
+// The fixed parameter record (mode `fixed`). The member start values are the
+// run's defaults for a key the record would not carry, which differ from the
+// Fixed icons tab's start values (first frame type, fp2 2.0).
+struct BatchFixedParams {
+    std::string frame_type = "Masque circulaire + badge";
+    std::string color_hex = "#2ab8c8";  // frame colour
+    double fp1 = 3.0;
+    double fp2 = 2.0;
+    double fp3 = 4.0;                   // icon margin
+    bool tint = false;
+    std::string icon_hex = "#ffffff";
+    bool variants = false;
+    bool frame_on = true;
+    bool rotate = false;
+    friend bool operator==(const BatchFixedParams&, const BatchFixedParams&) = default;
+};
+
+// The batch record from the Fixed icons tab's parameter set (all keys present).
+BatchFixedParams batch_fixed_from(const FixedParams& p);
+
+struct BatchJob {
+    std::vector<std::filesystem::path> pictures;  // in list order, as given
+    std::filesystem::path output_folder;          // empty: each output beside its own picture
+    std::string prefix;                           // UTF-8
+    std::string suffix;                           // UTF-8
+    BatchMode mode = BatchMode::anim;
+    BatchAnimParams anim;    // always present, read only in mode `anim`
+    BatchFixedParams fixed;  // read only in mode `fixed`
+    OverwritePolicy policy = OverwritePolicy::overwrite;
+    // The main window's Castrelle-size and keep-frames options, read by the
+    // run (start line, APNG writing, static previews). The batch has no copy.
+    ApngOptions apng;
+
+    bool rotate() const { return mode == BatchMode::fixed ? fixed.rotate : anim.rotate; }
+    bool variants() const { return mode == BatchMode::fixed ? fixed.variants : anim.variants; }
+};
+
+}  // namespace elvarin
