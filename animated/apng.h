@@ -14,6 +14,7 @@ namespace elvarin {
 struct ApngOptions {
     bool castrelle_size = true;  // normalise the frames to 128 × 128
     bool keep_frames = false;    // also write frames_temp/frame_NNN.png
+    bool optimize = false;       // smaller APNG, same pixels (see ApngWriteOptions)
 };
 
 // Crops every frame to the union of their visible content plus the margin,

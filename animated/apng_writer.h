@@ -1,0 +1,25 @@
+#pragma once
+// Our APNG encoder: an animated PNG that loops for ever, every frame shown for
+// the same delay. The same frames always give the same bytes.
+#include <cstdint>
+#include <vector>
+
+#include "imaging/image.h"
+
+namespace elvarin {
+
+struct ApngWriteOptions {
+    // Smaller files decoding to exactly the same pixels: each frame after the
+    // first holds only the rectangle that changed (blended over the previous
+    // frame where that is exact), with the best row filters and the strongest
+    // compression. Slower to write.
+    bool optimize = false;
+};
+
+// All frames must have the size of the first. delay_ms is written as
+// delay_ms / 1000 s (at most 65535 ms). Throws std::invalid_argument for no
+// frames or mismatched sizes, std::runtime_error when compression fails.
+std::vector<std::uint8_t> encode_apng(const std::vector<Image>& frames, int delay_ms,
+                                      const ApngWriteOptions& options = {});
+
+}  // namespace elvarin

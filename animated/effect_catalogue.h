@@ -1,0 +1,146 @@
+#pragma once
+// The effect catalogue: the ten effects, the three styles, each effect's two
+// parameter rows (label, range, default, value format) and the mapping between
+// canonical names and the display names of the current language. The
+// Animations tab, the batch window and the command line all read these tables,
+// so each range and default is declared here once.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace elvarin {
+
+inline constexpr std::array<std::string_view, 10> EFFECTS{
+    "Halo", "Etoiles", "Orbite", "Pulse Sonar", "Bulles", "Etincelles", "Flash", "Fleche", "Fireworks", "Scan",
+};
+
+struct NameKey {
+    std::string_view name;  // canonical name (or raw label)
+    std::string_view key;   // message key
+};
+
+inline constexpr std::array<NameKey, 10> _EFFECT_I18N_KEY{{
+    {"Halo", "effect_halo"},
+    {"Etoiles", "effect_etoiles"},
+    {"Orbite", "effect_orbite"},
+    {"Pulse Sonar", "effect_pulse_sonar"},
+    {"Bulles", "effect_bulles"},
+    {"Etincelles", "effect_etincelles"},
+    {"Flash", "effect_flash"},
+    {"Fleche", "effect_fleche"},
+    {"Fireworks", "effect_fireworks"},
+    {"Scan", "effect_scan"},
+}};
+
+// Styles: only the Halo reads them.
+struct Preset {
+    std::string_view name;
+    double glow;
+    double lw;
+};
+
+inline constexpr std::array<Preset, 3> PRESETS{{
+    {"Doux", 0.5, 0.8},
+    {"Intense", 1.0, 1.2},
+    {"Neon", 1.8, 1.6},
+}};
+
+// The style of that canonical name, or nullptr.
+const Preset* find_preset(std::string_view name);
+
+inline constexpr std::array<NameKey, 3> _STYLE_I18N_KEY{{
+    {"Doux", "style_doux"},
+    {"Intense", "style_intense"},
+    {"Neon", "style_neon"},
+}};
+
+// How a slider's value label is written.
+enum class ValueFormat {
+    none,     // no second parameter
+    plain,    // the number as it is (fallback row)
+    px,       // "14 px"
+    count,    // "16"
+    factor,   // "x1.0"
+    percent,  // 0.85 → "85%"
+};
+
+struct ParamSpec {
+    std::string_view label;  // raw (French) label; empty: no such parameter
+    double min = 0;
+    double max = 0;
+    double def = 0;
+    ValueFormat format = ValueFormat::none;
+    bool present() const { return !label.empty(); }
+};
+
+struct EffectParamRow {
+    std::string_view effect;
+    ParamSpec ep1;
+    ParamSpec ep2;
+    bool has_ep2() const { return ep2.present(); }
+};
+
+inline constexpr ParamSpec NO_PARAM{};
+
+inline constexpr std::array<EffectParamRow, 10> EFFECT_PARAMS{{
+    {"Halo", {"Epaisseur", 2, 50, 14, ValueFormat::px}, NO_PARAM},
+    {"Etoiles", {"Nombre", 4, 40, 16, ValueFormat::count}, NO_PARAM},
+    {"Orbite", {"Vitesse", 0.3, 3.0, 1.0, ValueFormat::factor}, NO_PARAM},
+    {"Pulse Sonar", {"Epaisseur", 1, 8, 2, ValueFormat::px}, {"Vitesse expans.", 0.5, 3.0, 1.5, ValueFormat::factor}},
+    {"Bulles", {"Nombre", 4, 30, 14, ValueFormat::count}, {"Largeur champ", 0.1, 2.0, 0.8, ValueFormat::factor}},
+    {"Etincelles", {"Nombre jets", 4, 36, 20, ValueFormat::count}, {"Dispersion", 0.1, 1.0, 0.85, ValueFormat::percent}},
+    {"Flash", {"Opacite max", 0.2, 1.0, 0.8, ValueFormat::percent}, NO_PARAM},
+    {"Fleche", {"Vitesse", 0.3, 3.0, 1.0, ValueFormat::factor}, {"Epaisseur", 2, 12, 4, ValueFormat::px}},
+    {"Fireworks", {"Nb fusees", 2, 6, 3, ValueFormat::count}, {"Nb branches", 6, 20, 12, ValueFormat::count}},
+    {"Scan", {"Vitesse", 0.3, 3.0, 1.0, ValueFormat::factor}, {"Epais. anneau", 1, 20, 8, ValueFormat::px}},
+}};
+
+// The row of an effect outside the table.
+inline constexpr EffectParamRow EFFECT_PARAMS_FALLBACK{"", {"Param", 0, 100, 50, ValueFormat::plain}, NO_PARAM};
+
+// The effect's row, or the fallback row.
+const EffectParamRow& effect_param_row(std::string_view effect);
+bool is_known_effect(std::string_view effect);
+
+// A value label: fixed decimals, the last digit rounded half to even as printf does.
+std::string format_param_value(double value, ValueFormat format);
+
+// The other value labels of the Animations tab: "80 ms · 12.5 fps", "4 px", "100%".
+std::string delay_value_label(double delay);
+std::string thickness_value_label(double thickness);
+std::string opacity_value_label(double opacity);
+
+inline constexpr std::array<NameKey, 19> _PARAM_LABEL_I18N_KEY{{
+    {"Epaisseur", "param_epaisseur"},
+    {"Nombre", "param_nombre"},
+    {"Vitesse", "param_vitesse"},
+    {"Vitesse expans.", "param_vitesse_expans"},
+    {"Largeur champ", "param_largeur_champ"},
+    {"Nombre jets", "param_nombre_jets"},
+    {"Dispersion", "param_dispersion"},
+    {"Opacite max", "param_opacite_max"},
+    {"Nb fusees", "param_nb_fusees"},
+    {"Nb branches", "param_nb_branches"},
+    {"Epais. anneau", "param_epais_anneau"},
+    {"Epaisseur anneau", "param_epaisseur_anneau"},
+    {"Rayon badge", "param_rayon_badge"},
+    {"Epaisseur halo", "param_epaisseur_halo"},
+    {"Flou halo", "param_flou_halo"},
+    {"Taille pin", "param_taille_pin"},
+    {"Ecart anneaux", "param_ecart_anneaux"},
+    {"Rayon coins", "param_rayon_coins"},
+    {"Taille pad", "param_taille_pad"},
+}};
+
+// Raw label → shown label (empty stays empty; a label without a key is looked
+// up as itself, which shows it unchanged).
+std::string _param_label(std::string_view raw);
+
+// Canonical name → display name in the current language, and back. A display
+// text that matches no entry is returned unchanged (taken as canonical).
+std::string _effect_disp(std::string_view canonical);
+std::string _effect_canon_from_disp(std::string_view display);
+std::string _style_disp(std::string_view canonical);
+std::string _style_canon_from_disp(std::string_view display);
+
+}  // namespace elvarin

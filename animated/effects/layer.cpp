@@ -1,0 +1,183 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "animated/effects/effects_p.h"
+#include "imaging/blur.h"
+#include "imaging/composite.h"
+
+namespace elvarin::detail {
+
+namespace {
+
+Rect unite(Rect a, Rect b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+Rect clip(Rect r, int size) {
+    Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, size), std::min(r.bottom, size)};
+    if (c.empty()) return {};
+    return c;
+}
+
+Rect expand(Rect r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+
+bool contains(Rect outer, Rect inner) {
+    return inner.empty() || (inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+                             inner.bottom <= outer.bottom);
+}
+
+// How far beyond the drawn pixels a blur can make a layer non-transparent,
+// with room to spare over the blur's own kernel so that it sees exactly the
+// neighbourhood it would see on a full-frame layer.
+int blur_reach(double sigma) { return static_cast<int>(std::ceil(4.0 * sigma)) + 3; }
+
+// Boxes are truncated corner by corner before anything else, as on a full frame.
+Rect trunc_box(BoxF b) {
+    return {trunc_int(b.x0), trunc_int(b.y0), trunc_int(b.x1), trunc_int(b.y1)};
+}
+
+Rect inclusive_to_rect(Rect inc, int pad) {
+    return {std::min(inc.left, inc.right) - pad, std::min(inc.top, inc.bottom) - pad,
+            std::max(inc.left, inc.right) + 1 + pad, std::max(inc.top, inc.bottom) + 1 + pad};
+}
+
+Point shift(Point p, int dx, int dy) { return {p.x - dx, p.y - dy}; }
+
+}  // namespace
+
+Layer::Layer(Canvas& canvas) : canvas_(canvas), id_(canvas.new_layer_id()) {}
+
+void Layer::add(Shape s, Rect reach) {
+    if (canvas_.tracing()) {
+        TraceStep step{s.kind, id_};
+        step.box = s.box;
+        step.a = s.a;
+        step.b = s.b;
+        step.pts = s.pts;
+        step.colour = s.colour;
+        step.width = s.width;
+        canvas_.record(std::move(step));
+    }
+    // A shape wholly outside the frame would change no pixel of a full-frame layer.
+    const Rect on_frame = clip(reach, canvas_.size());
+    if (on_frame.empty()) return;
+    pending_reach_ = unite(pending_reach_, on_frame);
+    pending_.push_back(std::move(s));
+}
+
+void Layer::outline(BoxF box, Rgba c, int width) {
+    const Rect b = trunc_box(box);
+    add({TraceStep::outline, b, {}, {}, {}, c, width}, inclusive_to_rect(b, 1));
+}
+
+void Layer::disc(BoxF box, Rgba c) {
+    const Rect b = trunc_box(box);
+    add({TraceStep::disc, b, {}, {}, {}, c, 0}, inclusive_to_rect(b, 1));
+}
+
+void Layer::line(Point a, Point b, Rgba c, int width) {
+    const int pad = std::max(1, width) + 2;
+    add({TraceStep::line, {}, a, b, {}, c, width}, inclusive_to_rect({a.x, a.y, b.x, b.y}, pad));
+}
+
+void Layer::point(Point p, Rgba c) { add({TraceStep::point, {}, p, {}, {}, c, 1}, {p.x, p.y, p.x + 1, p.y + 1}); }
+
+void Layer::polygon(std::vector<Point> pts, Rgba c) {
+    if (pts.empty()) return;
+    Rect inc{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+    for (const Point& p : pts) {
+        inc.left = std::min(inc.left, p.x);
+        inc.top = std::min(inc.top, p.y);
+        inc.right = std::max(inc.right, p.x);
+        inc.bottom = std::max(inc.bottom, p.y);
+    }
+    add({TraceStep::polygon, {}, {}, {}, std::move(pts), c, 0}, inclusive_to_rect(inc, 1));
+}
+
+void Layer::grow_to(Rect want) {
+    if (!canvas_.crop()) want = {0, 0, canvas_.size(), canvas_.size()};
+    want = clip(unite(region_, want), canvas_.size());
+    if (want.empty() || want == region_) return;
+    Image bigger(want.width(), want.height());
+    // A raw copy: blurred fringes may hold colour under a zero alpha, and a
+    // later blur sees those bytes exactly as on a full-frame layer.
+    for (int y = 0; y < img_.height(); ++y) {
+        std::memcpy(bigger.row(region_.top - want.top + y) + static_cast<std::size_t>(region_.left - want.left) * 4,
+                    img_.row(y), static_cast<std::size_t>(img_.width()) * 4);
+    }
+    img_ = std::move(bigger);
+    region_ = want;
+}
+
+void Layer::flush() {
+    if (pending_.empty()) return;
+    if (!contains(region_, pending_reach_)) grow_to(pending_reach_);
+    const int dx = region_.left, dy = region_.top;
+    for (const Shape& s : pending_) {
+        const BoxF box{static_cast<double>(s.box.left - dx), static_cast<double>(s.box.top - dy),
+                       static_cast<double>(s.box.right - dx), static_cast<double>(s.box.bottom - dy)};
+        switch (s.kind) {
+            case TraceStep::outline:
+                draw_ellipse(img_, box, s.colour, s.width);
+                break;
+            case TraceStep::disc:
+                fill_ellipse(img_, box, s.colour);
+                break;
+            case TraceStep::line:
+                draw_line(img_, shift(s.a, dx, dy), shift(s.b, dx, dy), s.colour, s.width);
+                break;
+            case TraceStep::point:
+                draw_point(img_, shift(s.a, dx, dy), s.colour);
+                break;
+            case TraceStep::polygon: {
+                std::vector<Point> pts;
+                pts.reserve(s.pts.size());
+                for (const Point& p : s.pts) pts.push_back(shift(p, dx, dy));
+                fill_polygon(img_, pts, s.colour);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    pending_.clear();
+    pending_reach_ = {};
+}
+
+void Layer::blur(double sigma) {
+    if (canvas_.tracing()) {
+        TraceStep step{TraceStep::blur, id_};
+        step.sigma = sigma;
+        canvas_.record(std::move(step));
+    }
+    flush();
+    if (img_.empty() || !(sigma > 0)) return;
+    grow_to(expand(region_, blur_reach(sigma)));
+    gaussian_blur(img_, sigma);
+}
+
+void Layer::combine_over(Layer& below) {
+    if (canvas_.tracing()) {
+        TraceStep step{TraceStep::combine, id_};
+        step.target = below.id_;
+        canvas_.record(std::move(step));
+    }
+    flush();
+    below.flush();
+    if (img_.empty()) return;
+    below.grow_to(region_);
+    alpha_composite(below.img_, img_, region_.left - below.region_.left, region_.top - below.region_.top);
+}
+
+void Layer::combine_over_frame() {
+    if (canvas_.tracing()) canvas_.record(TraceStep{TraceStep::combine, id_});
+    flush();
+    if (img_.empty()) return;
+    alpha_composite(canvas_.frame(), img_, region_.left, region_.top);
+}
+
+}  // namespace elvarin::detail

@@ -1,0 +1,158 @@
+#include "animated/frame_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "animated/effect_catalogue.h"
+#include "animated/frame_generator_p.h"
+#include "imaging/composite.h"
+#include "imaging/resize.h"
+#include "imaging/source_image.h"
+#include "platform/parallel.h"
+
+namespace elvarin {
+
+namespace detail {
+
+namespace {
+
+// Larger frames could not be held in memory 24 times over.
+constexpr int MAX_FRAME_SIDE = 8192;
+
+void require_finite(double v, const char* name) {
+    if (!std::isfinite(v)) throw std::invalid_argument(std::string("Invalid animation parameter ") + name + ": not a number");
+}
+
+}  // namespace
+
+FramePulse frame_pulse(int i, int w, int h) {
+    FramePulse p{};
+    p.ph = (std::sin(2 * PI * i / 24) + 1) / 2;
+    p.scale = 0.93 + 0.07 * p.ph;
+    p.brightness = 1.15 * (0.9 + 0.1 * p.ph);
+    // A 1-px side would otherwise shrink to nothing on most frames.
+    p.width = std::max(1, trunc_int(w * p.scale));
+    p.height = std::max(1, trunc_int(h * p.scale));
+    return p;
+}
+
+FrameJob prepare_frames(const Image& source, const AnimParams& params) {
+    FrameJob job;
+    job.params = params;
+    const Preset* preset = find_preset(params.preset);
+    if (!preset) throw std::invalid_argument("Unknown style: \"" + params.preset + "\" (expected Doux, Intense or Neon)");
+    require_finite(params.opacity, "opacity");
+    require_finite(params.ep1, "ep1");
+    require_finite(params.ep2, "ep2");
+    require_finite(params.margin, "margin");
+    require_finite(params.thickness, "thickness");
+    const auto ec = _h2rgb(params.fx_hex);
+
+    job.tinted = _tint_icon(source, params.tint_icon, params.icon_hex);
+    job.w = job.tinted.width();
+    job.h = job.tinted.height();
+    job.icon_r = std::max(job.w, job.h) / 2.0;
+    job.orb_r = job.icon_r + trunc_int(params.margin) + ORB_PAD;
+    job.fsz = trunc_int(job.orb_r * FRAME_SZ_MULT);
+    if (job.fsz < 1 || job.fsz > MAX_FRAME_SIDE) {
+        throw std::invalid_argument("Invalid animation margin " + std::to_string(params.margin) +
+                                    ": the frames would be " + std::to_string(job.fsz) + " px wide");
+    }
+    job.cx = job.cy = job.fsz / 2;
+
+    job.renderer = params.effect_on ? find_renderer(params.effect) : nullptr;
+    if (job.renderer) job.particles = make_particles(params.effect, params.ep1, params.ep2);
+
+    EffectInputs& in = job.base;
+    in.ec = ec;
+    in.opacity = params.opacity / 100;
+    in.ep1 = params.ep1;
+    in.ep2 = params.ep2;
+    in.glow = preset->glow;
+    in.lw = preset->lw;
+    in.icon_r = job.icon_r;
+    in.orb_r = job.orb_r;
+    in.thickness = params.thickness;
+    in.fsz = job.fsz;
+    return job;
+}
+
+Image render_frame(const FrameJob& job, int i, const Image& resized, bool crop_layers, std::vector<TraceStep>* trace) {
+    const FramePulse pulse = frame_pulse(i, job.w, job.h);
+    const Image picture = brightness(resized, pulse.brightness);
+    const Point at{(job.fsz - picture.width()) / 2, (job.fsz - picture.height()) / 2};
+
+    Image frame(job.fsz, job.fsz);
+    if (job.renderer) {
+        EffectInputs in = job.base;
+        in.ph = pulse.ph;
+        in.i = i;
+        in.particles = &job.particles;
+        in.picture = &picture;
+        in.picture_at = at;
+        Canvas canvas(frame, crop_layers, trace);
+        job.renderer->render(canvas, job.cx, job.cy, in);
+    }
+    if (!(job.renderer && job.renderer->places_picture)) alpha_composite(frame, picture, at.x, at.y);
+    return frame;
+}
+
+Image render_one_frame(const FrameJob& job, int i, bool crop_layers, std::vector<TraceStep>* trace) {
+    const FramePulse pulse = frame_pulse(i, job.w, job.h);
+    return render_frame(job, i, resize_lanczos(job.tinted, pulse.width, pulse.height), crop_layers, trace);
+}
+
+}  // namespace detail
+
+int frame_side(int w, int h, double margin) {
+    const double orb_r = std::max(w, h) / 2.0 + detail::trunc_int(margin) + ORB_PAD;
+    return detail::trunc_int(orb_r * FRAME_SZ_MULT);
+}
+
+std::vector<Image> generate_frames(const Image& source, const AnimParams& params, const FrameGenOptions& options) {
+    using namespace detail;
+    if (source.empty()) return {};
+    FrameJob job;
+    try {
+        job = prepare_frames(source, params);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+
+    // The resize depends only on the target size, and the pulse repeats sizes
+    // (frames 0 and 12, 5 and 7, …): each size is resampled once.
+    std::vector<FramePulse> pulses;
+    std::map<std::pair<int, int>, std::size_t> size_index;
+    std::vector<std::pair<int, int>> sizes;
+    std::vector<std::size_t> frame_size(N_FRAMES);
+    for (int i = 0; i < N_FRAMES; ++i) {
+        pulses.push_back(frame_pulse(i, job.w, job.h));
+        const std::pair<int, int> key{pulses.back().width, pulses.back().height};
+        auto [it, inserted] = size_index.emplace(key, sizes.size());
+        if (inserted) sizes.push_back(key);
+        frame_size[i] = it->second;
+    }
+    std::vector<Image> resized(sizes.size());
+    parallel_for(
+        sizes.size(), [&](std::size_t k) { resized[k] = resize_lanczos(job.tinted, sizes[k].first, sizes[k].second); },
+        options.threads);
+
+    std::vector<Image> frames(N_FRAMES);
+    parallel_for(
+        N_FRAMES,
+        [&](std::size_t i) {
+            frames[i] = render_frame(job, static_cast<int>(i), resized[frame_size[i]], options.crop_layers);
+        },
+        options.threads);
+    return frames;
+}
+
+std::vector<Image> generate_frames(const Image& source, const AnimParams& params) {
+    return generate_frames(source, params, FrameGenOptions{});
+}
+
+}  // namespace elvarin
