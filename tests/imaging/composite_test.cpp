@@ -1,0 +1,102 @@
+#include "imaging/composite.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "imaging/imaging_fixtures.h"
+
+namespace elvarin {
+namespace {
+
+// The textbook straight-alpha "over", in doubles.
+Rgba over_reference(Rgba d, Rgba s) {
+    const double sa = s.a / 255.0, da = d.a / 255.0;
+    const double ra = sa + da * (1 - sa);
+    if (ra == 0) return d;
+    auto ch = [&](int sc, int dc) { return static_cast<std::uint8_t>(std::lround((sc * sa + dc * da * (1 - sa)) / ra)); };
+    return {ch(s.r, d.r), ch(s.g, d.g), ch(s.b, d.b), static_cast<std::uint8_t>(std::lround(ra * 255))};
+}
+
+struct OverCase {
+    Rgba dst, src, expected;
+};
+
+TEST(Composite, OverFormulaCases) {
+    const OverCase cases[] = {
+        {{0, 0, 255, 255}, {255, 0, 0, 128}, {128, 0, 127, 255}},      // half red over opaque blue
+        {{200, 100, 0, 100}, {0, 0, 200, 100}, {76, 38, 124, 161}},    // both half transparent
+        {{0, 0, 0, 0}, {10, 20, 30, 40}, {10, 20, 30, 40}},            // onto transparency: the source as is
+        {{9, 8, 7, 6}, {1, 2, 3, 0}, {9, 8, 7, 6}},                    // invisible source: nothing changes
+        {{9, 8, 7, 6}, {1, 2, 3, 255}, {1, 2, 3, 255}},                // opaque source replaces
+        {{255, 255, 255, 255}, {0, 0, 0, 1}, {254, 254, 254, 255}},
+    };
+    for (const auto& c : cases) {
+        Image dst(1, 1, c.dst);
+        alpha_composite(dst, Image(1, 1, c.src));
+        EXPECT_EQ(dst.pixel(0, 0), c.expected) << int(c.src.a) << " over " << int(c.dst.a);
+    }
+}
+
+TEST(Composite, MatchesTheFormulaOnRandomPixels) {
+    const Image a = testing::random_image(64, 64, 1), b = testing::random_image(64, 64, 2);
+    Image out = a;
+    alpha_composite(out, b);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const Rgba got = out.pixel(x, y), want = over_reference(a.pixel(x, y), b.pixel(x, y));
+            ASSERT_NEAR(got.r, want.r, 1);
+            ASSERT_NEAR(got.g, want.g, 1);
+            ASSERT_NEAR(got.b, want.b, 1);
+            ASSERT_EQ(got.a, want.a);
+        }
+}
+
+TEST(Composite, ClipsTheSourceToTheDestination) {
+    const Rgba red{255, 0, 0, 255};
+    Image dst(4, 4);
+    alpha_composite(dst, Image(3, 3, red), -2, 2);
+    EXPECT_EQ(visible_bbox(dst), (Rect{0, 2, 1, 4}));
+    alpha_composite(dst, Image(3, 3, red), 100, -100);
+    alpha_composite(dst, Image(3, 3, red), 3, 3);
+    EXPECT_EQ(dst.pixel(3, 3), red);
+    EXPECT_EQ(visible_bbox(dst), (Rect{0, 2, 4, 4}));
+}
+
+TEST(Composite, BrightnessTruncatesCapsAndKeepsAlpha) {
+    Image img(3, 1);
+    img.set_pixel(0, 0, {200, 100, 3, 77});
+    img.set_pixel(1, 0, {0, 1, 255, 0});
+    const Image up = brightness(img, 1.5), down = brightness(img, 0.5);
+    EXPECT_EQ(up.pixel(0, 0), (Rgba{255, 150, 4, 77}));
+    EXPECT_EQ(down.pixel(0, 0), (Rgba{100, 50, 1, 77}));
+    EXPECT_EQ(up.pixel(1, 0), (Rgba{0, 1, 255, 0}));
+    EXPECT_EQ(brightness(img, 1.0), img);
+}
+
+TEST(Composite, ColourWithAlphaCropAndBbox) {
+    Image img(5, 4);
+    EXPECT_FALSE(visible_bbox(img));
+    img.set_pixel(0, 0, {9, 9, 9, 0});  // colour without alpha is not visible
+    EXPECT_FALSE(visible_bbox(img));
+    img.set_pixel(3, 1, {1, 2, 3, 4});
+    img.set_pixel(1, 2, {1, 2, 3, 255});
+    EXPECT_EQ(visible_bbox(img), (Rect{1, 1, 4, 3}));
+
+    const Image flat = colour_with_alpha({10, 20, 30, 255}, img);
+    EXPECT_EQ(flat.pixel(3, 1), (Rgba{10, 20, 30, 4}));
+    EXPECT_EQ(flat.pixel(0, 0), (Rgba{10, 20, 30, 0}));
+
+    const Image part = crop(img, {1, 1, 4, 3});
+    ASSERT_EQ(part.width(), 3);
+    ASSERT_EQ(part.height(), 2);
+    EXPECT_EQ(part.pixel(2, 0), (Rgba{1, 2, 3, 4}));
+    EXPECT_EQ(part.pixel(0, 1), (Rgba{1, 2, 3, 255}));
+    const Image clipped = crop(img, {-3, 2, 99, 99});
+    EXPECT_EQ(clipped.width(), 5);
+    EXPECT_EQ(clipped.height(), 2);
+    EXPECT_TRUE(crop(img, {4, 4, 2, 2}).empty());
+}
+
+}  // namespace
+}  // namespace elvarin

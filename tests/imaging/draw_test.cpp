@@ -1,0 +1,199 @@
+#include "imaging/draw.h"
+
+#include <gtest/gtest.h>
+
+#include "imaging/composite.h"
+#include "imaging/imaging_fixtures.h"
+
+namespace elvarin {
+namespace {
+
+using testing::mask_of;
+using testing::rows;
+
+constexpr Rgba INK{255, 0, 0, 255};
+
+TEST(Draw, FilledCircleFillsItsBoxExactly) {
+    Image img(7, 7);
+    fill_ellipse(img, circle_box(3, 3, 2), INK);
+    EXPECT_EQ(mask_of(img, INK), rows({
+                                     ".......",
+                                     "..###..",
+                                     ".#####.",
+                                     ".#####.",
+                                     ".#####.",
+                                     "..###..",
+                                     ".......",
+                                 }));
+    EXPECT_EQ(visible_bbox(img), (Rect{1, 1, 6, 6}));
+}
+
+TEST(Draw, OutlineGrowsInwards) {
+    Image one(7, 7), two(7, 7);
+    draw_ellipse(one, circle_box(3, 3, 2), INK, 1);
+    draw_ellipse(two, circle_box(3, 3, 2), INK, 2);
+    EXPECT_EQ(mask_of(one, INK), rows({
+                                     ".......",
+                                     "..###..",
+                                     ".#...#.",
+                                     ".#...#.",
+                                     ".#...#.",
+                                     "..###..",
+                                     ".......",
+                                 }));
+    EXPECT_EQ(mask_of(two, INK), rows({
+                                     ".......",
+                                     "..###..",
+                                     ".#####.",
+                                     ".##.##.",
+                                     ".#####.",
+                                     "..###..",
+                                     ".......",
+                                 }));
+}
+
+TEST(Draw, WideOutlineNeverLeavesTheFilledShape) {
+    for (int w : {1, 3, 6, 40}) {
+        Image outline(64, 48), filled(64, 48);
+        draw_ellipse(outline, {3, 5, 60, 40}, INK, w);
+        fill_ellipse(filled, {3, 5, 60, 40}, INK);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                if (outline.pixel(x, y) == INK) {
+                ASSERT_EQ(filled.pixel(x, y), INK) << w << " at " << x << "," << y;
+            }
+        EXPECT_EQ(visible_bbox(outline), visible_bbox(filled)) << w;
+        // Along the horizontal axis the ring is exactly w pixels thick; once
+        // the shrunk box is empty the outline is the whole ellipse.
+        int run = 0;
+        for (int x = 3; x < 64 && outline.pixel(x, 22) == INK; ++x) ++run;
+        EXPECT_EQ(run, w <= 17 ? w : 58) << w;
+    }
+}
+
+TEST(Draw, FractionalBoxIsTruncatedTowardZero) {
+    Image frac(7, 7), whole(7, 7);
+    fill_ellipse(frac, {1.7, 1.2, 5.9, 5.99}, INK);
+    fill_ellipse(whole, {1, 1, 5, 5}, INK);
+    EXPECT_EQ(frac, whole);
+
+    // −1.9 becomes −1 (toward zero), not −2: the box is the 3 × 3 one about the origin.
+    Image neg(4, 4);
+    fill_ellipse(neg, {-1.9, -1.9, 1.9, 1.9}, INK);
+    EXPECT_EQ(mask_of(neg, INK), rows({"##..", "##..", "....", "...."}));
+}
+
+TEST(Draw, DrawingReplacesInsteadOfBlending) {
+    Image img(5, 5, {10, 20, 30, 200});
+    const Rgba faint{0, 255, 0, 40};
+    fill_ellipse(img, {0, 0, 4, 4}, faint);
+    EXPECT_EQ(img.pixel(2, 2), faint);
+    draw_line(img, {0, 2}, {4, 2}, Rgba{}, 1);
+    EXPECT_EQ(img.pixel(2, 2), Rgba{});
+    EXPECT_EQ(img.pixel(0, 0), (Rgba{10, 20, 30, 200}));  // outside the circle, untouched
+}
+
+TEST(Draw, ShapesAreClippedToTheImage) {
+    Image img(4, 4);
+    fill_ellipse(img, circle_box(0, 0, 5), INK);
+    draw_ellipse(img, {-1e12, -1e12, 1e12, 1e12}, INK, 3);
+    draw_line(img, {-100, -100}, {100, 100}, INK, 5);
+    fill_polygon(img, {{-50, -50}, {50, -50}, {0, 70}}, INK);
+    fill_rounded_rect(img, {-10, -10, 20, 20}, 6, INK);
+    draw_point(img, {9, 9}, INK);
+    EXPECT_EQ(img.pixel(0, 0), INK);
+    Image none(4, 4);
+    fill_ellipse(none, {3, 3, 1, 1}, INK);  // right of left: nothing to draw
+    draw_ellipse(none, {0, 0, 3, 3}, INK, 0);
+    EXPECT_FALSE(visible_bbox(none));
+}
+
+struct LineCase {
+    Point a, b;
+    int width;
+    std::string mask;
+};
+
+TEST(Draw, LinesCoverBothEndsAndTheirWidth) {
+    const LineCase cases[] = {
+        {{1, 1}, {5, 1}, 1, rows({".......", ".#####.", ".......", ".......", "......."})},
+        {{1, 0}, {4, 3}, 1, rows({".#.....", "..#....", "...#...", "....#..", "......."})},
+        {{1, 2}, {5, 2}, 3, rows({".......", ".#####.", ".#####.", ".#####.", "......."})},
+        {{1, 2}, {5, 2}, 2, rows({".......", ".#####.", ".#####.", ".......", "......."})},
+        {{3, 0}, {3, 4}, 3, rows({"..###..", "..###..", "..###..", "..###..", "..###.."})},
+        {{3, 2}, {3, 2}, 1, rows({".......", ".......", "...#...", ".......", "......."})},
+    };
+    for (const auto& c : cases) {
+        Image img(7, 5);
+        draw_line(img, c.a, c.b, INK, c.width);
+        EXPECT_EQ(mask_of(img, INK), c.mask) << c.a.x << "," << c.a.y << " → " << c.b.x << "," << c.b.y << " w" << c.width;
+    }
+}
+
+TEST(Draw, ThickDiagonalIsSymmetricAndConnected) {
+    Image img(21, 21);
+    draw_line(img, {2, 2}, {18, 18}, INK, 4);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x) ASSERT_EQ(img.pixel(x, y), img.pixel(y, x)) << x << "," << y;
+    for (int i = 2; i <= 18; ++i) EXPECT_EQ(img.pixel(i, i), INK);
+    EXPECT_EQ(img.pixel(0, 20), Rgba{});
+}
+
+TEST(Draw, PolygonFillIncludesItsEdges) {
+    Image img(6, 6);
+    fill_polygon(img, {{1, 1}, {4, 1}, {4, 4}, {1, 4}}, INK);
+    EXPECT_EQ(mask_of(img, INK), rows({"......", ".####.", ".####.", ".####.", ".####.", "......"}));
+
+    Image tri(7, 4);
+    fill_polygon(tri, {{0, 3}, {3, 0}, {6, 3}}, INK);
+    EXPECT_EQ(mask_of(tri, INK), rows({"...#...", "..###..", ".#####.", "#######"}));
+}
+
+TEST(Draw, PolygonOutlineLiesInside) {
+    Image one(6, 6);
+    draw_polygon(one, {{1, 1}, {4, 1}, {4, 4}, {1, 4}}, INK, 1);
+    EXPECT_EQ(mask_of(one, INK), rows({"......", ".####.", ".#..#.", ".#..#.", ".####.", "......"}));
+
+    Image two(8, 8);
+    draw_polygon(two, {{0, 0}, {7, 0}, {7, 7}, {0, 7}}, INK, 2);
+    EXPECT_EQ(mask_of(two, INK), rows({"########", "########", "##....##", "##....##", "##....##", "##....##", "########",
+                                       "########"}));
+
+    // A wide hexagon outline stays within the filled hexagon.
+    const std::vector<Point> hex{{20, 2}, {36, 11}, {36, 29}, {20, 38}, {4, 29}, {4, 11}};
+    Image outline(41, 41), filled(41, 41);
+    draw_polygon(outline, hex, INK, 5);
+    fill_polygon(filled, hex, INK);
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x)
+            if (outline.pixel(x, y) == INK) {
+                ASSERT_EQ(filled.pixel(x, y), INK) << x << "," << y;
+            }
+    EXPECT_EQ(outline.pixel(20, 20), Rgba{});
+    EXPECT_EQ(outline.pixel(8, 20), INK);   // 4 px inside the left edge
+    EXPECT_EQ(outline.pixel(10, 20), Rgba{});  // 6 px inside
+}
+
+TEST(Draw, RoundedRectangle) {
+    Image filled(10, 6);
+    fill_rounded_rect(filled, {0, 0, 9, 5}, 2, INK);
+    EXPECT_EQ(mask_of(filled, INK), rows({".########.", "##########", "##########", "##########", "##########", ".########."}));
+
+    Image square(10, 6);
+    fill_rounded_rect(square, {0, 0, 9, 5}, 0, INK);
+    EXPECT_EQ(mask_of(square, INK), rows({"##########", "##########", "##########", "##########", "##########", "##########"}));
+
+    Image outline(10, 6);
+    draw_rounded_rect(outline, {0, 0, 9, 5}, 2, INK, 1);
+    EXPECT_EQ(mask_of(outline, INK), rows({".########.", "#........#", "#........#", "#........#", "#........#", ".########."}));
+
+    // A large radius is limited by the box; the shape stays inside it.
+    Image big(9, 9);
+    fill_rounded_rect(big, {0, 0, 8, 8}, 50, INK);
+    Image circle(9, 9);
+    fill_ellipse(circle, {0, 0, 8, 8}, INK);
+    EXPECT_EQ(big, circle);
+}
+
+}  // namespace
+}  // namespace elvarin

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "imaging/composite.h"
+#include "imaging/draw.h"
+#include "imaging/imaging_fixtures.h"
+#include "imaging/resize.h"
+#include "imaging/rotate.h"
+
+namespace elvarin {
+namespace {
+
+double lanczos3(double x) {
+    if (x == 0) return 1;
+    if (std::abs(x) >= 3) return 0;
+    const double px = std::numbers::pi * x;
+    return 3 * std::sin(px) * std::sin(px / 3) / (px * px);
+}
+
+// Weights of one axis: every source pixel, kernel stretched when shrinking, normalised.
+std::vector<std::vector<double>> axis_weights(int in, int out) {
+    const double scale = static_cast<double>(in) / out, fs = std::max(1.0, scale);
+    std::vector<std::vector<double>> w(out, std::vector<double>(in));
+    for (int o = 0; o < out; ++o) {
+        const double c = (o + 0.5) * scale;
+        double sum = 0;
+        for (int i = 0; i < in; ++i) sum += w[o][i] = lanczos3((i + 0.5 - c) / fs);
+        for (auto& v : w[o]) v /= sum;
+    }
+    return w;
+}
+
+Image reference_resize(const Image& src, int W, int H) {
+    const auto wx = axis_weights(src.width(), W), wy = axis_weights(src.height(), H);
+    Image out(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double acc[4] = {0, 0, 0, 0};
+            for (int sy = 0; sy < src.height(); ++sy) {
+                if (wy[y][sy] == 0) continue;
+                for (int sx = 0; sx < src.width(); ++sx) {
+                    const double k = wx[x][sx] * wy[y][sy];
+                    if (k == 0) continue;
+                    const Rgba p = src.pixel(sx, sy);
+                    acc[0] += k * p.r * p.a / 255.0;
+                    acc[1] += k * p.g * p.a / 255.0;
+                    acc[2] += k * p.b * p.a / 255.0;
+                    acc[3] += k * p.a;
+                }
+            }
+            const double a = std::clamp(acc[3], 0.0, 255.0);
+            const long ai = std::lround(a);
+            if (ai == 0) continue;
+            auto ch = [&](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0 / a), 0L, 255L)); };
+            out.set_pixel(x, y, {ch(acc[0]), ch(acc[1]), ch(acc[2]), static_cast<std::uint8_t>(ai)});
+        }
+    return out;
+}
+
+TEST(Resize, ProducesExactlyTheSizeAsked) {
+    const int sizes[][4] = {{256, 256, 238, 238}, {512, 512, 220, 220}, {512, 256, 66, 66}, {1, 1, 5, 3},
+                            {1000, 3, 256, 1},    {3, 1000, 1, 256},    {7, 9, 128, 128}};
+    for (const auto& s : sizes) {
+        const Image out = resize_lanczos(Image(s[0], s[1], {1, 2, 3, 4}), s[2], s[3]);
+        EXPECT_EQ(out.width(), s[2]);
+        EXPECT_EQ(out.height(), s[3]);
+    }
+    EXPECT_THROW(resize_lanczos(Image(4, 4), 0, 3), std::invalid_argument);
+}
+
+TEST(Resize, MatchesAPlainLanczosOnRandomPictures) {
+    const int cases[][4] = {{40, 30, 17, 23}, {20, 20, 37, 29}, {64, 64, 64, 9}, {9, 5, 9, 14}};
+    std::uint32_t seed = 11;
+    for (const auto& c : cases) {
+        const Image src = testing::random_image(c[0], c[1], seed++);
+        const Image fast = resize_lanczos(src, c[2], c[3]), ref = reference_resize(src, c[2], c[3]);
+        for (std::size_t i = 0; i < fast.byte_size(); i += 4) {
+            ASSERT_NEAR(fast.data()[i + 3], ref.data()[i + 3], 1) << c[0] << "x" << c[1] << "→" << c[2] << "x" << c[3];
+            // Colour of a nearly transparent pixel is ill-conditioned; compare where it carries weight.
+            if (ref.data()[i + 3] < 16) continue;
+            for (int k = 0; k < 3; ++k) ASSERT_NEAR(fast.data()[i + k], ref.data()[i + k], 2);
+        }
+    }
+}
+
+TEST(Resize, TransparentColourNeverBleeds) {
+    Image img(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) img.set_pixel(x, y, x < 8 ? Rgba{255, 0, 0, 0} : Rgba{0, 0, 255, 255});
+    const Image out = resize_lanczos(img, 7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            const Rgba p = out.pixel(x, y);
+            if (p.a) {
+                EXPECT_EQ(p.r, 0) << x << "," << y;
+            }
+        }
+    const Image flat = resize_lanczos(Image(33, 21, {12, 200, 99, 180}), 10, 40);
+    EXPECT_EQ(flat, Image(10, 40, {12, 200, 99, 180}));
+}
+
+// Pixel (x, y) of an n × n picture turned a quarter clockwise lands at (n − 1 − y, x).
+TEST(Rotate, QuarterTurnIsExact) {
+    const Image src = testing::random_image(37, 37, 3, false);
+    const Image q = rotate_bicubic(src, 90);
+    for (int y = 0; y < 37; ++y)
+        for (int x = 0; x < 37; ++x) ASSERT_EQ(q.pixel(36 - y, x), src.pixel(x, y)) << x << "," << y;
+    const Image h = rotate_bicubic(src, 180);
+    const Image t = rotate_bicubic(src, 270);
+    const Image back = rotate_bicubic(src, -90);
+    for (int y = 0; y < 37; ++y)
+        for (int x = 0; x < 37; ++x) {
+            ASSERT_EQ(h.pixel(36 - x, 36 - y), src.pixel(x, y));
+            ASSERT_EQ(t.pixel(y, 36 - x), src.pixel(x, y));
+        }
+    EXPECT_EQ(back, t);
+    EXPECT_EQ(rotate_bicubic(src, 360), src);
+    EXPECT_EQ(rotate_bicubic(src, 0), src);
+}
+
+TEST(Rotate, TurnsClockwiseAndCutsCorners) {
+    // A mark right of centre ends up below it after a quarter turn clockwise.
+    Image img(21, 21);
+    fill_ellipse(img, circle_box(17, 10, 2), {255, 255, 255, 255});
+    const auto bb = visible_bbox(rotate_bicubic(img, 90));
+    ASSERT_TRUE(bb);
+    EXPECT_EQ(*bb, (Rect{8, 15, 13, 20}));
+
+    const Image square(64, 64, {200, 30, 30, 255});
+    const Image turned = rotate_bicubic(square, 45);
+    EXPECT_EQ(turned.width(), 64);
+    EXPECT_EQ(turned.height(), 64);
+    for (Point p : {Point{0, 0}, Point{63, 0}, Point{0, 63}, Point{63, 63}}) EXPECT_EQ(turned.pixel(p.x, p.y), Rgba{}) << p.x << "," << p.y;
+    // The centre and the middle of each edge are still covered, in the original colour.
+    for (Point p : {Point{32, 32}, Point{32, 1}, Point{1, 32}, Point{62, 32}}) EXPECT_EQ(turned.pixel(p.x, p.y), (Rgba{200, 30, 30, 255}));
+}
+
+TEST(Rotate, NonSquareCanvasKeepsItsSize) {
+    const Image src = testing::random_image(40, 10, 4);
+    const Image out = rotate_bicubic(src, 90);
+    EXPECT_EQ(out.width(), 40);
+    EXPECT_EQ(out.height(), 10);
+    // Only a 10 px wide band in the middle is covered.
+    const auto bb = visible_bbox(out);
+    ASSERT_TRUE(bb);
+    EXPECT_GE(bb->left, 15);
+    EXPECT_LE(bb->right, 25);
+}
+
+}  // namespace
+}  // namespace elvarin
