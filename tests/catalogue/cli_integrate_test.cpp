@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "catalogue_fixture.h"
+#include "i18n/json_format.h"
+#include "platform/machine_id.h"
+
+namespace elvarin {
+namespace {
+
+using namespace elvarin::testing;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+CliRun integrate(const TempDir& tmp, const std::string& env, const std::vector<std::string>& args) {
+    std::string cmd = "env -u ELVARIN_ADMIN_MACHINES " + env + " " + quote(ELVARIN_CLI_PATH) + " integrate";
+    for (const auto& a : args) cmd += " " + quote(a);
+    cmd += " 2>" + quote((tmp / "stderr").string());
+    CliRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.err = read_file(tmp / "stderr");
+    return r;
+}
+
+struct CliFixture {
+    TempDir tmp;
+    Sources src;
+    fs::path records = tmp / "records.jsonl";
+    std::string appdata = "APPDATA=" + quote((tmp / "appdata").string());
+    CliFixture() {
+        std::string lines = record_to_json(src.fixed("museum", "noir", "encercle")).dump() + "\n\n" +
+                            record_to_json(src.animated("museum", std::nullopt, "halo")).dump() + "\r\n" +
+                            R"({"summary": {"ok": 2, "total": 2}})" + "\n";
+        write_file(records, lines);
+    }
+};
+
+TEST(CliIntegrate, UserModePrintsTheResult) {
+    CliFixture f;
+    auto r = integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "user"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"integrated\":2,\"skipped\":[],\"errors\":[]}\n");
+    EXPECT_NE(r.err.find("  ✓ Intégré : classic_custom_museum_black_encercle.png"), std::string::npos) << r.err;
+    const fs::path lib = f.tmp / "appdata" / "Castrelle" / "user_icons";
+    EXPECT_TRUE(fs::exists(lib / "animated" / "classic_custom_museum_halo_anim.apng"));
+
+    r = integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "user", "--quiet"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out,
+              "{\"integrated\":0,\"skipped\":[\"classic_custom_museum_black_encercle.png\",\"classic_custom_museum_halo_anim.apng\"],"
+              "\"errors\":[]}\n");
+    r = integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "user", "--on-duplicate", "cancel", "--quiet"});
+    EXPECT_EQ(r.out, "{\"integrated\":0,\"skipped\":[],\"errors\":[]}\n");
+    r = integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "user", "--on-duplicate", "overwrite", "--quiet"});
+    EXPECT_EQ(r.out, "{\"integrated\":2,\"skipped\":[],\"errors\":[]}\n");
+}
+
+TEST(CliIntegrate, FailuresAndRefusals) {
+    CliFixture f;
+    // A missing icon file is a listed error and exit 1.
+    write_file(f.tmp / "bad.jsonl", R"({"path": "/nowhere/x.png", "concept": "x", "color_fr": null, "animated": false, "frame_variant": "sans_cadre"})");
+    auto r = integrate(f.tmp, f.appdata, {"--records", (f.tmp / "bad.jsonl").string(), "--mode", "user", "--quiet"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "{\"integrated\":0,\"skipped\":[],\"errors\":[\"/nowhere/x.png : Fichier introuvable : /nowhere/x.png\"]}\n");
+
+    r = integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "admin", "--root", f.tmp.path().string(), "--category", "t"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("admin mode refused"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    r = integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "both"});
+    EXPECT_EQ(r.status, 2);
+    r = integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "user", "--on-duplicate", "maybe"});
+    EXPECT_EQ(r.status, 2);
+    write_file(f.tmp / "broken.jsonl", "{\"path\": \n");
+    r = integrate(f.tmp, f.appdata, {"--records", (f.tmp / "broken.jsonl").string(), "--mode", "user"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
+}
+
+TEST(CliIntegrate, AdminModeOnAnAdministratorMachine) {
+    const auto id = machine_id();
+    if (!id) GTEST_SKIP() << "this machine has no machine id";
+    CliFixture f;
+    const std::string env = f.appdata + " ELVARIN_ADMIN_MACHINES=" + quote(*id);
+    const fs::path root = f.tmp / "01-Castrelle";
+    auto r = integrate(f.tmp, env, {"--records", f.records.string(), "--mode", "admin", "--root", root.string(), "--category", "t"});
+    EXPECT_EQ(r.status, 1);
+    // The dialog's own text (or its key while no catalogue text is known).
+    EXPECT_TRUE(r.err.find("⚠") != std::string::npos || r.err.find("integ_err_root") != std::string::npos) << r.err;
+
+    fs::create_directories(root / "icons");
+    write_file(root / "icons" / "index.json", "[]");
+    fs::create_directories(root / "js");
+    write_file(root / "js" / "icon-names-i18n.js", "const ICON_NAME_I18N = {\n};\n");
+    r = integrate(f.tmp, env, {"--records", f.records.string(), "--mode", "admin", "--root", root.string()});
+    EXPECT_EQ(r.status, 1);  // admin mode needs a category
+    r = integrate(f.tmp, env, {"--records", f.records.string(), "--mode", "admin", "--root", root.string(), "--category", "tourism",
+                               "--pack", "Musées", "--concept-fr", "Musée", "--concept-en", "Museum", "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"integrated\":2,\"skipped\":[],\"errors\":[]}\n");
+    const ojson idx = ojson::parse(read_file(root / "icons" / "index.json"));
+    EXPECT_EQ(idx[0]["pack"], "Musées");
+    EXPECT_EQ(idx[0]["name"], "Musee - Cercle (Noir)");
+    EXPECT_NE(read_file(root / "js" / "icon-names-i18n.js").find("\"Musee - Cercle (Noir) - Halo\": { en: \"Museum - Circle (Black) - Halo\""),
+              std::string::npos);
+
+    r = integrate(f.tmp, env, {"--machine-id"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(ojson::parse(r.out)["admin"], true);
+}
+
+}  // namespace
+}  // namespace elvarin

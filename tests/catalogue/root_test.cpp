@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/debug_log.h"
+#include "catalogue/castrelle_root.h"
+#include "catalogue_fixture.h"
+#include "platform/machine_id.h"
+#include "platform/mounts.h"
+
+namespace elvarin {
+namespace {
+
+using namespace elvarin::testing;
+
+// Four fake mount roots; installations are made inside them per test.
+struct FakeRoots {
+    TempDir dir;
+    std::vector<std::string> roots;
+    std::vector<std::string> lines;
+    FakeRoots() {
+        for (const char* r : {"root", "home", "vol1", "vol2"}) {
+            fs::create_directories(dir / r);
+            roots.push_back((dir / r).string());
+        }
+        set_debug_mode(true);
+        set_debug_console_sink([this](const std::string& line, const std::string& level) {
+            if (level == "INTEGRATION") lines.push_back(line.substr(line.find("] ", line.find("] ") + 2) + 2));
+        });
+    }
+    ~FakeRoots() {
+        set_debug_console_sink(nullptr);
+        set_debug_mode(false);
+    }
+    std::string install(const std::string& rel) {
+        const fs::path root = dir / rel;
+        fs::create_directories(root / "icons");
+        write_file(root / "icons" / "index.json", "[]");
+        return root.string();
+    }
+    std::string at(const std::string& rel) const { return (dir / rel).string(); }
+};
+
+TEST(CastrelleRoot, ValidRootRule) {
+    TempDir dir;
+    EXPECT_FALSE(_is_valid_castrelle_root(""));
+    EXPECT_FALSE(_is_valid_castrelle_root(dir.path().string()));
+    fs::create_directories(dir / "icons" / "index.json");  // a folder, not the file
+    EXPECT_FALSE(_is_valid_castrelle_root(dir.path().string()));
+    fs::remove(dir / "icons" / "index.json");
+    write_file(dir / "icons" / "index.json", "[]");
+    EXPECT_TRUE(_is_valid_castrelle_root(dir.path().string()));
+    EXPECT_FALSE(_is_valid_castrelle_root(std::string("bad\0name", 8)));
+}
+
+TEST(CastrelleRoot, SavedRootStillValidComesBackNormalised) {
+    FakeRoots t;
+    t.install("vol1/Castrelle");
+    fs::create_directories(t.dir / "vol1" / "x");
+    EXPECT_EQ(_resolve_castrelle_root("  " + t.at("vol1/./x/../Castrelle/") + " ", t.roots), t.at("vol1/Castrelle"));
+    EXPECT_TRUE(t.lines.empty());
+}
+
+TEST(CastrelleRoot, SavedRootMovedToAnotherRoot) {
+    FakeRoots t;
+    const std::string moved = t.install("vol2/apps/01-Castrelle");
+    t.install("home/01-Castrelle");  // would be found by the later steps
+    EXPECT_EQ(_resolve_castrelle_root(t.at("vol1/apps/01-Castrelle"), t.roots), moved);
+    EXPECT_EQ(t.lines, (std::vector<std::string>{"Racine Castrelle retrouvée sur un autre lecteur : " + moved}));
+}
+
+TEST(CastrelleRoot, FoundByFolderNameAtARoot) {
+    FakeRoots t;
+    const std::string home = t.install("home/01-Castrelle");
+    t.install("root/Programs/01-Castrelle");
+    t.install("vol2/01-Castrelle");
+    for (const std::optional<std::string>& saved : {std::optional<std::string>(), std::optional<std::string>("   "),
+                                                    std::optional<std::string>(t.at("vol1/gone/elsewhere"))}) {
+        t.lines.clear();
+        EXPECT_EQ(_resolve_castrelle_root(saved, t.roots), home);
+        EXPECT_EQ(t.lines, (std::vector<std::string>{"Racine Castrelle détectée : " + home}));
+    }
+}
+
+TEST(CastrelleRoot, FoundOneLevelDownWithoutFollowingLinks) {
+    FakeRoots t;
+    TempDir elsewhere;
+    fs::create_directories(elsewhere / "01-Castrelle" / "icons");
+    write_file(elsewhere / "01-Castrelle" / "icons" / "index.json", "[]");
+    fs::create_directory_symlink(elsewhere.path(), t.dir / "root" / "a_link");
+    const std::string found = t.install("vol1/Programs/01-Castrelle");
+    t.install("vol2/Apps/01-Castrelle");
+    EXPECT_EQ(_resolve_castrelle_root(std::nullopt, t.roots), found);
+    EXPECT_EQ(t.lines, (std::vector<std::string>{"Racine Castrelle détectée : " + found}));
+}
+
+TEST(CastrelleRoot, NotFoundGivesTheTrimmedSavedRoot) {
+    FakeRoots t;
+    fs::create_directories(t.dir / "vol1" / "01-Castrelle" / "icons");  // no index.json
+    EXPECT_EQ(_resolve_castrelle_root("  /nowhere/01-Castrelle  ", t.roots), "/nowhere/01-Castrelle");
+    EXPECT_EQ(_resolve_castrelle_root(std::nullopt, t.roots), "");
+    EXPECT_EQ(_resolve_castrelle_root(std::nullopt, {t.at("missing-root")}), "");
+    EXPECT_TRUE(t.lines.empty());
+}
+
+TEST(CastrelleRoot, Normalisation) {
+    EXPECT_EQ(_normalize_root_path("/a//b/./c/../d/"), "/a/b/d");
+    EXPECT_EQ(_normalize_root_path("/"), "/");
+    EXPECT_EQ(_normalize_root_path(""), "");
+}
+
+TEST(MountRoots, StableOrderOfExistingFolders) {
+    TempDir t;
+    for (const char* d : {"r", "h", "media/u/USB", "media/u/Backup", "mnt/disk", "run/u"}) fs::create_directories(t / d);
+    write_file(t / "media" / "u" / "notes.txt", "not a volume");
+    MountLayout layout{t / "r", t / "h", {t / "media" / "u", t / "run" / "u", t / "absent", t / "mnt"}};
+    const std::vector<fs::path> want{t / "r", t / "h", t / "media/u/Backup", t / "media/u/USB", t / "mnt/disk"};
+    EXPECT_EQ(list_mount_roots(layout), want);
+    layout.home = t / "r" / ".";  // the same folder twice is listed once
+    EXPECT_EQ(list_mount_roots(layout).size(), 4u);
+
+    const MountLayout sys = system_mount_layout();
+    EXPECT_EQ(sys.root, "/");
+    EXPECT_EQ(sys.volume_folders.back(), "/mnt");
+    const auto listed = _list_drive_letters();
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(listed.front(), "/");
+}
+
+TEST(AdminMachine, IdentifierAndList) {
+    TempDir t;
+    write_file(t / "empty", " \n");
+    write_file(t / "id", "  3d1219c7c4c5404aaa1f6d2a48adfda4\n");
+    EXPECT_EQ(machine_id_from({t / "missing", t / "empty", t / "id"}), "3D1219C7C4C5404AAA1F6D2A48ADFDA4");
+    EXPECT_EQ(machine_id_from({t / "missing"}), std::nullopt);
+
+    ScopedAppData appdata;
+    ::unsetenv(ADMIN_MACHINES_ENV);
+    EXPECT_FALSE(_is_admin_machine());  // default: nobody
+    const auto id = machine_id();
+    if (!id) GTEST_SKIP() << "this machine has no machine id";
+
+    std::string lower = *id;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    fs::create_directories(_admin_machines_path().parent_path());
+    write_file(_admin_machines_path(), "# administrators\nFFFF  # someone else\n");
+    EXPECT_FALSE(_is_admin_machine());
+    write_file(_admin_machines_path(), "# administrators\r\nFFFF\r\n  " + lower + "  # this one\r\n");
+    EXPECT_TRUE(_is_admin_machine());
+    fs::remove(_admin_machines_path());
+    ::setenv(ADMIN_MACHINES_ENV, ("abc, " + lower).c_str(), 1);
+    EXPECT_TRUE(_is_admin_machine());
+    ::setenv(ADMIN_MACHINES_ENV, "abc,def", 1);
+    EXPECT_FALSE(_is_admin_machine());
+    ::unsetenv(ADMIN_MACHINES_ENV);
+}
+
+}  // namespace
+}  // namespace elvarin
