@@ -86,7 +86,7 @@ constexpr MessageEntry DE[] = {
     {"card_colors", "Farben"},
     {"checkbox_colorize_icon", "Symbol einfärben  (einfarbig)"},
     {"lbl_icon", "Symbol"},
-    {"lbl_quick", "Schnell"},
+    {"lbl_quick", "Schnellwahl"},
     {"sync_lbl_effect_eq_icon", "  Effektfarbe = Symbolfarbe"},
     {"colorpicker_icon_title", "Symbolfarbe"},
     {"colorpicker_effect_title", "Effektfarbe"},
