@@ -42,7 +42,7 @@ std::string number_text(double v) {
     return s.str();
 }
 
-double ranged(const Args& args, const std::string& option, const FrameParamSpec& spec) {
+double ranged(const Args& args, const std::string& option, const ParamSpec& spec) {
     double v = args.number(option).value_or(spec.def);
     if (v < spec.min || v > spec.max)
         throw UsageError("--" + option + " must be between " + number_text(spec.min) + " and " +

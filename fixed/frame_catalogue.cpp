@@ -1,5 +1,8 @@
 #include "fixed/frame_catalogue.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "i18n/messages.h"
 
 namespace elvarin {
@@ -12,15 +15,21 @@ const FrameParamRow* frame_param_row(std::string_view frame_type) {
 
 bool is_frame_type(std::string_view frame_type) { return frame_param_row(frame_type) != nullptr; }
 
+std::string fp3_value_label(double fp3) {
+    double whole = std::trunc(fp3);
+    if (!std::isfinite(whole)) whole = 0;
+    return std::to_string(static_cast<long long>(std::clamp(whole, -1e15, 1e15))) + " px";
+}
+
 std::string _frame_type_disp(std::string_view frame_type) {
     for (const auto& e : _FRAME_TYPE_I18N_KEY)
-        if (e.frame_type == frame_type) return t(e.key);
+        if (e.name == frame_type) return t(e.key);
     return t(frame_type);
 }
 
 std::string _frame_type_canon_from_disp(std::string_view display) {
     for (const auto& e : _FRAME_TYPE_I18N_KEY)
-        if (t(e.key) == display) return std::string(e.frame_type);
+        if (t(e.key) == display) return std::string(e.name);
     return std::string(display);
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "animated/effect_catalogue.h"
+
 namespace elvarin {
 
 inline constexpr std::array<std::string_view, 7> FRAMES_TYPES{
@@ -13,12 +15,7 @@ inline constexpr std::array<std::string_view, 7> FRAMES_TYPES{
     "Carre arrondi",             "Hexagone",       "Carre arrondi + badge",
 };
 
-struct FrameTypeKey {
-    std::string_view frame_type;  // canonical
-    std::string_view key;         // message key of its display name
-};
-
-inline constexpr std::array<FrameTypeKey, 7> _FRAME_TYPE_I18N_KEY{{
+inline constexpr std::array<NameKey, 7> _FRAME_TYPE_I18N_KEY{{
     {"Masque circulaire + badge", "frame_masque_badge"},
     {"Halo classique", "frame_halo_classique"},
     {"Pin localisation", "frame_pin"},
@@ -28,41 +25,40 @@ inline constexpr std::array<FrameTypeKey, 7> _FRAME_TYPE_I18N_KEY{{
     {"Carre arrondi + badge", "frame_carre_arrondi_badge"},
 }};
 
-// One slider: raw label (shown through the parameter-label lookup; empty when
-// the parameter has no control), range, default and value format.
-struct FrameParamSpec {
-    std::string_view label;
-    double min = 0;
-    double max = 0;
-    double def = 0;
-    std::string_view format = "px";
-};
-
+// Each frame parameter is a slider declared as the effect parameters are
+// (raw label, range, default, value format; an empty label means no control).
 struct FrameParamRow {
     std::string_view frame_type;
-    FrameParamSpec fp1;
-    FrameParamSpec fp2;
+    ParamSpec fp1;
+    ParamSpec fp2;
     bool badge = false;  // the picture shows only inside a badge
+    bool has_fp2() const { return fp2.present(); }
 };
 
 inline constexpr std::array<FrameParamRow, 7> FRAME_PARAMS{{
-    {"Masque circulaire + badge", {"Epaisseur anneau", 1, 8, 3}, {"Rayon badge", 6, 18, 11}, true},
-    {"Halo classique", {"Epaisseur halo", 1, 12, 3}, {"Flou halo", 1, 10, 4}, false},
+    {"Masque circulaire + badge", {"Epaisseur anneau", 1, 8, 3, ValueFormat::px}, {"Rayon badge", 6, 18, 11, ValueFormat::px}, true},
+    {"Halo classique", {"Epaisseur halo", 1, 12, 3, ValueFormat::px}, {"Flou halo", 1, 10, 4, ValueFormat::px}, false},
     // The pin has no second control; its row still carries a range and a default.
-    {"Pin localisation", {"Taille pin", 8, 28, 18}, {"", 1, 6, 2}, false},
-    {"Double cercle", {"Ecart anneaux", 4, 20, 8}, {"Epaisseur", 1, 6, 2}, false},
-    {"Carre arrondi", {"Rayon coins", 4, 32, 14}, {"Epaisseur", 1, 6, 2}, false},
-    {"Hexagone", {"Taille pad", 4, 20, 10}, {"Epaisseur", 1, 6, 2}, false},
-    {"Carre arrondi + badge", {"Rayon coins", 4, 32, 14}, {"Rayon badge", 6, 18, 11}, true},
+    {"Pin localisation", {"Taille pin", 8, 28, 18, ValueFormat::px}, {"", 1, 6, 2, ValueFormat::px}, false},
+    {"Double cercle", {"Ecart anneaux", 4, 20, 8, ValueFormat::px}, {"Epaisseur", 1, 6, 2, ValueFormat::px}, false},
+    {"Carre arrondi", {"Rayon coins", 4, 32, 14, ValueFormat::px}, {"Epaisseur", 1, 6, 2, ValueFormat::px}, false},
+    {"Hexagone", {"Taille pad", 4, 20, 10, ValueFormat::px}, {"Epaisseur", 1, 6, 2, ValueFormat::px}, false},
+    {"Carre arrondi + badge", {"Rayon coins", 4, 32, 14, ValueFormat::px}, {"Rayon badge", 6, 18, 11, ValueFormat::px}, true},
 }};
 
-// The gap between the picture and the frame, common to every type.
-inline constexpr FrameParamSpec FRAME_FP3{"", 0, 20, 4};
+// The gap between the picture and the frame, common to every type. Its row
+// carries the fixed text FRAME_FP3_LABEL and its value label shows the integer
+// part (fp3_value_label), where fp1 and fp2 show the rounded value.
+inline constexpr ParamSpec FRAME_FP3{"", 0, 20, 4, ValueFormat::px};
+inline constexpr std::string_view FRAME_FP3_LABEL = "Marge icone";
 
 // The row of a canonical frame type, or nullptr outside the table.
 const FrameParamRow* frame_param_row(std::string_view frame_type);
 
 bool is_frame_type(std::string_view frame_type);
+
+// "4 px": the integer part of the gap, a space, "px".
+std::string fp3_value_label(double fp3);
 
 // Canonical name → display name in the current language (a name without a key
 // is passed to the lookup as it is, which returns it unchanged).

@@ -1,0 +1,63 @@
+// The frame type catalogue: table order, parameter rows and display names.
+#include <gtest/gtest.h>
+
+#include "fixed/frame_catalogue.h"
+#include "i18n/lang.h"
+#include "support/test_env.h"
+
+using namespace elvarin;
+
+TEST(FrameCatalogue, RowsFollowTheTypesInOrder) {
+    ASSERT_EQ(FRAME_PARAMS.size(), FRAMES_TYPES.size());
+    for (std::size_t i = 0; i < FRAMES_TYPES.size(); ++i) {
+        EXPECT_EQ(FRAME_PARAMS[i].frame_type, FRAMES_TYPES[i]);
+        EXPECT_EQ(_FRAME_TYPE_I18N_KEY[i].name, FRAMES_TYPES[i]);
+        const auto& row = FRAME_PARAMS[i];
+        EXPECT_LE(row.fp1.min, row.fp1.def);
+        EXPECT_LE(row.fp1.def, row.fp1.max);
+        EXPECT_LE(row.fp2.min, row.fp2.def);
+        EXPECT_LE(row.fp2.def, row.fp2.max);
+        EXPECT_EQ(row.fp1.format, ValueFormat::px);
+        EXPECT_EQ(row.fp2.format, ValueFormat::px);
+    }
+    EXPECT_EQ(frame_param_row("Etoile"), nullptr);
+    // Only the pin lacks a second control, and only the two badge types are marked.
+    for (const auto& row : FRAME_PARAMS) {
+        EXPECT_EQ(row.has_fp2(), row.frame_type != "Pin localisation") << row.frame_type;
+        EXPECT_EQ(row.badge, row.frame_type == "Masque circulaire + badge" || row.frame_type == "Carre arrondi + badge")
+            << row.frame_type;
+    }
+    const FrameParamRow* pin = frame_param_row("Pin localisation");
+    EXPECT_EQ(pin->fp2.min, 1);
+    EXPECT_EQ(pin->fp2.max, 6);
+    EXPECT_EQ(pin->fp2.def, 2);
+    const FrameParamRow* halo = frame_param_row("Halo classique");
+    EXPECT_EQ(halo->fp1.label, "Epaisseur halo");
+    EXPECT_EQ(halo->fp1.max, 12);
+    EXPECT_EQ(halo->fp2.label, "Flou halo");
+    EXPECT_EQ(FRAME_FP3.min, 0);
+    EXPECT_EQ(FRAME_FP3.max, 20);
+    EXPECT_EQ(FRAME_FP3.def, 4);
+    EXPECT_EQ(fp3_value_label(4), "4 px");
+    EXPECT_EQ(fp3_value_label(7.9), "7 px");  // the integer part, not the rounded value
+}
+
+TEST(FrameCatalogue, DisplayNamesBothWays) {
+    elvarin::testing::ScopedAppData appdata;
+    set_lang("en");
+    const std::pair<const char*, const char*> names[] = {
+        {"Masque circulaire + badge", "Circular mask + badge"}, {"Halo classique", "Classic halo"},
+        {"Pin localisation", "Location pin"},                   {"Double cercle", "Double circle"},
+        {"Carre arrondi", "Rounded square"},                    {"Hexagone", "Hexagon"},
+        {"Carre arrondi + badge", "Rounded square + badge"},
+    };
+    for (auto [canon, disp] : names) {
+        EXPECT_EQ(_frame_type_disp(canon), disp);
+        EXPECT_EQ(_frame_type_canon_from_disp(disp), canon);
+    }
+    EXPECT_EQ(_frame_type_disp("Etoile"), "Etoile");
+    EXPECT_EQ(_frame_type_canon_from_disp("Something else"), "Something else");
+    set_lang("fr");
+    EXPECT_EQ(_frame_type_disp("Pin localisation"), "Pin localisation");
+    EXPECT_EQ(_frame_type_canon_from_disp("Location pin"), "Location pin");
+}
