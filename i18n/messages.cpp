@@ -149,8 +149,8 @@ std::string substitute(std::string_view text, const MessageValues& values) {
 }
 
 std::string raw_text(std::string_view key) {
-    if (auto text = catalogue_text(get_current_lang(), key)) return std::string(*text);
-    if (auto text = catalogue_text(DEFAULT_LANG, key)) return std::string(*text);
+    if (auto text = translation_text(get_current_lang(), key)) return std::string(*text);
+    if (auto text = translation_text(DEFAULT_LANG, key)) return std::string(*text);
     return std::string(key);
 }
 

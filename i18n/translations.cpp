@@ -51,7 +51,7 @@ std::span<const MessageEntry> translation_table(std::string_view lang) {
     return {};
 }
 
-std::optional<std::string_view> catalogue_text(std::string_view lang, std::string_view key) {
+std::optional<std::string_view> translation_text(std::string_view lang, std::string_view key) {
     const KeyIndex* idx = catalogue().find(lang);
     if (!idx) return std::nullopt;
     auto it = idx->find(key);

@@ -25,6 +25,6 @@ std::span<const LanguageTable> TRANSLATIONS();
 std::span<const MessageEntry> translation_table(std::string_view lang);
 
 // The text of one key in one language, without any fallback.
-std::optional<std::string_view> catalogue_text(std::string_view lang, std::string_view key);
+std::optional<std::string_view> translation_text(std::string_view lang, std::string_view key);
 
 }  // namespace elvarin

@@ -14,7 +14,7 @@
 
 namespace {
 
-using elvarin::catalogue_text;
+using elvarin::translation_text;
 using elvarin::translation_table;
 
 std::vector<std::string> keys_of(std::string_view lang) {
@@ -24,7 +24,7 @@ std::vector<std::string> keys_of(std::string_view lang) {
 }
 
 std::string text_of(std::string_view lang, std::string_view key) {
-    auto t = catalogue_text(lang, key);
+    auto t = translation_text(lang, key);
     return t ? std::string(*t) : std::string("<missing>");
 }
 
