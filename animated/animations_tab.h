@@ -4,6 +4,7 @@
 // the live preview on the right and the Create APNG command.
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "animated/effect_catalogue.h"
 
@@ -12,11 +13,13 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QPixmap;
+class QVBoxLayout;
 
 namespace elvarin {
 
 class MainWindow;
 class DropZone;
+class PreviewPanel;
 class ValueSlider;
 struct AnimTabState;
 
@@ -37,7 +40,7 @@ public:
     void create_apng();
 
     // What the main window writes.
-    DropZone* drop_zone() const { return drop_zone_; }
+    DropZone* drop_zone() const;
     void set_file_info(const QString& text);
     void set_status(const QString& text);
     QString status() const;
@@ -71,18 +74,17 @@ public:
     QCheckBox* castrelle_box() const { return castrelle_; }
     QCheckBox* directions_box() const { return directions_; }
     QCheckBox* variants_box() const { return variants_; }
-    QLabel* preview_area() const { return preview_; }
-    QLabel* file_info() const { return file_info_; }
-    QPushButton* create_button() const { return create_btn_; }
-    QPushButton* batch_button() const { return batch_btn_; }
+    QLabel* preview_area() const;
+    QLabel* file_info() const;
+    QPushButton* create_button() const;
+    QPushButton* batch_button() const;
 
     // Thickness and opacity labels follow their fields, also when code sets them.
     void set_thickness(double v);
     void set_opacity(double v);
 
 private:
-    void build_cards(class QVBoxLayout* column);
-    void build_right_panel(QWidget* panel);
+    void build_cards(QVBoxLayout* column);
     void set_sync(bool on);
     void refresh();
     void guarded(const char* what, const std::function<void()>& body);
@@ -116,12 +118,7 @@ private:
     QCheckBox* castrelle_ = nullptr;
     QCheckBox* directions_ = nullptr;
     QCheckBox* variants_ = nullptr;
-    DropZone* drop_zone_ = nullptr;
-    QLabel* preview_ = nullptr;
-    QLabel* file_info_ = nullptr;
-    QLabel* status_ = nullptr;
-    QPushButton* create_btn_ = nullptr;
-    QPushButton* batch_btn_ = nullptr;
+    PreviewPanel* panel_ = nullptr;
 };
 
 // The quick colours of both tabs, in their order.

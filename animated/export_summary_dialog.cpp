@@ -1,5 +1,6 @@
 #include "animated/export_summary_dialog.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>

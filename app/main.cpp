@@ -1,11 +1,145 @@
 // Elvarin desktop program.
+//
+//   elvarin [--debug] [PICTURE]
+//   elvarin --screenshot FILE [--tab anim|fixed] [--load PICTURE]
+//
+// --debug, or ELVARIN_DEBUG=1, turns the developer debug log on (standard
+// output, Debug button, F12). --screenshot renders the main window offscreen
+// to a PNG once the first preview is shown, then exits (0 written, 1 failed).
 #include <QApplication>
-#include <QLabel>
+#include <QPalette>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+#include "app/debug_log.h"
+#include "app/main_window.h"
+#include "app/palette.h"
+#include "app/startup_options.h"
+#include "app/style_widget.h"
+#include "fixed/fixed_tab.h"
+
+namespace {
+
+// The last line of defence: an exception that escapes an event handler is
+// logged and the event loop goes on, instead of ending the program.
+class ElvarinApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            std::cerr << "Elvarin: " << e.what() << '\n';
+            elvarin::dbg(e.what(), "ERR");
+        } catch (...) {
+            std::cerr << "Elvarin: unknown error\n";
+        }
+        return false;
+    }
+};
+
+void apply_dark_appearance(QApplication& app) {
+    using namespace elvarin;
+    app.setStyle(QStyleFactory::create("Fusion"));
+    QPalette pal;
+    pal.setColor(QPalette::Window, QColor(BG));
+    pal.setColor(QPalette::WindowText, QColor(TEXT));
+    pal.setColor(QPalette::Base, QColor(PANEL));
+    pal.setColor(QPalette::AlternateBase, QColor(PANEL2));
+    pal.setColor(QPalette::Text, QColor(TEXT));
+    pal.setColor(QPalette::Button, QColor(PANEL2));
+    pal.setColor(QPalette::ButtonText, QColor(TEXT));
+    pal.setColor(QPalette::Highlight, QColor(CYAN));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::ToolTipBase, QColor(PANEL2));
+    pal.setColor(QPalette::ToolTipText, QColor(TEXT));
+    pal.setColor(QPalette::PlaceholderText, QColor(SUBTEXT));
+    app.setPalette(pal);
+    app.setFont(ui_font(10));
+    app.setStyleSheet(application_style_sheet());
+}
+
+bool wants_screenshot(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--screenshot") == 0) return true;
+    return false;
+}
+
+// Waits for the first preview of the loaded picture (both tabs), lets one
+// tick paint it, grabs the window and ends the event loop.
+void run_screenshot(elvarin::MainWindow* win, const elvarin::StartupOptions& o, int& exit_code) {
+    using namespace elvarin;
+    auto grab = [win, file = QString::fromStdString(o.screenshot), &exit_code] {
+        QTimer::singleShot(150, win, [win, file, &exit_code] {
+            const bool ok = win->grab().save(file, "PNG");
+            if (!ok) std::cerr << "elvarin: cannot write " << file.toStdString() << '\n';
+            exit_code = ok ? 0 : 1;
+            QApplication::quit();
+        });
+    };
+    if (o.load.empty()) {
+        grab();
+        return;
+    }
+    auto pending = std::make_shared<int>(2);
+    auto one_done = [pending, grab] {
+        if (--*pending == 0) grab();
+    };
+    QObject::connect(win, &MainWindow::anim_preview_ready, win, one_done, Qt::SingleShotConnection);
+    QObject::connect(win->fixed_tab(), &FixedTab::fixed_preview_ready, win, one_done, Qt::SingleShotConnection);
+    QObject::connect(win, &MainWindow::load_failed, win, [grab](const QString&) { grab(); }, Qt::SingleShotConnection);
+    QTimer::singleShot(60000, win, [&exit_code] {
+        std::cerr << "elvarin: no preview after 60 s\n";
+        exit_code = 1;
+        QApplication::quit();
+    });
+    win->_load(QString::fromStdString(o.load));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel window("Elvarin");
-    window.resize(800, 600);
-    window.show();
+    // Sizes are plain pixels, as the layout was drawn.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    const bool screenshot = wants_screenshot(argc, argv);
+    if (screenshot && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    ElvarinApplication app(argc, argv);
+    QApplication::setApplicationName("Elvarin");
+
+    std::vector<std::string> args;
+    const QStringList qargs = QApplication::arguments();
+    for (qsizetype i = 1; i < qargs.size(); ++i) args.push_back(qargs[i].toStdString());
+    const elvarin::StartupOptions opts = elvarin::parse_startup_options(args, std::getenv("ELVARIN_DEBUG"));
+    if (!opts.error.empty()) {
+        std::cerr << "elvarin: " << opts.error
+                  << "\nUsage: elvarin [--debug] [PICTURE]\n"
+                     "       elvarin --screenshot FILE [--tab anim|fixed] [--load PICTURE]\n";
+        return 2;
+    }
+    elvarin::set_debug_mode(opts.debug);
+    apply_dark_appearance(app);
+
+    auto* win = new elvarin::MainWindow();
+    win->setAttribute(Qt::WA_DeleteOnClose);
+    int exit_code = 0;
+    if (screenshot) {
+        // The offscreen screen is small; give the window room for every card.
+        win->resize(elvarin::MAIN_WINDOW_WIDTH, std::max(win->height(), 1000));
+        if (opts.tab == "fixed") win->tabs()->setCurrentIndex(1);
+        win->show();
+        run_screenshot(win, opts, exit_code);
+        const int rc = app.exec();
+        return rc != 0 ? rc : exit_code;
+    }
+    win->show();
+    // The start-up update check runs a few seconds after the window is up.
+    win->schedule_startup_tasks();
+    if (!opts.load.empty()) win->_load(QString::fromStdString(opts.load));
     return app.exec();
 }

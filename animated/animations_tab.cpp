@@ -1,0 +1,419 @@
+#include "animated/animations_tab.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "animated/animated_export.h"
+#include "animated/export_summary_dialog.h"
+#include "app/debug_log.h"
+#include "app/drop_zone_widget.h"
+#include "app/main_window.h"
+#include "app/palette.h"
+#include "app/preview_panel_widget.h"
+#include "app/style_widget.h"
+#include "i18n/messages.h"
+#include "platform/files.h"
+
+namespace elvarin {
+
+namespace {
+
+QComboBox* combo(QWidget* parent, int w) {
+    auto* c = new QComboBox(parent);
+    c->setFixedWidth(w);
+    c->setFont(ui_font(10));
+    c->setCursor(Qt::PointingHandCursor);
+    return c;
+}
+
+QHBoxLayout* hbox(QWidget* row) { return static_cast<QHBoxLayout*>(row->layout()); }
+
+QString picture_dir(const AppState& s) {
+    return s.picture_path.empty() ? QString() : qs(path_text(s.picture_path.parent_path()));
+}
+
+}  // namespace
+
+AnimationsTab::AnimationsTab(MainWindow& win, QWidget* parent) : QWidget(parent), win_(win) {
+    QVBoxLayout* column = build_tab_body(this, panel_, qs(t("btn_create_apng")), qs(t("btn_batch")));
+    build_cards(column);
+    column->addStretch(1);
+    fit_card_column(column);
+
+    connect(panel_->drop_zone(), &DropZone::dropped, this, [this](const QStringList& p) { win_.handle_drop(p); });
+    connect(panel_->drop_zone(), &DropZone::folders_dropped, this,
+            [this](const QStringList& d) { win_.handle_dropped_folders(d); });
+    connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_._open_file(); });
+    connect(panel_->main_button(), &QPushButton::clicked, this, [this] { create_apng(); });
+    connect(panel_->second_button(), &QPushButton::clicked, this, [this] { win_.batch_process(); });
+}
+
+AnimTabState& AnimationsTab::st() { return win_.state().anim; }
+
+DropZone* AnimationsTab::drop_zone() const { return panel_->drop_zone(); }
+QLabel* AnimationsTab::preview_area() const { return panel_->preview(); }
+QLabel* AnimationsTab::file_info() const { return panel_->file_info(); }
+QPushButton* AnimationsTab::create_button() const { return panel_->main_button(); }
+QPushButton* AnimationsTab::batch_button() const { return panel_->second_button(); }
+
+void AnimationsTab::build_cards(QVBoxLayout* column) {
+    AnimParams& p = st().params;
+
+    // Card 1: the effect.
+    QFrame* card = _card(column);
+    _card_title(card, qs(t("card_effect_animated")));
+    auto* cl = static_cast<QVBoxLayout*>(card->layout());
+
+    QWidget* row = _row(cl);
+    effect_on_ = check_box(row, qs(t("checkbox_apply_effect")), &p.effect_on, true, [this](bool) { refresh(); });
+    hbox(row)->addWidget(effect_on_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_effect")), true, false, 60));
+    effect_combo_ = combo(row, 148);
+    for (auto e : EFFECTS) effect_combo_->addItem(qs(_effect_disp(e)));
+    effect_combo_->setCurrentText(qs(_effect_disp(p.effect)));
+    connect(effect_combo_, &QComboBox::textActivated, this, [this](const QString& d) { _on_effect_disp_change(d); });
+    hbox(row)->addWidget(effect_combo_);
+    hbox(row)->addSpacing(10);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_style")), true, false, 40));
+    style_combo_ = combo(row, 100);
+    for (const auto& s : PRESETS) style_combo_->addItem(qs(_style_disp(s.name)));
+    style_combo_->setCurrentText(qs(_style_disp(p.preset)));
+    connect(style_combo_, &QComboBox::textActivated, this, [this](const QString& d) { _on_preset_disp_change(d); });
+    hbox(row)->addWidget(style_combo_);
+    hbox(row)->addStretch(1);
+
+    const EffectParamRow& er = effect_param_row(p.effect);
+    row = _row(cl);
+    ep1_label_ = _lbl(row, qs(_param_label(er.ep1.label)), true, false, 150);
+    ep1_slider_ = _slider(row, &p.ep1, er.ep1.min, er.ep1.max, [this](double) { _upd_ep(); });
+    ep1_value_ = _lbl(row, qs(format_param_value(p.ep1, er.ep1.format)), false, false, 70);
+    hbox(row)->addWidget(ep1_label_);
+    hbox(row)->addWidget(ep1_slider_);
+    hbox(row)->addWidget(ep1_value_);
+    hbox(row)->addStretch(1);
+
+    ep2_row_ = _row(cl);
+    ep2_label_ = _lbl(ep2_row_, "", true, false, 150);
+    ep2_slider_ = _slider(ep2_row_, &p.ep2, 0, 1, [this](double) { _upd_ep(); });
+    ep2_value_ = _lbl(ep2_row_, "", false, false, 70);
+    hbox(ep2_row_)->addWidget(ep2_label_);
+    hbox(ep2_row_)->addWidget(ep2_slider_);
+    hbox(ep2_row_)->addWidget(ep2_value_);
+    hbox(ep2_row_)->addStretch(1);
+    ep2_row_->setVisible(false);
+
+    // Card 2: the animation.
+    card = _card(column);
+    _card_title(card, qs(t("card_animation")));
+    cl = static_cast<QVBoxLayout*>(card->layout());
+
+    row = _row(cl);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_speed")), true, false, 150));
+    speed_slider_ = _slider(row, &p.delay, 20, 400, [this](double) { _upd_delay(); });
+    speed_value_ = _lbl(row, qs(delay_value_label(p.delay)), false, false, 100);
+    hbox(row)->addWidget(speed_slider_);
+    hbox(row)->addWidget(speed_value_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_margin_effect")), true, false, 150));
+    margin_slider_ = _slider(row, &p.margin, 0, 60, [this](double) { refresh(); });
+    hbox(row)->addWidget(margin_slider_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_thickness_global")), true, false, 150));
+    thickness_slider_ = _slider(row, &p.thickness, 1, 20, [this](double v) {
+        thickness_value_->setText(qs(thickness_value_label(v)));
+        refresh();
+    });
+    thickness_value_ = _lbl(row, qs(thickness_value_label(p.thickness)), false, false, 60);
+    hbox(row)->addWidget(thickness_slider_);
+    hbox(row)->addWidget(thickness_value_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_opacity_global")), true, false, 150));
+    opacity_slider_ = _slider(row, &p.opacity, 10, 100, [this](double v) {
+        opacity_value_->setText(qs(opacity_value_label(v)));
+        refresh();
+    });
+    opacity_value_ = _lbl(row, qs(opacity_value_label(p.opacity)), false, false, 60);
+    hbox(row)->addWidget(opacity_slider_);
+    hbox(row)->addWidget(opacity_value_);
+    hbox(row)->addStretch(1);
+
+    // Card 3: colours.
+    card = _card(column);
+    _card_title(card, qs(t("card_colors")));
+    cl = static_cast<QVBoxLayout*>(card->layout());
+
+    row = _row(cl);
+    tint_ = check_box(row, qs(t("checkbox_colorize_icon")), &p.tint_icon, false, [this](bool) { refresh(); });
+    hbox(row)->addWidget(tint_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_icon")), true, false, 55));
+    icon_btn_ = colour_button(row, qs(p.icon_hex));
+    connect(icon_btn_, &QPushButton::clicked, this, [this] { _pick("icon"); });
+    hbox(row)->addWidget(icon_btn_);
+    sync_btn_ = sync_button(row);
+    connect(sync_btn_, &QPushButton::clicked, this, [this] { _toggle_sync(); });
+    hbox(row)->addWidget(sync_btn_);
+    hbox(row)->addSpacing(10);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_effect")), true, false, 45));
+    fx_btn_ = colour_button(row, qs(p.fx_hex));
+    connect(fx_btn_, &QPushButton::clicked, this, [this] { _pick("fx"); });
+    hbox(row)->addWidget(fx_btn_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl, 0, 0);
+    sync_label_ = new QLabel(row);
+    sync_label_->setFont(ui_font(8));
+    sync_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
+    hbox(row)->addWidget(sync_label_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_quick")), true, false, 55));
+    for (std::size_t i = 0; i < QUICK_COLOURS.size(); ++i) {
+        const QString hex = QUICK_COLOURS[i];
+        swatches_[i] = swatch_button(row, hex);
+        connect(swatches_[i], &QPushButton::clicked, this, [this, hex] { _quick_color(hex); });
+        hbox(row)->addWidget(swatches_[i]);
+    }
+    hbox(row)->addStretch(1);
+
+    // Card 4: what an export writes. These boxes only store their state.
+    card = _card(column);
+    _card_title(card, qs(t("card_export")));
+    cl = static_cast<QVBoxLayout*>(card->layout());
+    auto add_box = [&](const char* key, bool* bound) {
+        QWidget* r = _row(cl);
+        QCheckBox* b = check_box(r, qs(t(key)), bound, false);
+        hbox(r)->addWidget(b);
+        hbox(r)->addStretch(1);
+        return b;
+    };
+    keep_frames_ = add_box("checkbox_keep_frames", &st().keep_frames);
+    castrelle_ = add_box("checkbox_castrelle_size", &st().castrelle_size);
+    directions_ = add_box("checkbox_8directions", &st().directions);
+    variants_ = add_box("checkbox_variants", &st().variants);
+}
+
+void AnimationsTab::guarded(const char* what, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        win_.set_anim_status_sticky(QString::fromUtf8("⚠  Erreur : ") + qs(sanitize_utf8(e.what())));
+        dbg(std::string(what) + ": " + e.what(), "ERR");
+    } catch (...) {
+        win_.set_anim_status_sticky(QString::fromUtf8("⚠  Erreur : ?"));
+    }
+}
+
+void AnimationsTab::refresh() { win_.debounced_refresh(); }
+
+void AnimationsTab::_on_effect_disp_change(const QString& display) {
+    guarded("effect", [&] {
+        st().params.effect = _effect_canon_from_disp(display.toStdString());
+        _on_effect_change();
+    });
+}
+
+void AnimationsTab::_on_effect_change() {
+    AnimParams& p = st().params;
+    const EffectParamRow& r = effect_param_row(p.effect);
+    ep1_label_->setText(qs(_param_label(r.ep1.label)));
+    ep1_slider_->set_range(r.ep1.min, r.ep1.max);
+    ep1_slider_->set_value(r.ep1.def);
+    ep1_value_->setText(qs(format_param_value(r.ep1.def, r.ep1.format)));
+    if (r.has_ep2()) {
+        ep2_label_->setText(qs(_param_label(r.ep2.label)));
+        ep2_slider_->set_range(r.ep2.min, r.ep2.max);
+        ep2_slider_->set_value(r.ep2.def);
+        ep2_value_->setText(qs(format_param_value(r.ep2.def, r.ep2.format)));
+        ep2_row_->setVisible(true);
+    } else {
+        ep2_slider_->set_value(r.ep2.def);
+        ep2_row_->setVisible(false);
+    }
+    // Keep the list in step when the effect was set by code.
+    effect_combo_->setCurrentText(qs(_effect_disp(p.effect)));
+    refresh();
+}
+
+void AnimationsTab::_on_preset_disp_change(const QString& display) {
+    guarded("style", [&] {
+        st().params.preset = _style_canon_from_disp(display.toStdString());
+        refresh();
+    });
+}
+
+void AnimationsTab::_upd_ep() {
+    guarded("ep", [&] {
+        const AnimParams& p = st().params;
+        const EffectParamRow& r = effect_param_row(p.effect);
+        ep1_value_->setText(qs(format_param_value(p.ep1, r.ep1.format)));
+        if (r.has_ep2()) ep2_value_->setText(qs(format_param_value(p.ep2, r.ep2.format)));
+        refresh();
+    });
+}
+
+void AnimationsTab::_upd_delay() {
+    // No refresh: the preview loop reads the delay at every tick.
+    speed_value_->setText(qs(delay_value_label(st().params.delay)));
+}
+
+void AnimationsTab::set_thickness(double v) {
+    thickness_slider_->set_value(v);
+    thickness_value_->setText(qs(thickness_value_label(v)));
+}
+
+void AnimationsTab::set_opacity(double v) {
+    opacity_slider_->set_value(v);
+    opacity_value_->setText(qs(opacity_value_label(v)));
+}
+
+void AnimationsTab::set_sync(bool on) {
+    st().colour_sync = on;
+    paint_sync_button(sync_btn_, on);
+    sync_label_->setText(on ? qs(t("sync_lbl_effect_eq_icon")) : QString());
+}
+
+void AnimationsTab::_toggle_sync() {
+    guarded("sync", [&] {
+        const bool on = !st().colour_sync;
+        if (on) {
+            st().params.fx_hex = st().params.icon_hex;
+            paint_colour_button(fx_btn_, qs(st().params.fx_hex));
+        }
+        set_sync(on);
+        refresh();
+    });
+}
+
+void AnimationsTab::_quick_color(const QString& hex) {
+    guarded("quick", [&] {
+        AnimParams& p = st().params;
+        p.fx_hex = hex.toStdString();
+        paint_colour_button(fx_btn_, hex);
+        if (st().colour_sync) {
+            p.icon_hex = p.fx_hex;
+            paint_colour_button(icon_btn_, hex);
+        }
+        refresh();
+    });
+}
+
+void AnimationsTab::_pick(const QString& target) {
+    guarded("pick", [&] {
+        AnimParams& p = st().params;
+        const bool icon = target == "icon";
+        const QString title = qs(t(icon ? "colorpicker_icon_title" : "colorpicker_effect_title"));
+        const auto chosen = win_.choosers().colour(this, title, QColor(qs(icon ? p.icon_hex : p.fx_hex)));
+        if (!chosen || !chosen->isValid()) return;
+        const std::string hex = chosen->name(QColor::HexRgb).toStdString();
+        if (icon) {
+            p.icon_hex = hex;
+            if (st().colour_sync) p.fx_hex = hex;
+        } else {
+            set_sync(false);
+            p.fx_hex = hex;
+        }
+        paint_colour_button(icon_btn_, qs(p.icon_hex));
+        paint_colour_button(fx_btn_, qs(p.fx_hex));
+        refresh();
+    });
+}
+
+void AnimationsTab::create_apng() {
+    guarded("create_apng", [&] {
+        AppState& s = win_.state();
+        if (s.picture_path.empty() || s.source.empty()) {
+            set_status(qs(t("status_no_image")));
+            return;
+        }
+        const AnimTabState& a = st();
+        const std::string base = export_base_name(s.picture_path);
+        const std::string slug = animated_file_slug(a.params);
+
+        if (a.directions || a.variants) {
+            QString title = QString::fromUtf8("Dossier de sortie");
+            if (a.directions && a.variants) title += " (8 directions x 3 variantes)";
+            else if (a.directions) title += " (8 directions)";
+            else title += " (3 variantes N/G/B)";
+            const auto folder = win_.choosers().folder(&win_, title, picture_dir(s));
+            if (!folder || folder->isEmpty()) {
+                set_status(qs(t("status_export_cancelled")));
+                return;
+            }
+            // The snapshot is taken now: the export runs on these settings whatever happens after.
+            const AnimParams snapshot = a.params;
+            ExportOutcome out;
+            {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                struct Restore {
+                    ~Restore() { QApplication::restoreOverrideCursor(); }
+                } restore;
+                out = export_animated_family(s.source, s.picture_path, snapshot, a.directions, a.variants,
+                                             std::filesystem::path(folder->toStdString()), a.apng_options());
+            }
+            if (!out.ok()) {
+                win_.set_anim_status_sticky(QString::fromUtf8("⚠  Erreur : ") + qs(sanitize_utf8(out.error)));
+                return;
+            }
+            const int n = static_cast<int>(out.file_names.size());
+            win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + QString::number(n) + " APNG exporte(s)");
+            QStringList names;
+            for (const auto& f : out.file_names) names << qs(f);
+            _show_export_summary(n, *folder, names, out.records, &win_);
+            return;
+        }
+
+        const std::vector<Image> frames = win_.current_frames();
+        QString proposed = qs(base + "_Elvarin_" + slug + ".apng");
+        if (!s.picture_path.empty()) proposed = picture_dir(s) + "/" + proposed;
+        const auto file = win_.choosers().save_file(&win_, QString::fromUtf8("Enregistrer l'APNG"), proposed,
+                                                    QString::fromUtf8("APNG animé (*.apng);;Tous les fichiers (*)"),
+                                                    "apng");
+        if (!file || file->isEmpty()) {
+            set_status(qs(t("status_export_cancelled")));
+            return;
+        }
+        ExportOutcome out;
+        try {
+            out = export_animated_single(frames, std::filesystem::path(file->toStdString()), s.picture_path, a.params,
+                                         a.apng_options());
+        } catch (const std::exception& e) {
+            out.error = e.what();
+        }
+        if (!out.ok() || out.file_names.empty()) {
+            win_.set_anim_status_sticky(QString::fromUtf8("⚠  Erreur : ") +
+                                        qs(sanitize_utf8(out.ok() ? std::string("rien n'a été écrit") : out.error)));
+            return;
+        }
+        win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
+        QStringList names;
+        for (const auto& f : out.file_names) names << qs(f);
+        _show_export_summary(1, qs(path_text(out.folder)), names, out.records, &win_);
+    });
+}
+
+void AnimationsTab::set_file_info(const QString& text) { panel_->file_info()->setText(text); }
+void AnimationsTab::set_status(const QString& text) { panel_->status()->setText(text); }
+QString AnimationsTab::status() const { return panel_->status()->text(); }
+void AnimationsTab::show_preview(const QPixmap& frame) { panel_->show_frame(frame); }
+
+}  // namespace elvarin

@@ -1,0 +1,478 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "animated/animations_tab.h"
+#include "app/debug_log.h"
+#include "app/drop_paths.h"
+#include "app/drop_zone_widget.h"
+#include "app/palette.h"
+#include "app/preview_jobs.h"
+#include "app/style_widget.h"
+#include "fixed/fixed_tab.h"
+#include "i18n/messages.h"
+#include "imaging/source_image.h"
+#include "platform/files.h"
+
+namespace elvarin {
+
+namespace {
+
+// The frame generator does not read the delay, so a speed change leaves the
+// preview frames current.
+bool same_frames(const AnimParams& a, const AnimParams& b) {
+    AnimParams x = a, y = b;
+    x.delay = y.delay = 0;
+    return x == y;
+}
+
+QPixmap to_pixmap(const Image& img) {
+    QImage q(img.data(), img.width(), img.height(), img.width() * 4, QImage::Format_RGBA8888);
+    return QPixmap::fromImage(q.copy());
+}
+
+QPushButton* header_button(QWidget* parent, const QString& text, int w) {
+    auto* b = new QPushButton(text, parent);
+    b->setFixedSize(w, 28);
+    b->setFont(ui_font(9));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 0; }"
+                             "QPushButton:hover { background: %3; }")
+                         .arg(PANEL2, SUBTEXT, PANEL));
+    return b;
+}
+
+struct LoadResult {
+    Image image;
+    std::string error;
+    bool svg_unavailable = false;
+};
+
+}  // namespace
+
+MainWindowHooks& MainWindow::hooks() {
+    static MainWindowHooks h;
+    return h;
+}
+
+MainWindow::MainWindow(std::unique_ptr<Choosers> choosers, QWidget* parent)
+    : QMainWindow(parent), choosers_(choosers ? std::move(choosers) : std::make_unique<Choosers>()) {
+    // One job per kind is ever in flight (load, frames, fixed render); the
+    // frame generator spreads its own work over the cores.
+    pool_.setMaxThreadCount(3);
+    setWindowTitle(qs(WINDOW_TITLE));
+    setAcceptDrops(false);
+    setObjectName("mainwindow");
+    setStyleSheet(QString("QMainWindow#mainwindow { background: %1; }").arg(BG));
+
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        resize(MAIN_WINDOW_WIDTH, g.height());
+        move(g.x() + (g.width() - MAIN_WINDOW_WIDTH) / 2, g.y());
+    } else {
+        resize(MAIN_WINDOW_WIDTH, 900);
+    }
+
+    auto* central = new QWidget(this);
+    central->setObjectName("central");
+    central->setStyleSheet(QString("QWidget#central { background: %1; }").arg(BG));
+    auto* root = new QVBoxLayout(central);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    build_header(root);
+
+    tabs_ = new QTabWidget(central);
+    tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setFont(ui_font(10, true));
+    tabs_->tabBar()->setDrawBase(false);
+    tabs_->tabBar()->setExpanding(false);
+    tabs_->setStyleSheet(QString("QTabWidget::pane { border: none; background: %1; margin: 0; padding: 0; }"
+                                 "QTabWidget::tab-bar { left: 0; }"
+                                 "QTabBar { background: %1; }"
+                                 "QTabBar::tab { background: %2; color: %3; border: none; margin: 0;"
+                                 " padding: 8px 18px; }"
+                                 "QTabBar::tab:selected { background: %4; color: %5; padding: 12px 18px; }"
+                                 "QTabBar::tab:!selected:hover { background: %2; color: %6; }")
+                             .arg(BG, PANEL2, LABEL, PANEL, CYAN, TEXT));
+    root->addWidget(tabs_, 1);
+    setCentralWidget(central);
+
+    // The first catalogue lookup above settled the interface language.
+    anim_tab_ = new AnimationsTab(*this, tabs_);
+    tabs_->addTab(anim_tab_, qs(t("tab_animations")));
+    fixed_tab_ = new FixedTab(*this, tabs_);
+    tabs_->addTab(fixed_tab_, qs(t("tab_fixed")));
+    tabs_->setCurrentIndex(0);
+
+    preview_timer_.setSingleShot(true);
+    connect(&preview_timer_, &QTimer::timeout, this, [this] { _animate(); });
+    refresh_timer_.setSingleShot(true);
+    connect(&refresh_timer_, &QTimer::timeout, this, [this] { _do_refresh(); });
+
+    if (debug_mode()) {
+        auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
+        f12->setContext(Qt::WindowShortcut);
+        connect(f12, &QShortcut::activated, this, [this] { guarded("F12", [this] { open_debug_console(); }); });
+    }
+}
+
+MainWindow::~MainWindow() {
+    preview_timer_.stop();
+    refresh_timer_.stop();
+    // Results of jobs still running are posted to a window that is going away;
+    // waiting here lets them land before the window's events are discarded.
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+void MainWindow::build_header(QVBoxLayout* root) {
+    auto* header = new QWidget(root->parentWidget());
+    header->setObjectName("header");
+    header->setFixedHeight(44);
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QString("QWidget#header { background: %1; }").arg(SIDE));
+    auto* lay = new QHBoxLayout(header);
+    lay->setContentsMargins(16, 0, 4, 0);
+    lay->setSpacing(0);
+
+    auto* name = new QLabel("Elvarin", header);
+    name->setFont(ui_font(15, true));
+    name->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
+    lay->addWidget(name);
+    lay->addSpacing(10);
+    auto* subtitle = new QLabel(qs(t("app_subtitle")), header);
+    subtitle->setFont(ui_font(10));
+    subtitle->setStyleSheet(QString("color: %1; background: transparent;").arg(SUBTEXT));
+    lay->addWidget(subtitle);
+    lay->addStretch(1);
+
+    if (debug_mode()) {
+        debug_btn_ = new QPushButton(qs(t("btn_debug")), header);
+        debug_btn_->setFixedSize(80, 28);
+        debug_btn_->setFont(ui_font(9));
+        debug_btn_->setCursor(Qt::PointingHandCursor);
+        debug_btn_->setStyleSheet("QPushButton { background: #2a1a3a; color: #cc88ff; border: none; border-radius: 4px; }"
+                                  "QPushButton:hover { background: #3a2a4a; }");
+        connect(debug_btn_, &QPushButton::clicked, this, [this] { guarded("debug", [this] { open_debug_console(); }); });
+        lay->addSpacing(8);
+        lay->addWidget(debug_btn_);
+        lay->addSpacing(8);
+    }
+    auto* settings = header_button(header, qs(t("settings_menu_label")), 100);
+    connect(settings, &QPushButton::clicked, this, [this] { guarded("settings", [this] { open_settings_dialog(); }); });
+    lay->addWidget(settings);
+    lay->addSpacing(4);
+    auto* about = header_button(header, qs(t("btn_about")), 90);
+    connect(about, &QPushButton::clicked, this, [this] { guarded("about", [this] { open_about_dialog(); }); });
+    lay->addWidget(about);
+    lay->addSpacing(4);
+    root->addWidget(header);
+}
+
+void MainWindow::set_choosers(std::unique_ptr<Choosers> c) {
+    if (c) choosers_ = std::move(c);
+}
+
+QString MainWindow::_active_tab() const { return tabs_ && tabs_->currentIndex() == 1 ? "fixed" : "anim"; }
+
+void MainWindow::guarded(const char* what, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        const QString line = QString::fromUtf8("⚠  Erreur : ") + QString::fromUtf8(e.what());
+        if (_active_tab() == "fixed") fixed_tab_->set_status(line);
+        else set_anim_status(line);
+        dbg(std::string(what) + ": " + e.what(), "ERR");
+    } catch (...) {
+        const QString line = QString::fromUtf8("⚠  Erreur : ?");
+        if (_active_tab() == "fixed") fixed_tab_->set_status(line);
+        else set_anim_status(line);
+    }
+}
+
+// ---- intake ----
+
+void MainWindow::handle_drop(const QStringList& paths) {
+    guarded("drop", [&] {
+        if (paths.isEmpty()) return;
+        if (paths.size() == 1) {
+            _load(paths.first());
+            return;
+        }
+        set_drop_zones(QString::fromUtf8("  ↻  Batch : ") + QString::number(paths.size()) + " fichier(s)...", CYAN);
+        std::vector<std::string> list;
+        for (const QString& p : paths) list.push_back(p.toStdString());
+        run_batch_with_paths(list);
+    });
+}
+
+void MainWindow::handle_drop_text(const QString& text) {
+    guarded("drop", [&] {
+        QStringList paths;
+        for (const auto& p : _parse_drop_paths(text.toStdString())) paths << qs(p);
+        handle_drop(paths);
+    });
+}
+
+void MainWindow::handle_dropped_folders(const QStringList& folders) {
+    if (folders.isEmpty()) return;
+    // A folder is no picture; saying so beats a drop that silently does nothing.
+    set_drop_zones(QString::fromUtf8("  ⚠  Erreur chargement : ") + folders.first() +
+                       QString::fromUtf8(" est un dossier"),
+                   ORANGE);
+}
+
+void MainWindow::_open_file() {
+    guarded("open", [&] {
+        if (!state_.last_batch_list.empty()) {
+            run_batch_with_paths(state_.last_batch_list);
+            return;
+        }
+        QString dir;
+        if (!state_.picture_path.empty()) dir = qs(path_text(state_.picture_path.parent_path()));
+        const QStringList files = choosers_->open_files(this, QString::fromUtf8("Ouvrir une image"), dir, picture_filters());
+        if (files.isEmpty()) return;
+        handle_drop(files);
+    });
+}
+
+void MainWindow::_load(const QString& path) {
+    state_.last_batch_list.clear();
+    const std::uint64_t token = ++load_token_;
+    const std::filesystem::path file(path.toStdString());
+    run_in_background<LoadResult>(
+        [file] {
+            LoadResult r;
+            try {
+                r.image = _load_image_as_rgba(file);
+                if (r.image.empty()) r.error = "image vide";
+            } catch (const SvgUnavailableError& e) {
+                r.svg_unavailable = true;
+                r.error = e.what();
+            } catch (const std::exception& e) {
+                r.error = e.what();
+            } catch (...) {
+                r.error = "?";
+            }
+            return r;
+        },
+        [this, token, file, path](LoadResult& r) {
+            if (token != load_token_) return;
+            load_done_token_ = token;
+            guarded("load", [&] {
+                if (!r.error.empty()) {
+                    const QString line = (r.svg_unavailable ? QString::fromUtf8("  ⚠  SVG non supporté : ")
+                                                            : QString::fromUtf8("  ⚠  Erreur chargement : ")) +
+                                         QString::fromStdString(sanitize_utf8(r.error));
+                    set_drop_zones(line, ORANGE);
+                    emit load_failed(line);
+                    return;
+                }
+                state_.picture_path = file;
+                state_.source = std::move(r.image);
+                ++source_id_;
+                ++change_seq_;
+                set_drop_zones(QString::fromUtf8("  ✓  ") + qs(path_text(file.filename())), CYAN);
+                set_file_info(qs(file_info_text(file, state_.source.width(), state_.source.height())));
+                ++anim_token_;  // frames of the previous picture are no longer wanted
+                start_anim_job(true);
+                QTimer::singleShot(FIXED_PREVIEW_DELAY_MS, fixed_tab_, [this] { fixed_tab_->_fi_update_preview(); });
+                dbg("Image chargée : " + path_text(file));
+                emit picture_loaded(path);
+            });
+        });
+}
+
+// ---- preview ----
+
+int MainWindow::preview_interval_ms() const { return preview_tick_ms(state_.anim.params.delay); }
+
+void MainWindow::_animate() {
+    guarded("tick", [&] {
+        const std::size_t n = shown_.size();
+        if (n > 0) {
+            if (state_.frame_index >= n) state_.frame_index = 0;
+            anim_tab_->show_preview(shown_[state_.frame_index]);
+            state_.frame_index = (state_.frame_index + 1) % n;
+        }
+        emit preview_ticked();
+    });
+    // The delay is read at every tick, so a speed change needs no regeneration.
+    preview_timer_.start(preview_interval_ms());
+}
+
+void MainWindow::debounced_refresh() {
+    ++change_seq_;
+    if (state_.refresh_pending) return;
+    state_.refresh_pending = true;
+    refresh_timer_.start(DEBOUNCE_MS);
+}
+
+void MainWindow::_do_refresh() {
+    state_.refresh_pending = false;
+    emit refresh_ran();
+    guarded("refresh", [&] {
+        if (state_.source.empty()) return;
+        start_anim_job(true);
+        ensure_preview_running();
+    });
+}
+
+void MainWindow::start_anim_job(bool announce) {
+    if (state_.source.empty()) return;
+    if (anim_job_running_) {
+        anim_job_again_ = true;
+        anim_again_announce_ = anim_again_announce_ || announce;
+        return;
+    }
+    anim_job_running_ = true;
+    const std::uint64_t token = anim_token_;
+    const std::uint64_t source_id = source_id_;
+    const std::uint64_t seq = change_seq_;
+    const Image source = state_.source;
+    const AnimParams params = state_.anim.params;
+    const Image board = checker_.board(PREVIEW_SZ);
+    run_in_background<AnimPreview>([source, params, board] { return compute_anim_preview(source, params, board); },
+                                   [this, token, source_id, seq, params, announce](AnimPreview& r) {
+                                       anim_job_running_ = false;
+                                       guarded("frames", [&] {
+                                           if (token == anim_token_ && source_id == source_id_)
+                                               apply_anim_result(r, announce && seq > status_lock_seq_, source_id, params);
+                                       });
+                                       if (anim_job_again_) {
+                                           anim_job_again_ = false;
+                                           const bool again_announce = anim_again_announce_;
+                                           anim_again_announce_ = false;
+                                           start_anim_job(again_announce);
+                                       }
+                                   });
+}
+
+void MainWindow::apply_anim_result(AnimPreview& r, bool announce, std::uint64_t source_id, const AnimParams& p) {
+    if (!r.error.empty()) {
+        set_anim_status(QString::fromUtf8("⚠  Erreur : ") + QString::fromStdString(sanitize_utf8(r.error)));
+        emit anim_preview_ready();
+        return;
+    }
+    std::vector<QPixmap> shown;
+    shown.reserve(r.shown.size());
+    for (const Image& img : r.shown) shown.push_back(to_pixmap(img));
+    shown_ = std::move(shown);
+    state_.preview_frames = std::move(r.frames);
+    preview_params_ = p;
+    preview_source_id_ = source_id;
+    preview_valid_ = true;
+    if (state_.frame_index >= state_.preview_frames.size()) state_.frame_index = 0;
+    if (announce) set_anim_status(qs(t("status_preview_updated")));
+    ensure_preview_running();
+    emit anim_preview_ready();
+}
+
+void MainWindow::ensure_preview_running() {
+    if (state_.preview_running || state_.preview_frames.empty()) return;
+    state_.preview_running = true;
+    _animate();
+}
+
+const std::vector<Image>& MainWindow::current_frames() {
+    if (preview_valid_ && preview_source_id_ == source_id_ && same_frames(preview_params_, state_.anim.params) &&
+        !state_.preview_frames.empty())
+        return state_.preview_frames;
+    // A job still running for older settings must not replace these frames.
+    ++anim_token_;
+    const AnimParams params = state_.anim.params;
+    AnimPreview r = compute_anim_preview(state_.source, params, checker_.board(PREVIEW_SZ));
+    if (!r.error.empty()) throw std::runtime_error(r.error);
+    apply_anim_result(r, true, source_id_, params);
+    return state_.preview_frames;
+}
+
+// ---- commands ----
+
+void MainWindow::batch_process() {
+    guarded("batch", [&] {
+        QString dir;
+        if (!state_.picture_path.empty()) dir = qs(path_text(state_.picture_path.parent_path()));
+        const QStringList files = choosers_->open_files(this, QString::fromUtf8("Selectionner les images a traiter"),
+                                                        dir, picture_filters());
+        if (files.isEmpty()) return;
+        std::vector<std::string> list;
+        for (const QString& p : files) list.push_back(p.toStdString());
+        run_batch_with_paths(list);
+    });
+}
+
+void MainWindow::run_batch_with_paths(const std::vector<std::string>& paths) {
+    if (hooks().run_batch_with_paths) {
+        hooks().run_batch_with_paths(*this, paths);
+        return;
+    }
+    const QString line = QString::fromUtf8("⚠  Fenêtre de lot pas encore disponible (") + QString::number(paths.size()) +
+                         " fichier(s))";
+    if (_active_tab() == "fixed") fixed_tab_->set_status(line);
+    else set_anim_status(line);
+}
+
+void MainWindow::open_settings_dialog() {
+    if (hooks().open_settings) hooks().open_settings(*this);
+    else dbg("Réglages : fenêtre pas encore disponible");
+}
+
+void MainWindow::open_about_dialog() {
+    if (hooks().open_about) hooks().open_about(*this);
+    else dbg("A propos : fenêtre pas encore disponible");
+}
+
+void MainWindow::open_debug_console() {
+    if (hooks().open_debug_console) hooks().open_debug_console(*this);
+    else dbg("Console debug pas encore disponible");
+}
+
+void MainWindow::schedule_startup_tasks() {
+    QTimer::singleShot(UPDATE_CHECK_DELAY_MS, this, [this] {
+        guarded("update", [this] {
+            if (hooks().startup_update_check) hooks().startup_update_check(*this);
+        });
+    });
+}
+
+void MainWindow::set_drop_zones(const QString& text, const QString& colour) {
+    anim_tab_->drop_zone()->set_message(text, colour);
+    fixed_tab_->drop_zone()->set_message(text, colour);
+}
+
+void MainWindow::set_file_info(const QString& text) {
+    anim_tab_->set_file_info(text);
+    fixed_tab_->set_file_info(text);
+}
+
+void MainWindow::set_anim_status(const QString& text) { anim_tab_->set_status(text); }
+
+void MainWindow::set_anim_status_sticky(const QString& text) {
+    status_lock_seq_ = change_seq_;
+    anim_tab_->set_status(text);
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    preview_timer_.stop();
+    refresh_timer_.stop();
+    try {
+        if (hooks().close_debug_console) hooks().close_debug_console(*this);
+    } catch (...) {
+    }
+    e->accept();
+}
+
+}  // namespace elvarin

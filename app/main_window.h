@@ -1,0 +1,173 @@
+#pragma once
+// The main window: header, the two tabs, picture intake, the live animated
+// preview loop and its debounced refresh.
+//
+// Heavy work (loading a picture, generating the 24 frames, rendering the fixed
+// preview) runs on the window's worker pool; each job carries a token and only
+// the result of the latest request is shown, so slider drags never freeze the
+// interface. Widgets and the application state are touched on the interface
+// thread only.
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app_state.h"
+#include "app/checker.h"
+#include "app/chooser_dialog.h"
+
+class QTabWidget;
+class QVBoxLayout;
+class QCloseEvent;
+class QPushButton;
+class QLabel;
+
+namespace elvarin {
+
+class AnimationsTab;
+class FixedTab;
+class MainWindow;
+struct AnimPreview;
+
+// Where the windows built elsewhere plug in. Each is optional; until one is
+// set the main window says so or does nothing. The program's entry point
+// (app/main.cpp) installs them.
+struct MainWindowHooks {
+    // The batch window for a list of pictures; it stores the last batch list itself.
+    std::function<void(MainWindow&, const std::vector<std::string>& paths)> run_batch_with_paths;
+    std::function<void(MainWindow&)> open_settings;
+    std::function<void(MainWindow&)> open_about;
+    std::function<void(MainWindow&)> open_debug_console;
+    std::function<void(MainWindow&)> close_debug_console;
+    // The start-up update check, run UPDATE_CHECK_DELAY_MS after start.
+    std::function<void(MainWindow&)> startup_update_check;
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(std::unique_ptr<Choosers> choosers = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    static MainWindowHooks& hooks();
+
+    AppState& state() { return state_; }
+    const AppState& state() const { return state_; }
+    Choosers& choosers() { return *choosers_; }
+    void set_choosers(std::unique_ptr<Choosers> c);
+    AnimationsTab* animations_tab() const { return anim_tab_; }
+    FixedTab* fixed_tab() const { return fixed_tab_; }
+    QTabWidget* tabs() const { return tabs_; }
+    QPushButton* debug_button() const { return debug_btn_; }
+
+    // "fixed" when the second tab is selected, otherwise "anim".
+    QString _active_tab() const;
+
+    // Picture intake.
+    void handle_drop(const QStringList& paths);
+    void handle_drop_text(const QString& text);
+    void handle_dropped_folders(const QStringList& folders);
+    void _open_file();
+    // Starts loading one picture; `picture_loaded` or `load_failed` follows.
+    void _load(const QString& path);
+    bool load_in_flight() const { return load_token_ != load_done_token_; }
+
+    // The animated preview.
+    void _animate();
+    void debounced_refresh();
+    void _do_refresh();
+    bool anim_job_in_flight() const { return anim_job_running_; }
+    int preview_interval_ms() const;
+    bool preview_timer_active() const { return preview_timer_.isActive(); }
+    // The frames for the tab's current settings: the preview's when they are
+    // current, otherwise generated now (and shown) — the single export needs them.
+    const std::vector<Image>& current_frames();
+
+    // Commands of both tabs.
+    void batch_process();
+    virtual void run_batch_with_paths(const std::vector<std::string>& paths);
+    virtual void open_settings_dialog();
+    virtual void open_about_dialog();
+    virtual void open_debug_console();
+    // Schedules the start-up update check (called once by the entry point).
+    void schedule_startup_tasks();
+
+    // Both drop zones and both file-info lines show the same thing.
+    void set_drop_zones(const QString& text, const QString& colour);
+    void set_file_info(const QString& text);
+    void set_anim_status(const QString& text);
+    // An export's outcome stays in the status line until the user changes a
+    // setting again: refreshes already under way do not overwrite it.
+    void set_anim_status_sticky(const QString& text);
+
+    // Runs `work` on the worker pool and `done` with its result on the interface
+    // thread, unless the window is gone by then.
+    template <class R>
+    void run_in_background(std::function<R()> work, std::function<void(R&)> done) {
+        QPointer<MainWindow> guard(this);
+        auto result = std::make_shared<R>();
+        pool_.start([guard, work, done, result]() {
+            *result = work();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [guard, done, result]() {
+                    if (guard) done(*result);
+                },
+                Qt::QueuedConnection);
+        });
+    }
+
+    CheckerCache& checker_cache() { return checker_; }
+
+signals:
+    void picture_loaded(const QString& path);
+    void load_failed(const QString& message);
+    void refresh_ran();            // one per debounced burst
+    void anim_preview_ready();     // the latest frames arrived (or their error)
+    void preview_ticked();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void build_header(QVBoxLayout* root);
+    void start_anim_job(bool announce);
+    void apply_anim_result(AnimPreview& result, bool announce, std::uint64_t source_id, const AnimParams& p);
+    void ensure_preview_running();
+    void guarded(const char* what, const std::function<void()>& body);
+
+    AppState state_;
+    std::unique_ptr<Choosers> choosers_;
+    CheckerCache checker_;
+    QThreadPool pool_;
+    QTimer preview_timer_;
+    QTimer refresh_timer_;
+
+    QTabWidget* tabs_ = nullptr;
+    AnimationsTab* anim_tab_ = nullptr;
+    FixedTab* fixed_tab_ = nullptr;
+    QPushButton* debug_btn_ = nullptr;
+
+    std::vector<QPixmap> shown_;       // the preview frames over the checkerboard
+    std::uint64_t source_id_ = 0;      // bumped by every successful load
+    std::uint64_t load_token_ = 0, load_done_token_ = 0;
+    std::uint64_t anim_token_ = 0;
+    bool anim_job_running_ = false;
+    bool anim_job_again_ = false;      // a request came while a job was running
+    bool anim_again_announce_ = false;
+    std::uint64_t change_seq_ = 0;     // counts setting changes and loads
+    std::uint64_t status_lock_seq_ = 0;
+    // What the preview frames were made from.
+    std::uint64_t preview_source_id_ = 0;
+    AnimParams preview_params_;
+    bool preview_valid_ = false;
+};
+
+}  // namespace elvarin

@@ -1,0 +1,237 @@
+#include "app/style_widget.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <cmath>
+
+#include "app/palette.h"
+
+namespace elvarin {
+
+std::string std_string(const QString& s) { return s.toStdString(); }
+
+QFont ui_font(int point_size, bool bold) {
+    QFont f(FONT_FAMILY, point_size, bold ? QFont::Bold : QFont::Normal);
+    // The catalogue texts carry symbols (⚠ ✓ ⮞ 🎯 📂 …) that plain sans-serif
+    // fonts lack; listing the symbol and emoji families keeps them visible.
+    f.setFamilies({FONT_FAMILY, "DejaVu Sans", "Noto Sans", "Noto Sans Symbols 2", "Noto Sans Symbols",
+                   "Noto Color Emoji"});
+    f.setStyleHint(QFont::SansSerif);
+    return f;
+}
+
+ValueSlider::ValueSlider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change)
+    : QSlider(Qt::Horizontal, parent), bound_(bound), lo_(lo), hi_(hi), on_change_(std::move(on_change)) {
+    setRange(0, STEPS);
+    setFocusPolicy(Qt::StrongFocus);
+    {
+        QSignalBlocker block(this);
+        setValue(position_of(value_real()));
+    }
+    connect(this, &QSlider::valueChanged, this, [this](int pos) { on_position(pos); });
+}
+
+int ValueSlider::position_of(double v) const {
+    if (!(hi_ > lo_) || !std::isfinite(v)) return 0;
+    const double f = std::clamp((v - lo_) / (hi_ - lo_), 0.0, 1.0);
+    return static_cast<int>(std::lround(f * STEPS));
+}
+
+void ValueSlider::on_position(int pos) {
+    const double v = (hi_ > lo_) ? lo_ + (hi_ - lo_) * pos / STEPS : lo_;
+    if (bound_) *bound_ = v;
+    if (on_change_) on_change_(v);
+}
+
+void ValueSlider::set_range(double lo, double hi) {
+    lo_ = lo;
+    hi_ = hi;
+    QSignalBlocker block(this);
+    setValue(position_of(value_real()));
+}
+
+void ValueSlider::set_value(double v) {
+    if (bound_) *bound_ = v;
+    QSignalBlocker block(this);
+    setValue(position_of(v));
+}
+
+void ValueSlider::move_to(double v) {
+    const int pos = position_of(v);
+    if (pos == value()) {
+        on_position(pos);
+    } else {
+        setValue(pos);
+    }
+}
+
+QLabel* _lbl(QWidget* parent, const QString& text, bool bold, bool sub, int w) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(ui_font(10, bold));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    l->setStyleSheet(QString("color: %1; background: transparent;").arg(sub ? SUBTEXT : LABEL));
+    // The width is a minimum: a translation longer than the column is shown whole.
+    if (w > 0) l->setMinimumWidth(w);
+    return l;
+}
+
+ValueSlider* _slider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change,
+                     int w) {
+    auto* s = new ValueSlider(parent, bound, lo, hi, std::move(on_change));
+    s->setFixedWidth(w);
+    s->setStyleSheet(QString("QSlider { background: transparent; }"
+                             "QSlider::groove:horizontal { height: 6px; background: %1; border-radius: 3px; }"
+                             "QSlider::sub-page:horizontal { background: %2; border-radius: 3px; }"
+                             "QSlider::add-page:horizontal { background: %1; border-radius: 3px; }"
+                             "QSlider::handle:horizontal { background: %2; width: 14px; height: 14px;"
+                             " margin: -4px 0; border-radius: 7px; }"
+                             "QSlider::handle:horizontal:hover { background: #1a98a8; }")
+                         .arg(PANEL2, CYAN));
+    return s;
+}
+
+namespace {
+
+QWidget* holder(QVBoxLayout* parent, int above, int below) {
+    auto* h = new QWidget(parent->parentWidget());
+    h->setAttribute(Qt::WA_TranslucentBackground);
+    h->setStyleSheet("background: transparent;");
+    auto* lay = new QVBoxLayout(h);
+    // 12 px on the outer side; the inner side meets the right panel's own border.
+    lay->setContentsMargins(12, above, 8, below);
+    lay->setSpacing(0);
+    parent->addWidget(h);
+    return h;
+}
+
+}  // namespace
+
+QWidget* _row(QVBoxLayout* parent, int above, int below) {
+    auto* row = new QWidget(parent->parentWidget());
+    row->setObjectName("row");
+    row->setStyleSheet("QWidget#row { background: transparent; }");
+    auto* lay = new QHBoxLayout(row);
+    lay->setContentsMargins(12, above, 12, below);
+    lay->setSpacing(4);
+    parent->addWidget(row);
+    return row;
+}
+
+QFrame* _card(QVBoxLayout* parent, int above, int below) {
+    QWidget* h = holder(parent, above, below);
+    auto* card = new QFrame(h);
+    card->setObjectName("card");
+    card->setStyleSheet(
+        QString("QFrame#card { background: %1; border: 1px solid %2; border-radius: 8px; }").arg(SIDE, BORDER));
+    auto* lay = new QVBoxLayout(card);
+    lay->setContentsMargins(0, 0, 0, 6);
+    lay->setSpacing(0);
+    static_cast<QVBoxLayout*>(h->layout())->addWidget(card);
+    return card;
+}
+
+QLabel* _card_title(QFrame* card, const QString& text) {
+    auto* lay = static_cast<QVBoxLayout*>(card->layout());
+    auto* l = new QLabel(text, card);
+    l->setFont(ui_font(10, true));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    l->setStyleSheet(QString("color: %1; background: transparent; border: none;").arg(CYAN));
+    l->setContentsMargins(12, 8, 12, 2);
+    lay->addWidget(l);
+    return l;
+}
+
+void paint_colour_button(QPushButton* b, const QString& hex) {
+    b->setProperty("colour", hex);
+    b->setStyleSheet(QString("QPushButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
+                             "QPushButton:hover { background: %1; }")
+                         .arg(hex, BORDER));
+}
+
+QPushButton* colour_button(QWidget* parent, const QString& hex) {
+    auto* b = new QPushButton(parent);
+    b->setFixedSize(32, 22);
+    b->setCursor(Qt::PointingHandCursor);
+    paint_colour_button(b, hex);
+    return b;
+}
+
+QPushButton* swatch_button(QWidget* parent, const QString& hex) {
+    auto* b = new QPushButton(parent);
+    b->setFixedSize(22, 22);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setToolTip(hex);
+    paint_colour_button(b, hex);
+    return b;
+}
+
+void paint_sync_button(QPushButton* b, bool on) {
+    b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }"
+                             "QPushButton:hover { background: %3; }")
+                         .arg(on ? CYAN : PANEL2, on ? "white" : LABEL, on ? CYAN : BORDER));
+}
+
+QPushButton* sync_button(QWidget* parent) {
+    auto* b = new QPushButton(QString::fromUtf8("⇄"), parent);
+    b->setFixedSize(36, 22);
+    b->setFont(ui_font(11, true));
+    b->setCursor(Qt::PointingHandCursor);
+    paint_sync_button(b, false);
+    return b;
+}
+
+QPushButton* action_button(QWidget* parent, const QString& text, bool main_action) {
+    auto* b = new QPushButton(text, parent);
+    b->setFixedHeight(42);
+    b->setFont(ui_font(13, true));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    if (main_action) {
+        b->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; border-radius: 6px; }"
+                                 "QPushButton:hover { background: %2; }")
+                             .arg(ORANGE, ORANGE_H));
+    } else {
+        b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 6px; }"
+                                 "QPushButton:hover { background: %3; }")
+                             .arg(PANEL2, CYAN, BORDER));
+    }
+    return b;
+}
+
+QCheckBox* check_box(QWidget* parent, const QString& text, bool* bound, bool bold, std::function<void(bool)> on_change) {
+    auto* c = new QCheckBox(text, parent);
+    c->setFont(ui_font(10, bold));
+    c->setStyleSheet(QString("QCheckBox { color: %1; background: transparent; spacing: 8px; }"
+                             "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 4px;"
+                             " border: 1px solid %2; background: %3; }"
+                             "QCheckBox::indicator:checked { background: %4; border-color: %4; }")
+                         .arg(LABEL, BORDER, PANEL2, CYAN));
+    c->setChecked(bound && *bound);
+    c->setCursor(Qt::PointingHandCursor);
+    QObject::connect(c, &QCheckBox::toggled, c, [bound, on_change = std::move(on_change)](bool on) {
+        if (bound) *bound = on;
+        if (on_change) on_change(on);
+    });
+    return c;
+}
+
+QString application_style_sheet() {
+    return QString(
+               "QWidget { color: %1; }"
+               "QMainWindow, QDialog { background: %2; }"
+               "QToolTip { background: %3; color: %1; border: 1px solid %4; }"
+               "QScrollArea { background: transparent; border: none; }"
+               "QScrollBar:vertical { background: %2; width: 10px; margin: 0; }"
+               "QScrollBar::handle:vertical { background: %4; border-radius: 5px; min-height: 24px; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+               "QComboBox { background: %3; color: %1; border: 1px solid %4; border-radius: 4px; padding: 2px 8px; }"
+               "QComboBox QAbstractItemView { background: %3; color: %1; selection-background-color: %5;"
+               " selection-color: white; border: 1px solid %4; }"
+               "QMessageBox, QColorDialog, QFileDialog { background: %2; }"
+               "QLineEdit, QSpinBox { background: %3; color: %1; border: 1px solid %4; border-radius: 3px; }"
+               "QPushButton { background: %3; color: %1; border: 1px solid %4; border-radius: 4px; padding: 3px 10px; }")
+        .arg(TEXT, BG, PANEL2, BORDER, CYAN);
+}
+
+}  // namespace elvarin

@@ -1,0 +1,76 @@
+#pragma once
+// The widget builders every panel of the program takes its look from.
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QString>
+#include <QVBoxLayout>
+#include <functional>
+#include <string>
+
+namespace elvarin {
+
+inline QString qs(const std::string& s) { return QString::fromStdString(s); }
+inline QString qs(const char* s) { return QString::fromUtf8(s); }
+std::string std_string(const QString& s);
+
+// The interface font: "Segoe UI" where it exists, otherwise the system's sans
+// serif with the emoji and symbol fonts behind it.
+QFont ui_font(int point_size, bool bold = false);
+
+// A horizontal slider over a real range. It writes every position the user
+// reaches into its bound state item and calls the change action; a value set
+// by code is stored exactly (not rounded to a slider step).
+class ValueSlider : public QSlider {
+public:
+    static constexpr int STEPS = 1000;
+
+    ValueSlider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change);
+
+    void set_range(double lo, double hi);
+    // Sets the bound item and the knob without calling the change action.
+    void set_value(double v);
+    double value_real() const { return bound_ ? *bound_ : 0.0; }
+    double lo() const { return lo_; }
+    double hi() const { return hi_; }
+    // What a user's drag to `v` does: the knob moves and the change action runs.
+    void move_to(double v);
+
+private:
+    void on_position(int pos);
+    int position_of(double v) const;
+
+    double* bound_;
+    double lo_, hi_;
+    std::function<void(double)> on_change_;
+};
+
+// A label of the program's kind; w (when not 0) is its width, grown only when
+// the text would otherwise be cut.
+QLabel* _lbl(QWidget* parent, const QString& text, bool bold = false, bool sub = false, int w = 0);
+ValueSlider* _slider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change,
+                     int w = 165);
+
+// A transparent strip with a horizontal layout, 12 px from the sides of the
+// column it is added to, with space above and below.
+QWidget* _row(QVBoxLayout* parent, int above = 3, int below = 3);
+// A framed card (SIDE, radius 8, 1 px BORDER) with a vertical layout.
+QFrame* _card(QVBoxLayout* parent, int above = 0, int below = 8);
+QLabel* _card_title(QFrame* card, const QString& text);
+
+// Buttons of the program's kinds.
+QPushButton* colour_button(QWidget* parent, const QString& hex);  // 32 × 22, filled with the colour
+void paint_colour_button(QPushButton* b, const QString& hex);
+QPushButton* swatch_button(QWidget* parent, const QString& hex);  // 22 × 22
+QPushButton* sync_button(QWidget* parent);                         // "⇄"
+void paint_sync_button(QPushButton* b, bool on);
+QPushButton* action_button(QWidget* parent, const QString& text, bool main_action);  // 42 px, bold 13
+QCheckBox* check_box(QWidget* parent, const QString& text, bool* bound, bool bold,
+                     std::function<void(bool)> on_change = {});
+
+// The application-wide style sheet: dark appearance and the palette.
+QString application_style_sheet();
+
+}  // namespace elvarin

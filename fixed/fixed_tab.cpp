@@ -1,0 +1,427 @@
+#include "fixed/fixed_tab.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "animated/animations_tab.h"
+#include "animated/effect_catalogue.h"
+#include "animated/export_summary_dialog.h"
+#include "app/debug_log.h"
+#include "app/drop_zone_widget.h"
+#include "app/main_window.h"
+#include "app/palette.h"
+#include "app/preview_jobs.h"
+#include "app/preview_panel_widget.h"
+#include "app/style_widget.h"
+#include "fixed/fixed_export.h"
+#include "fixed/frame_catalogue.h"
+#include "i18n/messages.h"
+#include "platform/files.h"
+
+namespace elvarin {
+
+namespace {
+
+QHBoxLayout* hbox(QWidget* row) { return static_cast<QHBoxLayout*>(row->layout()); }
+
+QString value_text(double v, const ParamSpec& spec) { return qs(format_param_value(v, spec.format)); }
+
+}  // namespace
+
+FixedTab::FixedTab(MainWindow& win, QWidget* parent) : QWidget(parent), win_(win) {
+    QVBoxLayout* column = build_tab_body(this, panel_, qs(t("btn_export_png")), qs(t("btn_batch")));
+    build_cards(column);
+    column->addStretch(1);
+    fit_card_column(column);
+
+    refresh_timer_ = new QTimer(this);
+    refresh_timer_->setSingleShot(true);
+    connect(refresh_timer_, &QTimer::timeout, this, [this] { _fi_do_refresh(); });
+
+    connect(panel_->drop_zone(), &DropZone::dropped, this, [this](const QStringList& p) { win_.handle_drop(p); });
+    connect(panel_->drop_zone(), &DropZone::folders_dropped, this,
+            [this](const QStringList& d) { win_.handle_dropped_folders(d); });
+    connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_._open_file(); });
+    connect(panel_->main_button(), &QPushButton::clicked, this, [this] { create_fixed_png(); });
+    connect(panel_->second_button(), &QPushButton::clicked, this, [this] { win_.batch_process(); });
+
+    // The tab opens on the start type's own row, as if the user had chosen it.
+    _on_frame_type_change();
+}
+
+FixedTabState& FixedTab::st() { return win_.state().fixed; }
+const FixedTabState& FixedTab::st() const { return win_.state().fixed; }
+
+DropZone* FixedTab::drop_zone() const { return panel_->drop_zone(); }
+QLabel* FixedTab::preview_area() const { return panel_->preview(); }
+QPushButton* FixedTab::export_button() const { return panel_->main_button(); }
+QPushButton* FixedTab::batch_button() const { return panel_->second_button(); }
+
+void FixedTab::build_cards(QVBoxLayout* column) {
+    FixedParams& p = st().params;
+
+    // Card 1: the frame.
+    QFrame* card = _card(column);
+    _card_title(card, qs(t("card_frame")));
+    auto* cl = static_cast<QVBoxLayout*>(card->layout());
+
+    QWidget* row = _row(cl);
+    frame_on_ = check_box(row, qs(t("checkbox_apply_frame")), &p.frame_on, true,
+                          [this](bool on) { _on_fi_frame_on_change(on); });
+    hbox(row)->addWidget(frame_on_);
+    hbox(row)->addStretch(1);
+
+    type_row_ = _row(cl);
+    hbox(type_row_)->addWidget(_lbl(type_row_, qs(t("lbl_frame_type")), true, false, 60));
+    type_combo_ = new QComboBox(type_row_);
+    type_combo_->setFixedWidth(200);
+    type_combo_->setFont(ui_font(10));
+    type_combo_->setCursor(Qt::PointingHandCursor);
+    for (auto f : FRAMES_TYPES) type_combo_->addItem(qs(_frame_type_disp(f)));
+    type_combo_->setCurrentText(qs(_frame_type_disp(p.frame_type)));
+    connect(type_combo_, &QComboBox::textActivated, this,
+            [this](const QString& d) { _on_frame_type_disp_change(d); });
+    hbox(type_row_)->addWidget(type_combo_);
+    hbox(type_row_)->addStretch(1);
+
+    auto slider_row = [&](QLabel*& label, ValueSlider*& slider, QLabel*& value, double* bound, double lo, double hi,
+                          std::function<void(double)> on_change) {
+        QWidget* r = _row(cl);
+        label = _lbl(r, "", true, false, 150);
+        slider = _slider(r, bound, lo, hi, std::move(on_change));
+        value = _lbl(r, "", false, false, 70);
+        hbox(r)->addWidget(label);
+        hbox(r)->addWidget(slider);
+        hbox(r)->addWidget(value);
+        hbox(r)->addStretch(1);
+        return r;
+    };
+    fp1_row_ = slider_row(fp1_label_, fp1_slider_, fp1_value_, &p.fp1, 1, 12, [this](double) { _fi_debounce(); });
+    fp2_row_ = slider_row(fp2_label_, fp2_slider_, fp2_value_, &p.fp2, 1, 10, [this](double) { _fi_debounce(); });
+    fp3_row_ = slider_row(fp3_label_, fp3_slider_, fp3_value_, &p.fp3, FRAME_FP3.min, FRAME_FP3.max,
+                          [this](double v) {
+                              fp3_value_->setText(qs(fp3_value_label(v)));
+                              _fi_debounce();
+                          });
+    fp3_label_->setText(qs(std::string(FRAME_FP3_LABEL)));
+    fp3_value_->setText(qs(fp3_value_label(p.fp3)));
+
+    // Card 2: colours.
+    card = _card(column);
+    _card_title(card, qs(t("card_colors")));
+    cl = static_cast<QVBoxLayout*>(card->layout());
+
+    row = _row(cl);
+    tint_ = check_box(row, qs(t("checkbox_colorize_icon")), &p.tint, false, [this](bool) { _fi_debounce(); });
+    hbox(row)->addWidget(tint_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_icon")), true, false, 55));
+    icon_btn_ = colour_button(row, qs(p.icon_hex));
+    connect(icon_btn_, &QPushButton::clicked, this, [this] { _fi_pick("icon"); });
+    hbox(row)->addWidget(icon_btn_);
+    sync_btn_ = sync_button(row);
+    connect(sync_btn_, &QPushButton::clicked, this, [this] { _fi_toggle_sync(); });
+    hbox(row)->addWidget(sync_btn_);
+    hbox(row)->addSpacing(10);
+    hbox(row)->addWidget(_lbl(row, qs(t("card_frame")), true, false, 80));
+    frame_btn_ = colour_button(row, qs(p.color_hex));
+    connect(frame_btn_, &QPushButton::clicked, this, [this] { _fi_pick("frame"); });
+    hbox(row)->addWidget(frame_btn_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl, 0, 0);
+    sync_label_ = new QLabel(row);
+    sync_label_->setFont(ui_font(8));
+    sync_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
+    hbox(row)->addWidget(sync_label_);
+    hbox(row)->addStretch(1);
+
+    row = _row(cl);
+    hbox(row)->addWidget(_lbl(row, qs(t("lbl_quick")), true, false, 55));
+    for (std::size_t i = 0; i < QUICK_COLOURS.size(); ++i) {
+        const QString hex = QUICK_COLOURS[i];
+        swatches_[i] = swatch_button(row, hex);
+        connect(swatches_[i], &QPushButton::clicked, this, [this, hex] { _fi_quick_color(hex); });
+        hbox(row)->addWidget(swatches_[i]);
+    }
+    hbox(row)->addStretch(1);
+
+    // Card 3: what an export writes.
+    card = _card(column);
+    _card_title(card, qs(t("card_export")));
+    cl = static_cast<QVBoxLayout*>(card->layout());
+    auto add_box = [&](const char* key, bool* bound) {
+        QWidget* r = _row(cl);
+        QCheckBox* b = check_box(r, qs(t(key)), bound, false);
+        hbox(r)->addWidget(b);
+        hbox(r)->addStretch(1);
+        return b;
+    };
+    variants_ = add_box("checkbox_variants", &p.variants);
+    directions_ = add_box("checkbox_8directions", &p.rotate);
+}
+
+void FixedTab::guarded(const char* what, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        set_status_sticky(QString::fromUtf8("⚠  Erreur : ") + qs(sanitize_utf8(e.what())));
+        dbg(std::string(what) + ": " + e.what(), "ERR");
+    } catch (...) {
+        set_status_sticky(QString::fromUtf8("⚠  Erreur : ?"));
+    }
+}
+
+Image FixedTab::_fi_render(const Image& picture, const std::optional<std::string>& icon_colour,
+                           const std::optional<std::string>& frame_colour, int size) const {
+    return fixed_render(picture, st().params, icon_colour, frame_colour, size);
+}
+
+// ---- rows ----
+
+void FixedTab::_on_fi_frame_on_change(bool on) {
+    guarded("frame_on", [&] {
+        if (on) {
+            type_row_->setVisible(true);
+            _on_frame_type_change();
+        } else {
+            type_row_->setVisible(false);
+            fp1_row_->setVisible(false);
+            fp2_row_->setVisible(false);
+            fp3_row_->setVisible(false);
+        }
+        _fi_debounce();
+    });
+}
+
+void FixedTab::_on_frame_type_disp_change(const QString& display) {
+    guarded("frame_type", [&] {
+        st().params.frame_type = _frame_type_canon_from_disp(display.toStdString());
+        _on_frame_type_change();
+    });
+}
+
+void FixedTab::_on_frame_type_change() {
+    FixedParams& p = st().params;
+    const FrameParamRow* r = frame_param_row(p.frame_type);
+    if (!r) return;
+    fp1_row_->setVisible(true);
+    fp3_row_->setVisible(true);
+    fp1_label_->setText(qs(_param_label(r->fp1.label)));
+    fp1_slider_->set_range(r->fp1.min, r->fp1.max);
+    fp1_slider_->set_value(r->fp1.def);
+    fp1_value_->setText(value_text(r->fp1.def, r->fp1));
+    const bool second = r->has_fp2();
+    fp2_label_->setText(qs(_param_label(r->fp2.label)));
+    fp2_slider_->set_range(r->fp2.min, r->fp2.max);
+    fp2_slider_->set_value(r->fp2.def);
+    fp2_value_->setText(second ? value_text(r->fp2.def, r->fp2) : QString());
+    fp2_row_->setVisible(second);
+    type_combo_->setCurrentText(qs(_frame_type_disp(p.frame_type)));
+    _fi_debounce();
+}
+
+void FixedTab::rewrite_fp_labels() {
+    const FixedParams& p = st().params;
+    const FrameParamRow* r = frame_param_row(p.frame_type);
+    if (!r) return;
+    fp1_value_->setText(value_text(p.fp1, r->fp1));
+    // Rewritten also while the row is hidden; a type without a second label shows nothing.
+    fp2_value_->setText(r->has_fp2() ? value_text(p.fp2, r->fp2) : QString());
+}
+
+// ---- preview ----
+
+void FixedTab::_fi_debounce() {
+    ++change_seq_;
+    rewrite_fp_labels();
+    if (win_.state().fixed_refresh_pending) return;
+    win_.state().fixed_refresh_pending = true;
+    refresh_timer_->start(DEBOUNCE_MS);
+}
+
+void FixedTab::_fi_do_refresh() {
+    win_.state().fixed_refresh_pending = false;
+    emit fixed_refresh_ran();
+    guarded("fixed_refresh", [&] { start_preview_job(); });
+}
+
+void FixedTab::_fi_update_preview() {
+    // Called after a picture load: a new picture is news for the status line,
+    // and a render of the previous picture still running is no longer wanted.
+    ++change_seq_;
+    ++token_;
+    guarded("fixed_preview", [&] { start_preview_job(); });
+}
+
+void FixedTab::start_preview_job() {
+    const AppState& s = win_.state();
+    if (s.source.empty()) return;
+    if (job_running_) {
+        job_again_ = true;
+        return;
+    }
+    job_running_ = true;
+    const std::uint64_t token = token_;
+    const std::uint64_t seq = change_seq_;
+    const Image source = s.source;
+    const FixedParams params = st().params;
+    const Image board = win_.checker_cache().board(PREVIEW_SZ);
+    QPointer<FixedTab> self(this);
+    win_.run_in_background<FixedPreview>(
+        [source, params, board] { return compute_fixed_preview(source, params, board); },
+        [self, token, seq](FixedPreview& r) {
+            if (!self) return;
+            FixedTab* me = self.data();
+            me->job_running_ = false;
+            if (token == me->token_) {
+                if (!r.error.empty()) {
+                    me->set_status(QString::fromUtf8("⚠ ") + qs(sanitize_utf8(r.error)));
+                } else {
+                    QImage q(r.shown.data(), r.shown.width(), r.shown.height(), r.shown.width() * 4,
+                             QImage::Format_RGBA8888);
+                    me->panel_->show_frame(QPixmap::fromImage(q.copy()));
+                    if (seq > me->status_lock_seq_) me->set_status(qs(t("status_preview_updated")));
+                }
+                emit me->fixed_preview_ready();
+            }
+            if (me->job_again_) {
+                me->job_again_ = false;
+                me->guarded("fixed_preview", [me] { me->start_preview_job(); });
+            }
+        });
+}
+
+// ---- colours ----
+
+void FixedTab::set_sync(bool on) {
+    st().colour_sync = on;
+    paint_sync_button(sync_btn_, on);
+    sync_label_->setText(on ? qs(t("sync_lbl_frame_eq_icon")) : QString());
+}
+
+void FixedTab::_fi_toggle_sync() {
+    guarded("sync", [&] {
+        const bool on = !st().colour_sync;
+        if (on) {
+            st().params.color_hex = st().params.icon_hex;
+            paint_colour_button(frame_btn_, qs(st().params.color_hex));
+        }
+        set_sync(on);
+        _fi_debounce();
+    });
+}
+
+void FixedTab::_fi_pick(const QString& target) {
+    guarded("pick", [&] {
+        FixedParams& p = st().params;
+        const bool icon = target == "icon";
+        const QString title = qs(t(icon ? "colorpicker_icon_title" : "colorpicker_frame_title"));
+        const auto chosen = win_.choosers().colour(this, title, QColor(qs(icon ? p.icon_hex : p.color_hex)));
+        if (!chosen || !chosen->isValid()) return;
+        const std::string hex = chosen->name(QColor::HexRgb).toStdString();
+        if (icon) {
+            p.icon_hex = hex;
+            if (st().colour_sync) p.color_hex = hex;
+        } else {
+            set_sync(false);
+            p.color_hex = hex;
+        }
+        paint_colour_button(icon_btn_, qs(p.icon_hex));
+        paint_colour_button(frame_btn_, qs(p.color_hex));
+        _fi_debounce();
+    });
+}
+
+void FixedTab::_fi_quick_color(const QString& hex) {
+    guarded("quick", [&] {
+        st().params.color_hex = hex.toStdString();
+        paint_colour_button(frame_btn_, hex);
+        _fi_debounce();
+    });
+}
+
+// ---- export ----
+
+void FixedTab::create_fixed_png() {
+    guarded("create_fixed_png", [&] {
+        AppState& s = win_.state();
+        if (s.source.empty()) {
+            set_status(qs(t("status_no_image")));
+            return;
+        }
+        const FixedParams& p = st().params;
+        const std::string stem = fixed_stem(s.picture_path);
+        const std::string slug = fixed_frame_slug(p);
+
+        if (p.variants || p.rotate) {
+            const auto folder = win_.choosers().folder(&win_, QString::fromUtf8("Dossier de sortie"), QString());
+            if (!folder || folder->isEmpty()) {
+                set_status(qs(t("status_export_cancelled")));
+                return;
+            }
+            ExportOutcome out;
+            {
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                struct Restore {
+                    ~Restore() { QApplication::restoreOverrideCursor(); }
+                } restore;
+                out = export_fixed_family(s.source, s.picture_path, p, std::filesystem::path(folder->toStdString()));
+            }
+            if (!out.ok()) {
+                set_status_sticky(QString::fromUtf8("⚠  Erreur : ") + qs(sanitize_utf8(out.error)));
+                return;
+            }
+            const int n = static_cast<int>(out.file_names.size());
+            set_status_sticky(QString::fromUtf8("✓  ") + QString::number(n) + " fichier(s) exporte(s)");
+            QStringList names;
+            for (const auto& f : out.file_names) names << qs(f);
+            _show_export_summary(n, *folder, names, out.records, &win_);
+            return;
+        }
+
+        QString proposed = qs(stem + "_" + slug + ".png");
+        if (!s.picture_path.empty()) proposed = qs(path_text(s.picture_path.parent_path())) + "/" + proposed;
+        const auto file = win_.choosers().save_file(&win_, QString::fromUtf8("Enregistrer le PNG"), proposed,
+                                                    QString::fromUtf8("PNG (*.png);;Tous les fichiers (*)"), "png");
+        if (!file || file->isEmpty()) {
+            set_status(qs(t("status_export_cancelled")));
+            return;
+        }
+        ExportOutcome out;
+        try {
+            out = export_fixed_single(s.source, std::filesystem::path(file->toStdString()), s.picture_path, p);
+        } catch (const std::exception& e) {
+            out.error = e.what();
+        }
+        if (!out.ok() || out.file_names.empty()) {
+            set_status_sticky(QString::fromUtf8("⚠  Erreur : ") +
+                              qs(sanitize_utf8(out.ok() ? std::string("rien n'a été écrit") : out.error)));
+            return;
+        }
+        set_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
+        QStringList names;
+        for (const auto& f : out.file_names) names << qs(f);
+        _show_export_summary(1, qs(path_text(out.folder)), names, out.records, &win_);
+    });
+}
+
+void FixedTab::set_file_info(const QString& text) { panel_->file_info()->setText(text); }
+void FixedTab::set_status(const QString& text) { panel_->status()->setText(text); }
+void FixedTab::set_status_sticky(const QString& text) {
+    status_lock_seq_ = change_seq_;
+    panel_->status()->setText(text);
+}
+QString FixedTab::status() const { return panel_->status()->text(); }
+
+}  // namespace elvarin
