@@ -176,7 +176,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
     try {
         if (affix_error_) throw std::invalid_argument(*affix_error_);
         log(LogLevel::info, "  ↳ Chargement...");
-        const Image source = _load_image_as_rgba(pp.picture);
+        const Image source = prepare_source_image(pp.picture, SVG_RENDER_SIZE, job_.intake_console).image;
         log(LogLevel::info, "  ↳ Source : " + std::to_string(source.width()) + "×" + std::to_string(source.height()) +
                                 "px → sortie : 128×128px");
         const bool anim = job_.mode == BatchMode::anim;

@@ -6,6 +6,7 @@
 // Everything here is a plain record. The batch window fills one from its own
 // copy of the settings; `elvarin-cli batch` fills one from its options. The
 // run reads it and never changes it, so it can be shared by worker threads.
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -91,6 +92,10 @@ struct BatchJob {
     // The main window's Castrelle-size and keep-frames options, read by the
     // run (start line, APNG writing, static previews). The batch has no copy.
     ApngOptions apng;
+    // Where picture intake writes its console line about cleaned white detail
+    // (stdout as everywhere; a command whose stdout carries JSON points it
+    // elsewhere; nullptr: nowhere).
+    std::FILE* intake_console = stdout;
 
     bool rotate() const { return mode == BatchMode::fixed ? fixed.rotate : anim.rotate; }
     bool variants() const { return mode == BatchMode::fixed ? fixed.variants : anim.variants; }

@@ -1,0 +1,326 @@
+// elvarin-cli batch: a whole list of pictures with one set of settings, as the
+// batch window runs it, optionally several pictures at once.
+//
+// stderr: the run log "[HH:MM:SS] message" (none with --quiet) and, on a
+// terminal only, a progress bar. stdout: one JSON record per file written, in
+// the order a one-job run writes them, then {"summary": {...}}.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+
+#include "animated/effect_catalogue.h"
+#include "batch/batch_engine.h"
+#include "batch/batch_naming.h"
+#include "batch/batch_precheck.h"
+#include "cli/args.h"
+#include "cli/command.h"
+#include "cli/fixed_options.h"
+#include "platform/files.h"
+#include "platform/parallel.h"
+
+namespace elvarin::cli {
+
+namespace {
+
+// ---- Animation options -----------------------------------------------------
+// The animation settings as options. Kept apart so that the animate command's
+// shared option reader can replace it without touching the rest.
+
+const char* const BATCH_ANIM_OPTIONS_USAGE =
+    "  --effect NAME     effect, canonical name (default \"Halo\"): \"Halo\", \"Etoiles\",\n"
+    "                    \"Orbite\", \"Pulse Sonar\", \"Bulles\", \"Etincelles\", \"Flash\",\n"
+    "                    \"Fleche\", \"Fireworks\", \"Scan\"\n"
+    "  --style NAME      \"Doux\", \"Intense\" or \"Neon\" (default \"Intense\")\n"
+    "  --delay MS        milliseconds per frame, 20 to 400 (default 80)\n"
+    "  --margin PX       effect margin, 0 to 60 (default 12)\n"
+    "  --thickness X     overall thickness, 1 to 20 (default 4)\n"
+    "  --opacity PCT     overall opacity, 10 to 100 (default 100)\n"
+    "  --ep1 X, --ep2 X  the effect's two parameters, within its ranges\n"
+    "                    (default: the effect's defaults)\n"
+    "  --color #RRGGBB   effect colour (default #2ab8c8)\n"
+    "  --tint #RRGGBB    draw the picture as a silhouette in this colour\n"
+    "  --sync            the effect takes the icon colour\n"
+    "  --no-effect       the pulsing picture alone";
+
+void add_batch_anim_options(std::set<std::string>& values, std::set<std::string>& flags) {
+    values.insert({"effect", "style", "delay", "margin", "thickness", "opacity", "ep1", "ep2", "color", "tint"});
+    flags.insert({"sync", "no-effect"});
+}
+
+std::string number_text(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+double ranged(const Args& args, const std::string& option, double min, double max, double def) {
+    const double v = args.number(option).value_or(def);
+    if (v < min || v > max)
+        throw UsageError("--" + option + " must be between " + number_text(min) + " and " + number_text(max) +
+                         ", not " + number_text(v));
+    return v;
+}
+
+BatchAnimParams batch_anim_params_from_args(const Args& args) {
+    AnimParams p;
+    if (auto e = args.get("effect")) {
+        if (!is_known_effect(*e)) {
+            std::string known;
+            for (auto name : EFFECTS) known += (known.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+            throw UsageError("unknown effect '" + *e + "'; known effects: " + known);
+        }
+        p.effect = *e;
+    }
+    if (auto s = args.get("style")) {
+        if (!find_preset(*s)) throw UsageError("unknown style '" + *s + "'; known styles: \"Doux\", \"Intense\", \"Neon\"");
+        p.preset = *s;
+    }
+    const EffectParamRow& row = effect_param_row(p.effect);
+    p.ep1 = ranged(args, "ep1", row.ep1.min, row.ep1.max, row.ep1.def);
+    if (row.has_ep2()) p.ep2 = ranged(args, "ep2", row.ep2.min, row.ep2.max, row.ep2.def);
+    else if (args.has("ep2")) throw UsageError("the effect " + p.effect + " has no second parameter (--ep2)");
+    p.delay = ranged(args, "delay", 20, 400, p.delay);
+    p.margin = ranged(args, "margin", 0, 60, p.margin);
+    p.thickness = ranged(args, "thickness", 1, 20, p.thickness);
+    p.opacity = ranged(args, "opacity", 10, 100, p.opacity);
+    if (auto c = args.get("color")) p.fx_hex = parse_colour_option(*c, "color");
+    if (auto c = args.get("tint")) {
+        p.tint_icon = true;
+        p.icon_hex = parse_colour_option(*c, "tint");
+    }
+    p.effect_on = !args.flag("no-effect");
+    return batch_anim_from(p, args.flag("sync"), false, false);
+}
+
+// ---- Console ---------------------------------------------------------------
+
+class Console {
+public:
+    Console(bool quiet, std::size_t total) : quiet_(quiet), bar_(!quiet && isatty(STDERR_FILENO) == 1), total_(total) {}
+
+    void line(const LogLine& l) {
+        if (quiet_) return;
+        clear_bar();
+        std::cerr << format_log_line(l) << '\n';
+        draw_bar();
+    }
+    void message(const std::string& text) {
+        clear_bar();
+        std::cerr << text << '\n';
+        draw_bar();
+    }
+    void json(const ojson& value) {
+        clear_bar();
+        print_json_line(value);
+        draw_bar();
+    }
+    void progress(std::size_t done) {
+        done_ = done;
+        draw_bar();
+    }
+    void close() {
+        clear_bar();
+        bar_ = false;
+    }
+
+private:
+    void clear_bar() {
+        if (bar_ && drawn_) std::cerr << "\r\033[K" << std::flush;
+        drawn_ = false;
+    }
+    void draw_bar() {
+        if (!bar_ || total_ == 0) return;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        constexpr int width = 28;
+        const int filled = static_cast<int>(static_cast<double>(done_) / static_cast<double>(total_) * width);
+        std::string bar(static_cast<std::size_t>(filled), '#');
+        bar.append(static_cast<std::size_t>(width - filled), '-');
+        char text[160];
+        if (done_ > 0 && elapsed > 0) {
+            const double rate = static_cast<double>(done_) / elapsed;
+            const long left = static_cast<long>(static_cast<double>(total_ - done_) / rate);
+            std::snprintf(text, sizeof text, "[%s] %zu/%zu  %.2f pictures/s  %02ld:%02ld left", bar.c_str(), done_,
+                          total_, rate, left / 60, left % 60);
+        } else {
+            std::snprintf(text, sizeof text, "[%s] %zu/%zu", bar.c_str(), done_, total_);
+        }
+        std::cerr << "\r\033[K" << text << std::flush;
+        drawn_ = true;
+    }
+
+    bool quiet_;
+    bool bar_;
+    bool drawn_ = false;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// --mode decides which settings options exist, so it is read before the rest.
+std::optional<std::string> find_mode(const std::vector<std::string>& argv) {
+    std::optional<std::string> mode;
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        if (argv[i] == "--") break;
+        if (argv[i] == "--mode" && i + 1 < argv.size()) mode = argv[++i];
+        else if (argv[i].rfind("--mode=", 0) == 0) mode = argv[i].substr(7);
+    }
+    return mode;
+}
+
+std::string names_list(const std::vector<PlannedConflict>& list) {
+    std::string text;
+    for (const auto& c : list) text += "\n  " + path_text(c.path);
+    return text;
+}
+
+int run(const std::vector<std::string>& argv) {
+    const auto mode_text = find_mode(argv);
+    if (!mode_text) throw UsageError("--mode anim or --mode fixed is required");
+    const auto mode = parse_mode(*mode_text);
+    if (!mode) throw UsageError("--mode must be anim or fixed, not '" + *mode_text + "'");
+
+    std::set<std::string> values{"mode", "out", "prefix", "suffix", "existing", "jobs"};
+    std::set<std::string> flags{"directions", "variants", "quiet", "no-castrelle-size", "keep-frames"};
+    if (*mode == BatchMode::fixed) add_fixed_options(values, flags);
+    else add_batch_anim_options(values, flags);
+    Args args(argv, values, flags);
+    if (args.positional().empty()) throw UsageError("at least one INPUT picture is required");
+
+    BatchJob job;
+    job.mode = *mode;
+    for (const auto& p : args.positional()) job.pictures.push_back(path_from_utf8(p));
+    if (*mode == BatchMode::fixed) {
+        job.fixed = batch_fixed_from(fixed_params_from_args(args));
+        job.fixed.rotate = args.flag("directions");
+        job.fixed.variants = args.flag("variants");
+    } else {
+        job.anim = batch_anim_params_from_args(args);
+        job.anim.rotate = args.flag("directions");
+        job.anim.variants = args.flag("variants");
+    }
+    job.prefix = args.get("prefix").value_or("");
+    job.suffix = args.get("suffix").value_or(automatic_suffix(job));
+    if (auto fault = affix_fault(job.prefix, job.suffix)) throw UsageError(*fault);
+    std::optional<OverwritePolicy> policy;
+    if (auto e = args.get("existing")) {
+        policy = parse_policy(*e);
+        if (!policy || *policy == OverwritePolicy::cancel)
+            throw UsageError("--existing must be overwrite or skip, not '" + *e + "'");
+    }
+    unsigned jobs = hardware_threads();
+    if (auto j = args.integer("jobs")) {
+        if (*j < 1 || *j > 1024) throw UsageError("--jobs must be between 1 and 1024");
+        jobs = static_cast<unsigned>(*j);
+    }
+    job.apng.castrelle_size = !args.flag("no-castrelle-size");
+    job.apng.keep_frames = args.flag("keep-frames");
+    const bool quiet = args.flag("quiet");
+    job.intake_console = quiet ? nullptr : stderr;  // stdout carries only JSON
+
+    if (auto out = args.get("out")) {
+        job.output_folder = path_from_utf8(*out);
+        std::error_code ec;
+        std::filesystem::create_directories(job.output_folder, ec);
+        if (!std::filesystem::is_directory(job.output_folder))
+            throw std::runtime_error("cannot create the output folder " + path_text(job.output_folder) +
+                                     (ec ? ": " + ec.message() : std::string()));
+    }
+
+    // A script cannot answer the existing-files question: it must choose.
+    const PrecheckResult check = precheck(job, plan_batch(job));
+    if (check.needs_policy() && !policy) {
+        std::cerr << "elvarin-cli batch: " << check.existing.size()
+                  << " output file(s) already exist; choose --existing overwrite or --existing skip:"
+                  << names_list(check.existing) << '\n';
+        return EXIT_USAGE;
+    }
+    job.policy = policy.value_or(OverwritePolicy::overwrite);
+
+    const BatchEngine engine(std::move(job));
+    Console console(quiet, engine.total());
+    if (!check.replaces_input.empty())
+        console.message("elvarin-cli batch: " + std::to_string(check.replaces_input.size()) +
+                        " output(s) would replace an input picture and will not be written:" +
+                        names_list(check.replaces_input));
+    if (!check.duplicates.empty())
+        console.message("elvarin-cli batch: " + std::to_string(check.duplicates.size()) +
+                        " output(s) are produced by an earlier picture of the list and will not be written again:" +
+                        names_list(check.duplicates));
+
+    BatchRun state(engine.total());
+    for (const auto& l : engine.start_lines()) console.line(l);
+    const bool live = jobs <= 1 || engine.job().apng.keep_frames;
+    run_pictures(
+        engine, jobs,
+        [&](const PictureResult& r) {
+            if (!live)
+                for (const auto& l : r.log) console.line(l);
+            for (const auto& rec : r.records) console.json(record_to_json(rec));
+            state.add(r);
+        },
+        [&](const LogLine& l) { console.line(l); }, [&](std::size_t done) { console.progress(done); });
+
+    const BatchEnd end = state.finish(engine.job());
+    for (const auto& l : end.lines) console.line(l);
+    console.close();
+    const BatchSummary& s = end.summary;
+    ojson summary;
+    summary["ok"] = s.ok;
+    summary["total"] = s.total;
+    summary["failed"] = s.failed;
+    summary["folder"] = path_text(s.folder);
+    summary["files"] = s.file_names;
+    print_json_line(ojson{{"summary", summary}});
+    return s.failed.empty() ? EXIT_OK : EXIT_FAILED;
+}
+
+const CommandRegistrar reg{{
+    "batch",
+    "turn a list of pictures into APNG or framed PNG icons with one set of settings",
+    std::string(
+        "Usage: elvarin-cli batch INPUT... --mode anim|fixed [--out DIR] [--prefix P] [--suffix S]\n"
+        "                         [--existing overwrite|skip] [--directions] [--variants]\n"
+        "                         [--jobs N] [--quiet] [--no-castrelle-size] [--keep-frames]\n"
+        "                         [animation or fixed options]\n\n"
+        "Writes, for every INPUT, PREFIX + STEM + SUFFIX [+ _DIR] [+ _colour] + .apng (mode\n"
+        "anim, with a STEM…_static_preview.png beside each) or + .png (mode fixed, 128 × 128),\n"
+        "into DIR (created when missing) or, without --out, beside each picture. The\n"
+        "suffix defaults to _Elvarin_ and the effect or frame type (_Elvarin_anim,\n"
+        "_Elvarin_sans_encadrement when it is off). Prefix and suffix may not hold '/',\n"
+        "'\\', ':', '..' or NUL.\n\n"
+        "Outputs that already exist need --existing: overwrite replaces them, skip leaves\n"
+        "them untouched; without it the command lists them and exits with 2. An output\n"
+        "that would replace one of the input pictures, or that an earlier picture of the\n"
+        "list already produces, is never written: that picture counts as failed.\n\n"
+        "stderr: the run log (not with --quiet) and, on a terminal, a progress bar.\n"
+        "stdout: one JSON record per file written, in list order, then\n"
+        "{\"summary\": {\"ok\": N, \"total\": N, \"failed\": [...], \"folder\": PATH, \"files\": [...]}}.\n"
+        "Exit 0 when every picture succeeded, 1 when any failed (the others are written).\n\n"
+        "Options:\n"
+        "  --mode anim|fixed APNG animations or framed PNG icons (required)\n"
+        "  --out DIR         output folder (default: each picture's own folder)\n"
+        "  --prefix P        text before each stem (default empty)\n"
+        "  --suffix S        text after each stem (default: the automatic suffix)\n"
+        "  --existing POLICY overwrite or skip existing outputs\n"
+        "  --directions      the eight directions N … NO\n"
+        "  --variants        the three colour variants noir, gris, blanc\n"
+        "  --jobs N          pictures processed at once (default: one per core); the\n"
+        "                    files and records are the same for any N; one at a time\n"
+        "                    with --keep-frames\n"
+        "  --quiet           no run log\n"
+        "  --no-castrelle-size  keep the generator's frame size (mode anim)\n"
+        "  --keep-frames     also write the frames to frames_temp (mode anim)\n\n"
+        "Animation options (--mode anim):\n") +
+        BATCH_ANIM_OPTIONS_USAGE + "\n\nFixed options (--mode fixed):\n" + FIXED_OPTIONS_USAGE,
+    run,
+}};
+
+}  // namespace
+}  // namespace elvarin::cli
