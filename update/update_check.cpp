@@ -111,6 +111,10 @@ std::string fetch(const std::string& address, bool overridden, double timeout_se
     set(h, CURLOPT_HTTPHEADER, headers.get());
     set(h, CURLOPT_SSL_VERIFYPEER, 1L);
     set(h, CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef _WIN32
+    // Windows keeps its trusted roots in the system store, not in a bundle file.
+    set(h, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
     set(h, CURLOPT_FAILONERROR, 1L);
     set(h, CURLOPT_NOSIGNAL, 1L);  // worker threads must never see SIGALRM
     set(h, CURLOPT_CONNECTTIMEOUT_MS, step_ms);

@@ -8,6 +8,8 @@ system), then serves until the lifetime ends (10 s by default) and exits by
 itself. Modes:
 
     serve FILE        HTTP, answers every GET with FILE's bytes
+    unsized FILE      the same without Content-Length (the body ends when the
+                      connection closes)
     tls FILE          HTTPS with a certificate made now, self-signed, for 127.0.0.1
     stream            HTTP, a 200 reply whose body never ends; when the client
                       hangs up, prints "SENT <bytes>"
@@ -55,12 +57,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
-        if self.mode in ("serve", "tls"):
+        if self.mode in ("serve", "tls", "unsized"):
             with open(self.arg, "rb") as f:
                 body = f.read()
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
-            self.send_header("Content-Length", str(len(body)))
+            if self.mode != "unsized":
+                self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
         elif self.mode == "redirect":

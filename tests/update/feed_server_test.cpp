@@ -34,6 +34,30 @@ TEST_F(FeedServerTest, HttpOverrideIsRead) {
     EXPECT_EQ(r.url, std::optional<std::string>("https://download.elvarin.app/e.exe"));
 }
 
+// With a declared length the reply is refused before its body; without one,
+// while it arrives.
+TEST_F(FeedServerTest, CapHoldsWithAndWithoutDeclaredLength) {
+    struct Case {
+        const char* mode;
+        std::size_t size;
+        const char* state;
+    };
+    const Case cases[] = {{"serve", _MAX_BYTES, STATE_NEWER},
+                          {"serve", _MAX_BYTES + 1, STATE_ERROR},
+                          {"unsized", _MAX_BYTES, STATE_NEWER},
+                          {"unsized", _MAX_BYTES + 1, STATE_ERROR}};
+    for (const Case& c : cases) {
+        std::string head = R"({"version": "1.0.9", "pad": ")";
+        testing::write_file(feed_, head + std::string(c.size - head.size() - 2, 'x') + "\"}");
+        FeedServer server({c.mode, feed_.string()});
+        UpdateResult r = check_for_update("1.0.3", server.url(), 2);
+        EXPECT_EQ(r.state, c.state) << c.mode << " " << c.size << " " << r.detail;
+        if (r.state == STATE_ERROR) {
+            EXPECT_EQ(r.detail, "feed: reponse trop volumineuse");
+        }
+    }
+}
+
 TEST_F(FeedServerTest, SelfSignedCertificateIsRefused) {
     FeedServer server({"tls", feed_.string()});
     UpdateResult r = check_for_update("1.0.3", server.url("https"), 2);
