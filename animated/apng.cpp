@@ -68,10 +68,11 @@ std::optional<fs::path> _generate_static_preview(const std::vector<Image>& frame
                                                  const std::function<void(const std::string&)>& log) {
     try {
         if (frames.empty()) throw std::runtime_error("no frames");
-        const std::vector<Image> copy = options.castrelle_size ? _normalize_to_castrelle(frames) : frames;
-        const Image& middle = copy[copy.size() / 2];
+        // Only the middle frame is needed, through the crop the whole set gives.
+        const Image& middle = frames[frames.size() / 2];
         const fs::path path = static_preview_path_for(apng_path);
-        write_png_file(middle, path);
+        write_png_file(options.castrelle_size ? detail::castrelle_frame(middle, detail::castrelle_square(frames)) : middle,
+                       path);
         return path;
     } catch (const std::exception& e) {
         if (log) {

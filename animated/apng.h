@@ -22,6 +22,13 @@ struct ApngOptions {
 std::vector<Image> _normalize_to_castrelle(const std::vector<Image>& frames, int target = 128,
                                            double margin_fraction = 0.05);
 
+namespace detail {
+// The normalisation's crop for these frames (nothing: no visible pixel), and
+// one frame through it; together they give _normalize_to_castrelle's frame.
+std::optional<Rect> castrelle_square(const std::vector<Image>& frames, double margin_fraction = 0.05);
+Image castrelle_frame(const Image& frame, const std::optional<Rect>& square, int target = 128);
+}  // namespace detail
+
 // Writes the APNG (each frame shown max(20, trunc(delay_ms)) ms), whole or not
 // at all. Throws on file-system or encoder errors.
 void _save_apng(const std::vector<Image>& frames, const std::filesystem::path& output, double delay_ms,

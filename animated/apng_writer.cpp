@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/parallel.h"
+
 namespace elvarin {
 
 namespace {
@@ -231,22 +233,28 @@ std::vector<std::uint8_t> encode_apng(const std::vector<Image>& frames, int dela
     put32(actl, 0);  // loop for ever
     chunk(out, "acTL", actl);
 
-    std::uint32_t seq = 0;
-    for (std::size_t k = 0; k < frames.size(); ++k) {
-        Patch patch;
-        Bytes z;
+    // Frames are compressed independently (in parallel), then written in order.
+    std::vector<Patch> patches(frames.size());
+    std::vector<Bytes> data(frames.size());
+    parallel_for(frames.size(), [&](std::size_t k) {
         if (k == 0 || !options.optimize) {
-            patch = whole(frames[k]);
-            z = compress_patch(patch, options.optimize);
-        } else {
-            for (Patch& cand : delta_candidates(frames[k - 1], frames[k])) {
-                Bytes cz = compress_patch(cand, true);
-                if (z.empty() || cz.size() < z.size()) {
-                    z = std::move(cz);
-                    patch = std::move(cand);
-                }
+            patches[k] = whole(frames[k]);
+            data[k] = compress_patch(patches[k], options.optimize);
+            return;
+        }
+        for (Patch& cand : delta_candidates(frames[k - 1], frames[k])) {
+            Bytes cz = compress_patch(cand, true);
+            if (data[k].empty() || cz.size() < data[k].size()) {
+                data[k] = std::move(cz);
+                patches[k] = std::move(cand);
             }
         }
+    });
+
+    std::uint32_t seq = 0;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        const Patch& patch = patches[k];
+        const Bytes& z = data[k];
         chunk(out, "fcTL", fctl(seq++, patch, delay_num));
         if (k == 0) {
             chunk(out, "IDAT", z);  // the first frame is also the default image

@@ -4,11 +4,16 @@
 #include "animated/apng.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
+#include "platform/parallel.h"
 
 namespace elvarin {
 
-std::vector<Image> _normalize_to_castrelle(const std::vector<Image>& frames, int target, double margin_fraction) {
-    if (frames.empty()) return frames;
+namespace detail {
+
+// The one crop rectangle of the catalogue normalisation, or nothing when no
+// frame has a visible pixel.
+std::optional<Rect> castrelle_square(const std::vector<Image>& frames, double margin_fraction) {
+    if (frames.empty()) return std::nullopt;
     const int w = frames.front().width();
     const int h = frames.front().height();
 
@@ -36,12 +41,7 @@ std::vector<Image> _normalize_to_castrelle(const std::vector<Image>& frames, int
         if (content->empty()) content.reset();
     }
 
-    std::vector<Image> out;
-    out.reserve(frames.size());
-    if (!content) {
-        for (const Image& f : frames) out.push_back(resize_lanczos(f, target, target));
-        return out;
-    }
+    if (!content) return std::nullopt;
 
     const int pad = static_cast<int>(std::trunc(std::max(w, h) * margin_fraction));
     const int left = std::max(0, content->left - pad);
@@ -60,16 +60,24 @@ std::vector<Image> _normalize_to_castrelle(const std::vector<Image>& frames, int
     int y0 = std::max(0, cy - side / 2);
     const int y1 = std::min(h, y0 + side);
     if (y1 - y0 < side) y0 = std::max(0, y1 - side);
-    const Rect square{x0, y0, x1, y1};
+    return Rect{x0, y0, x1, y1};
+}
 
-    for (const Image& f : frames) {
-        Image part = crop(f, square);
-        if (part.width() != target || part.height() != target) {
-            if (part.empty()) part = Image(1, 1);
-            part = resize_lanczos(part, target, target);
-        }
-        out.push_back(std::move(part));
-    }
+Image castrelle_frame(const Image& frame, const std::optional<Rect>& square, int target) {
+    if (!square) return frame.empty() ? Image(target, target) : resize_lanczos(frame, target, target);
+    Image part = crop(frame, *square);
+    if (part.width() == target && part.height() == target) return part;
+    if (part.empty()) return Image(target, target);
+    return resize_lanczos(part, target, target);
+}
+
+}  // namespace detail
+
+std::vector<Image> _normalize_to_castrelle(const std::vector<Image>& frames, int target, double margin_fraction) {
+    if (frames.empty()) return frames;
+    const auto square = detail::castrelle_square(frames, margin_fraction);
+    std::vector<Image> out(frames.size());
+    parallel_for(frames.size(), [&](std::size_t k) { out[k] = detail::castrelle_frame(frames[k], square, target); });
     return out;
 }
 

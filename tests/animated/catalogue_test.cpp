@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "animated/effect_catalogue.h"
+
+namespace elvarin {
+namespace {
+
+TEST(EffectCatalogue, EveryEffectHasOneRowKeyAndRenderer) {
+    ASSERT_EQ(EFFECTS.size(), 10u);
+    for (std::size_t k = 0; k < EFFECTS.size(); ++k) {
+        EXPECT_EQ(EFFECT_PARAMS[k].effect, EFFECTS[k]);
+        EXPECT_EQ(_EFFECT_I18N_KEY[k].name, EFFECTS[k]);
+        EXPECT_EQ(&effect_param_row(EFFECTS[k]), &EFFECT_PARAMS[k]);
+        const auto& row = EFFECT_PARAMS[k];
+        EXPECT_LE(row.ep1.min, row.ep1.def);
+        EXPECT_LE(row.ep1.def, row.ep1.max);
+        if (row.has_ep2()) {
+            EXPECT_LE(row.ep2.min, row.ep2.def);
+            EXPECT_LE(row.ep2.def, row.ep2.max);
+        } else {
+            EXPECT_EQ(row.ep2.def, 0);
+        }
+    }
+    const auto& fb = effect_param_row("Spirale");
+    EXPECT_EQ(fb.ep1.label, "Param");
+    EXPECT_EQ(fb.ep1.min, 0);
+    EXPECT_EQ(fb.ep1.max, 100);
+    EXPECT_EQ(fb.ep1.def, 50);
+    EXPECT_FALSE(fb.has_ep2());
+}
+
+TEST(EffectCatalogue, RowsOfTheTab) {
+    const auto& fleche = effect_param_row("Fleche");
+    EXPECT_EQ(format_param_value(fleche.ep1.def, fleche.ep1.format), "x1.0");
+    EXPECT_EQ(fleche.ep1.min, 0.3);
+    EXPECT_EQ(fleche.ep1.max, 3.0);
+    EXPECT_EQ(format_param_value(fleche.ep2.def, fleche.ep2.format), "4 px");
+    EXPECT_EQ(fleche.ep2.min, 2);
+    EXPECT_EQ(fleche.ep2.max, 12);
+    const auto& sparks = effect_param_row("Etincelles");
+    EXPECT_EQ(format_param_value(sparks.ep2.def, sparks.ep2.format), "85%");
+    const auto& flash = effect_param_row("Flash");
+    EXPECT_EQ(format_param_value(flash.ep1.min, flash.ep1.format), "20%");
+    EXPECT_FALSE(flash.has_ep2());
+    const auto& halo = effect_param_row("Halo");
+    EXPECT_EQ(format_param_value(halo.ep1.def, halo.ep1.format), "14 px");
+}
+
+TEST(EffectCatalogue, ValueFormatsRoundHalfToEven) {
+    struct Case {
+        double v;
+        ValueFormat f;
+        const char* text;
+    };
+    const Case cases[] = {
+        {14, ValueFormat::px, "14 px"},      {14.5, ValueFormat::px, "14 px"},   {15.5, ValueFormat::px, "16 px"},
+        {16, ValueFormat::count, "16"},      {2.7, ValueFormat::count, "3"},     {1.0, ValueFormat::factor, "x1.0"},
+        {0.25, ValueFormat::factor, "x0.2"}, {2.95, ValueFormat::factor, "x3.0"}, {0.85, ValueFormat::percent, "85%"},
+        {0.2, ValueFormat::percent, "20%"},  {0.125, ValueFormat::percent, "12%"}, {50, ValueFormat::plain, "50"},
+        {12.5, ValueFormat::plain, "12.5"},  {3, ValueFormat::none, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_param_value(c.v, c.f), c.text) << c.v;
+}
+
+TEST(EffectCatalogue, TabValueLabels) {
+    EXPECT_EQ(delay_value_label(80), "80 ms · 12.5 fps");
+    EXPECT_EQ(delay_value_label(20), "20 ms · 50.0 fps");
+    EXPECT_EQ(delay_value_label(400), "400 ms · 2.5 fps");
+    EXPECT_EQ(delay_value_label(33.9), "33 ms · 30.3 fps");
+    EXPECT_EQ(thickness_value_label(4.99), "4 px");
+    EXPECT_EQ(opacity_value_label(99.9), "99%");
+}
+
+TEST(EffectCatalogue, StylesAndLabelsTables) {
+    ASSERT_NE(find_preset("Neon"), nullptr);
+    EXPECT_EQ(find_preset("Neon")->glow, 1.8);
+    EXPECT_EQ(find_preset("Doux")->lw, 0.8);
+    EXPECT_EQ(find_preset("neon"), nullptr);
+    for (std::size_t k = 0; k < PRESETS.size(); ++k) EXPECT_EQ(_STYLE_I18N_KEY[k].name, PRESETS[k].name);
+    // Every raw label of the effect rows has a key.
+    std::set<std::string_view> labelled;
+    for (const auto& e : _PARAM_LABEL_I18N_KEY) labelled.insert(e.name);
+    for (const auto& row : EFFECT_PARAMS) {
+        EXPECT_TRUE(labelled.count(row.ep1.label)) << row.ep1.label;
+        if (row.has_ep2()) {
+            EXPECT_TRUE(labelled.count(row.ep2.label)) << row.ep2.label;
+        }
+    }
+}
+
+TEST(EffectCatalogue, DisplayNamesRoundTrip) {
+    for (auto e : EFFECTS) {
+        const std::string disp = _effect_disp(e);
+        EXPECT_FALSE(disp.empty());
+        EXPECT_EQ(_effect_canon_from_disp(disp), e);
+    }
+    for (const auto& p : PRESETS) EXPECT_EQ(_style_canon_from_disp(_style_disp(p.name)), p.name);
+    EXPECT_EQ(_effect_canon_from_disp("Spirale"), "Spirale");
+    EXPECT_EQ(_effect_disp("Spirale"), "Spirale");
+    EXPECT_EQ(_param_label(""), "");
+    EXPECT_EQ(_param_label("Sans clef"), "Sans clef");
+    EXPECT_NE(_param_label("Nb fusees"), "");
+}
+
+}  // namespace
+}  // namespace elvarin
