@@ -39,6 +39,31 @@ IntegrationCheck _check_integration_form(const IntegrationForm& form, bool admin
     return {std::move(plan), {}};
 }
 
+namespace {
+std::string saved_text(const ojson& settings, const char* key) {
+    if (!settings.is_object()) return {};
+    auto it = settings.find(key);
+    return (it != settings.end() && it->is_string()) ? it->get<std::string>() : std::string();
+}
+}  // namespace
+
+IntegrationForm _initial_integration_form(const ojson& settings, bool admin_machine) {
+    IntegrationForm form;
+    const std::string saved_root = saved_text(settings, "castrelle_root");
+    if (admin_machine) {
+        const std::string mode = saved_text(settings, "last_mode");
+        form.mode = mode == "user" ? "user" : "admin";
+        form.root = _resolve_castrelle_root(saved_root);
+        if (form.root.empty()) form.root = saved_root;
+    } else {
+        form.mode = "user";
+        form.root = saved_root;
+    }
+    form.pack_name = saved_text(settings, "last_pack_name");
+    form.category = saved_text(settings, "last_category");
+    return form;
+}
+
 std::vector<std::string> _integration_preview(const std::vector<IconRecord>& records, std::string_view category_field) {
     std::string category = _trim_text(category_field);
     if (category.empty()) category = "custom";

@@ -44,6 +44,12 @@ struct IntegrationCheck {
 
 IntegrationCheck _check_integration_form(const IntegrationForm& form, bool admin_machine);
 
+// The fields as the dialog opens with the saved settings: on an administrator
+// machine the saved mode (default "admin") and the root found by
+// _resolve_castrelle_root (the saved root itself when that finds nothing);
+// elsewhere "user" and the saved root. No concept names.
+IntegrationForm _initial_integration_form(const ojson& settings, bool admin_machine);
+
 // The file name each record will get, in order (the dialog's preview).
 std::vector<std::string> _integration_preview(const std::vector<IconRecord>& records, std::string_view category_field);
 

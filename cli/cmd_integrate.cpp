@@ -77,19 +77,15 @@ int run_integrate(const std::vector<std::string>& argv) {
 
     const std::vector<IconRecord> records = read_records(records_file);
 
+    // Without --root, the root the dialog would open with; pack and category come from the command line only.
     IntegrationForm form;
     form.mode = mode;
     form.pack_name = args.get("pack").value_or("");
     form.category = args.get("category").value_or("");
-    if (auto root = args.get("root")) {
+    if (auto root = args.get("root"))
         form.root = *root;
-    } else if (mode == "admin") {
-        // As the dialog opens: the saved root, or where the installation is found now.
-        const ojson settings = _load_integration_settings();
-        std::optional<std::string> saved;
-        if (auto it = settings.find("castrelle_root"); it != settings.end() && it->is_string()) saved = it->get<std::string>();
-        form.root = _resolve_castrelle_root(saved);
-    }
+    else if (mode == "admin")
+        form.root = _initial_integration_form(_load_integration_settings(), admin_machine).root;
     for (const char* lang : {"fr", "en", "es", "it", "de"})
         if (auto v = args.get(std::string("concept-") + lang)) form.concept_fields[lang] = *v;
 

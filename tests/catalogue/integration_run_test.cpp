@@ -74,6 +74,22 @@ TEST(IntegrationRun, PackCategoryAndConceptNames) {
     EXPECT_EQ(_check_integration_form(form, true).plan->id_category(), "custom");
 }
 
+TEST(IntegrationRun, InitialFormFromTheSavedSettings) {
+    Installation inst;
+    const ojson saved = {{"last_mode", "user"}, {"castrelle_root", " " + inst.root + "/./ "}, {"last_pack_name", "Lieux"}, {"last_category", "tourism"}};
+    IntegrationForm form = _initial_integration_form(saved, true);
+    EXPECT_EQ(form.mode, "user");
+    EXPECT_EQ(form.root, inst.root);  // found, in normalised form
+    EXPECT_EQ(form.pack_name, "Lieux");
+    EXPECT_EQ(form.category, "tourism");
+    EXPECT_EQ(_initial_integration_form({{"castrelle_root", inst.root}}, true).mode, "admin");
+    form = _initial_integration_form({{"last_mode", "admin"}, {"castrelle_root", " /gone "}, {"last_category", 3}}, false);
+    EXPECT_EQ(form.mode, "user");
+    EXPECT_EQ(form.root, " /gone ");  // elsewhere the saved text itself
+    EXPECT_EQ(form.category, "");
+    EXPECT_EQ(_initial_integration_form(ojson::array(), false).root, "");
+}
+
 TEST(IntegrationRun, PreviewFollowsTheCategoryField) {
     Sources src;
     const std::vector<IconRecord> records{src.fixed("museum_NE", "noir", "encercle"), src.animated("museum", "gris", "halo")};
