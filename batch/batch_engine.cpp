@@ -150,7 +150,7 @@ std::vector<LogLine> BatchEngine::start_lines() const {
     return lines;
 }
 
-PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sink) const {
+PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sink, unsigned frame_threads) const {
     PictureResult r;
     r.index = index;
     if (index >= plan_.pictures.size()) {
@@ -226,7 +226,9 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
                     params.icon_hex = std::string(o.colour_hex);
                     params.fx_hex = std::string(o.colour_hex);
                 }
-                const std::vector<Image> frames = generate_frames(rotated_picture(o), params);
+                FrameGenOptions gen;
+                gen.threads = frame_threads;
+                const std::vector<Image> frames = generate_frames(rotated_picture(o), params, gen);
                 if (frames.empty()) {
                     log(LogLevel::err, "  ⚠ 0 frames pour " + std::string(o.direction_code) + "/" +
                                            std::string(o.colour_word));
@@ -346,7 +348,7 @@ void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < n;) {
-            PictureResult r = engine.process_picture(i);
+            PictureResult r = engine.process_picture(i, {}, 1);
             {
                 std::lock_guard lock(m);
                 slots[i] = std::move(r);

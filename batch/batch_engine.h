@@ -94,7 +94,9 @@ public:
 
     // One picture. `sink`, when given, receives each line as it is made (on
     // the calling thread), besides the copy kept in the result.
-    PictureResult process_picture(std::size_t index, const LogSink& sink = {}) const;
+    // frame_threads: threads the frame generator may use (0: one per core);
+    // a run that already processes pictures side by side passes 1.
+    PictureResult process_picture(std::size_t index, const LogSink& sink = {}, unsigned frame_threads = 0) const;
 
 private:
     BatchJob job_;
