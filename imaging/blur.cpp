@@ -1,13 +1,76 @@
+// Gaussian blur as three passes of an extended box filter (Gwosdek et al.,
+// "Theoretical foundations of Gaussian convolution by extended box
+// filtering"): a box of 2l + 1 taps plus a fractional tap at each end, sized
+// so that the three passes have exactly the Gaussian's variance. The cost is
+// the same at every sigma, and the filter's support is finite (3 (l + 1)),
+// so only the pixels that can become non-zero are touched. Below
+// DIRECT_SIGMA_MAX the boxes are too short to look Gaussian, and a sampled
+// Gaussian kernel of a few taps is both exact and cheap.
 #include "imaging/blur.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace elvarin {
 
 namespace {
+
+constexpr int BOX_PASSES = 3;
+constexpr double DIRECT_SIGMA_MAX = 2.0;
+
+struct BoxKernel {
+    int l = 0;          // whole taps on each side of the centre
+    float end = 0;      // weight of the fractional tap at distance l + 1
+    float norm = 1;     // 1 / total weight
+    int reach() const { return l + 1; }
+};
+
+BoxKernel kernel_for(double sigma) {
+    const double s2 = sigma * sigma / BOX_PASSES;  // variance of one pass
+    BoxKernel k;
+    k.l = static_cast<int>(std::floor((std::sqrt(12 * s2 + 1) - 1) / 2));
+    const double l = k.l;
+    const double alpha = (2 * l + 1) * (l * (l + 1) - 3 * s2) / (6 * (s2 - (l + 1) * (l + 1)));
+    k.end = static_cast<float>(alpha);
+    k.norm = static_cast<float>(1.0 / (2 * l + 1 + 2 * alpha));
+    return k;
+}
+
+// Either BOX_PASSES extended boxes or one pass of a sampled Gaussian.
+struct Filter {
+    bool box = true;
+    BoxKernel k;
+    std::vector<float> taps;  // direct kernel: taps[j] is the weight at distance j
+    int passes = BOX_PASSES;
+    int reach = 1;            // how far one pass reads beyond the pixel
+};
+
+Filter filter_for(double sigma) {
+    Filter f;
+    if (sigma >= DIRECT_SIGMA_MAX) {
+        f.k = kernel_for(sigma);
+        f.reach = f.k.reach();
+        return f;
+    }
+    f.box = false;
+    f.passes = 1;
+    f.reach = static_cast<int>(std::ceil(3.5 * sigma));
+    std::vector<double> w(static_cast<std::size_t>(f.reach) + 1);
+    double sum = 0;
+    for (int j = 0; j <= f.reach; ++j) {
+        w[j] = std::exp(-0.5 * j * j / (sigma * sigma));
+        sum += j ? 2 * w[j] : w[j];
+    }
+    for (double v : w) f.taps.push_back(static_cast<float>(v / sum));
+    return f;
+}
 
 // Bounding box of pixels with any non-zero byte: a transparent pixel may still
 // carry colour, and every channel is blurred on its own.
@@ -16,16 +79,21 @@ bool nonzero_bbox(const Image& img, int& l, int& t, int& r, int& b) {
     r = -1;
     t = -1;
     b = -1;
-    const auto* words = reinterpret_cast<const std::uint32_t*>(img.data());
     for (int y = 0; y < img.height(); ++y) {
-        const std::uint32_t* p = words + static_cast<std::size_t>(y) * img.width();
+        const std::uint8_t* p = img.row(y);
         int first = -1;
-        for (int x = 0; x < img.width(); ++x)
-            if (p[x]) { first = x; break; }
+        for (int x = 0; x < img.width(); ++x) {
+            std::uint32_t v;
+            std::memcpy(&v, p + x * 4, 4);
+            if (v) { first = x; break; }
+        }
         if (first < 0) continue;
         int last = first;
-        for (int x = img.width() - 1; x > first; --x)
-            if (p[x]) { last = x; break; }
+        for (int x = img.width() - 1; x > first; --x) {
+            std::uint32_t v;
+            std::memcpy(&v, p + x * 4, 4);
+            if (v) { last = x; break; }
+        }
         if (t < 0) t = y;
         b = y;
         l = std::min(l, first);
@@ -34,50 +102,248 @@ bool nonzero_bbox(const Image& img, int& l, int& t, int& r, int& b) {
     return t >= 0;
 }
 
+// One pixel's four channels; GCC and Clang map it onto one SIMD register.
+typedef float px4 __attribute__((vector_size(16)));
+
+// One pass along a line of pixels `step` apart: n outputs, reading the input
+// from l + 1 pixels before the first to l + 1 after the last.
+//   out[i] = norm (sum_{|k|<=l} in[i+k] + end (in[i-l-1] + in[i+l+1]))
+void box_pass_line(const px4* in, px4* out, int n, const BoxKernel& k) {
+    const int l = k.l;
+    px4 sum = {0, 0, 0, 0};
+    for (int j = -l; j <= l; ++j) sum += in[j];
+    const float norm = k.norm, end = k.end * k.norm;
+    for (int i = 0; i < n; ++i) {
+        const px4 right = in[i + l + 1];
+        out[i] = sum * norm + (in[i - l - 1] + right) * end;
+        sum += right - in[i - l];
+    }
+}
+
+// The same on four lines at once: each running sum is a chain of dependent
+// additions, and four independent chains keep the adders busy.
+void box_pass_lines4(const px4* const in[4], px4* const out[4], int n, const BoxKernel& k) {
+    const int l = k.l;
+    px4 sum[4];
+    for (int r = 0; r < 4; ++r) {
+        sum[r] = px4{0, 0, 0, 0};
+        for (int j = -l; j <= l; ++j) sum[r] += in[r][j];
+    }
+    const float norm = k.norm, end = k.end * k.norm;
+    for (int i = 0; i < n; ++i) {
+        for (int r = 0; r < 4; ++r) {
+            const px4 right = in[r][i + l + 1];
+            out[r][i] = sum[r] * norm + (in[r][i - l - 1] + right) * end;
+            sum[r] += right - in[r][i - l];
+        }
+    }
+}
+
+void replicate_pads(px4* line, int n, int pad) {
+    for (int j = 1; j <= pad; ++j) {
+        line[-j] = line[0];
+        line[n - 1 + j] = line[n - 1];
+    }
+}
+
+// Vertical passes over a strip of `width` columns, rows `in_stride` and
+// `out_stride` pixels apart: the running sums are a strip row wide and
+// independent of each other, so the loop pipelines well.
+void box_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows, int width,
+                      const BoxKernel& k, px4* sum) {
+    const int l = k.l;
+    for (int i = 0; i < width; ++i) sum[i] = px4{0, 0, 0, 0};
+    for (int j = -l; j <= l; ++j) {
+        const px4* r = in + j * in_stride;
+        for (int i = 0; i < width; ++i) sum[i] += r[i];
+    }
+    const float norm = k.norm, end = k.end * k.norm;
+    for (int y = 0; y < rows; ++y) {
+        const px4* c = in + y * in_stride;
+        const px4* far_up = c - (l + 1) * in_stride;
+        const px4* far_down = c + (l + 1) * in_stride;
+        const px4* leaving = c - l * in_stride;
+        px4* o = out + y * out_stride;
+        for (int i = 0; i < width; ++i) {
+            o[i] = sum[i] * norm + (far_up[i] + far_down[i]) * end;
+            sum[i] += far_down[i] - leaving[i];
+        }
+    }
+}
+
+void direct_pass_line(const px4* in, px4* out, int n, const std::vector<float>& taps) {
+    const int r = static_cast<int>(taps.size()) - 1;
+    for (int i = 0; i < n; ++i) {
+        px4 acc = in[i] * taps[0];
+        for (int j = 1; j <= r; ++j) acc += (in[i - j] + in[i + j]) * taps[j];
+        out[i] = acc;
+    }
+}
+
+void direct_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows, int width,
+                         const std::vector<float>& taps) {
+    const int r = static_cast<int>(taps.size()) - 1;
+    for (int y = 0; y < rows; ++y) {
+        const px4* c = in + y * in_stride;
+        px4* o = out + y * out_stride;
+        for (int i = 0; i < width; ++i) o[i] = c[i] * taps[0];
+        for (int j = 1; j <= r; ++j) {
+            const px4* up = c - j * in_stride;
+            const px4* down = c + j * in_stride;
+            const float t = taps[j];
+            for (int i = 0; i < width; ++i) o[i] += (up[i] + down[i]) * t;
+        }
+    }
+}
+
+void line_pass(const Filter& f, const px4* in, px4* out, int n) {
+    if (f.box) box_pass_line(in, out, n, f.k);
+    else direct_pass_line(in, out, n, f.taps);
+}
+
+void column_pass(const Filter& f, const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows,
+                 int width, px4* sum) {
+    if (f.box) box_pass_columns(in, in_stride, out, out_stride, rows, width, f.k, sum);
+    else direct_pass_columns(in, in_stride, out, out_stride, rows, width, f.taps);
+}
+
+void replicate_rows(px4* first_row, int rows, int pad, int width) {
+    const std::size_t bytes = sizeof(px4) * static_cast<std::size_t>(width);
+    for (int j = 1; j <= pad; ++j) {
+        std::memcpy(first_row - static_cast<std::ptrdiff_t>(j) * width, first_row, bytes);
+        std::memcpy(first_row + static_cast<std::ptrdiff_t>(rows - 1 + j) * width, first_row + static_cast<std::ptrdiff_t>(rows - 1) * width, bytes);
+    }
+}
+
+#if defined(__SSE2__)
+inline px4 load_pixel(const std::uint8_t* p) {
+    std::int32_t word;
+    std::memcpy(&word, p, 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    return reinterpret_cast<px4>(_mm_cvtepi32_ps(v));
+}
+
+// Rounds to nearest; the saturating packs clamp to 0…255.
+inline void store_pixel(std::uint8_t* d, px4 v) {
+    const __m128i i = _mm_cvtps_epi32(reinterpret_cast<__m128>(v));
+    const __m128i b = _mm_packus_epi16(_mm_packs_epi32(i, i), _mm_setzero_si128());
+    const std::int32_t word = _mm_cvtsi128_si32(b);
+    std::memcpy(d, &word, 4);
+}
+#else
+inline px4 load_pixel(const std::uint8_t* p) { return px4{float(p[0]), float(p[1]), float(p[2]), float(p[3])}; }
+
+inline void store_pixel(std::uint8_t* d, px4 v) {
+    for (int c = 0; c < 4; ++c) d[c] = static_cast<std::uint8_t>(std::clamp(v[c], 0.0f, 255.0f) + 0.5f);
+}
+#endif
+
+bool row_is_empty(const std::uint8_t* p, int pixels) {
+    for (int i = 0; i < pixels; i += 2) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, p + i * 4, i + 1 < pixels ? 8 : 4);
+        if (v) return false;
+    }
+    return true;
+}
+
+// Columns per vertical strip: a strip of a 700-row region in two buffers stays
+// within a core's L2 cache.
+constexpr int STRIP_PIXELS = 32;
+
 }  // namespace
 
 void gaussian_blur(Image& img, double sigma) {
     if (!(sigma > 0) || img.empty()) return;
-    int l, t, r, b;
-    if (!nonzero_bbox(img, l, t, r, b)) return;
-    const int rad = static_cast<int>(std::ceil(sigma * 3.0));
-    l = std::max(0, l - rad - 1);
-    t = std::max(0, t - rad - 1);
-    r = std::min(img.width() - 1, r + rad + 1);
-    b = std::min(img.height() - 1, b + rad + 1);
-    const int w = r - l + 1, h = b - t + 1;
+    int left, top, right, bottom;
+    if (!nonzero_bbox(img, left, top, right, bottom)) return;
+    const Filter f = filter_for(sigma);
+    // Beyond passes × reach nothing can change; one more pixel keeps the
+    // region's border zero, so replicating it acts as the transparent
+    // surroundings while the image's own borders repeat their edge pixels.
+    const int margin = f.passes * f.reach + 1;
+    left = std::max(0, left - margin);
+    top = std::max(0, top - margin);
+    right = std::min(img.width() - 1, right + margin);
+    bottom = std::min(img.height() - 1, bottom + margin);
+    const int w = right - left + 1, h = bottom - top + 1;
+    // The edge pixels are repeated once, before the first pass, as far as the
+    // passes reach; each pass then yields a shorter valid run, the last
+    // one exactly the region. That is the Gaussian of the edge-extended
+    // picture, not a re-extension of each intermediate result.
+    const int reach = f.reach;
+    const int pad = f.passes * reach;
 
-    std::vector<float> k(2 * rad + 1);
-    double sum = 0;
-    for (int i = -rad; i <= rad; ++i) sum += k[i + rad] = static_cast<float>(std::exp(-(i * i) / (2 * sigma * sigma)));
-    for (auto& v : k) v = static_cast<float>(v / sum);
-
-    std::vector<float> a(static_cast<std::size_t>(w) * h * 4), tmp(a.size());
+    // Horizontal passes, one row at a time in two padded line buffers.
+    // The region keeps `pad` extra rows above and below for the vertical passes.
+    std::vector<px4> region_rows(static_cast<std::size_t>(w) * (h + 2 * pad));
+    px4* const region = region_rows.data() + static_cast<std::size_t>(pad) * w;
+    constexpr int GROUP = 4;
+    const std::size_t line_len = static_cast<std::size_t>(w + 2 * pad);
+    std::vector<px4> lines(line_len * 2 * GROUP);
+    int group_rows[GROUP];
+    int group_size = 0;
+    // Runs the passes on the rows gathered so far: four at a time with the
+    // box filter, one by one otherwise.
+    auto flush = [&] {
+        px4* a[GROUP];
+        px4* b[GROUP];
+        for (int r = 0; r < group_size; ++r) {
+            a[r] = lines.data() + line_len * (2 * r) + pad;
+            b[r] = lines.data() + line_len * (2 * r + 1) + pad;
+            const std::uint8_t* src = img.row(top + group_rows[r]) + static_cast<std::size_t>(left) * 4;
+            for (int i = 0; i < w; ++i) a[r][i] = load_pixel(src + i * 4);
+            replicate_pads(a[r], w, pad);
+        }
+        for (int p = 1; p <= f.passes; ++p) {
+            const int ext = pad - p * reach;  // pixels still valid beyond each end
+            const bool last = p == f.passes;
+            if (f.box && group_size == GROUP) {
+                const px4* in[GROUP];
+                px4* out[GROUP];
+                for (int r = 0; r < GROUP; ++r) {
+                    in[r] = a[r] - ext;
+                    out[r] = last ? region + static_cast<std::size_t>(group_rows[r]) * w : b[r] - ext;
+                }
+                box_pass_lines4(in, out, w + 2 * ext, f.k);
+            } else {
+                for (int r = 0; r < group_size; ++r)
+                    line_pass(f, a[r] - ext, last ? region + static_cast<std::size_t>(group_rows[r]) * w : b[r] - ext, w + 2 * ext);
+            }
+            for (int r = 0; r < group_size; ++r) std::swap(a[r], b[r]);
+        }
+        group_size = 0;
+    };
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* p = img.row(t + y) + static_cast<std::size_t>(l) * 4;
-        for (int i = 0; i < w * 4; ++i) a[static_cast<std::size_t>(y) * w * 4 + i] = p[i];
+        const std::uint8_t* src = img.row(top + y) + static_cast<std::size_t>(left) * 4;
+        if (row_is_empty(src, w)) continue;  // an empty row stays empty across the row (the region starts zeroed)
+        group_rows[group_size++] = y;
+        if (group_size == GROUP) flush();
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 4; ++c) {
-                float s = 0;
-                for (int i = -rad; i <= rad; ++i) {
-                    const int xx = std::clamp(x + i, 0, w - 1);
-                    s += k[i + rad] * a[(static_cast<std::size_t>(y) * w + xx) * 4 + c];
-                }
-                tmp[(static_cast<std::size_t>(y) * w + x) * 4 + c] = s;
-            }
-    for (int y = 0; y < h; ++y) {
-        std::uint8_t* p = img.row(t + y) + static_cast<std::size_t>(l) * 4;
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 4; ++c) {
-                float s = 0;
-                for (int i = -rad; i <= rad; ++i) {
-                    const int yy = std::clamp(y + i, 0, h - 1);
-                    s += k[i + rad] * tmp[(static_cast<std::size_t>(yy) * w + x) * 4 + c];
-                }
-                p[x * 4 + c] = static_cast<std::uint8_t>(std::clamp(std::lround(s), 0L, 255L));
-            }
+    flush();
+
+    // Vertical passes, strip by strip: the first reads the region in place,
+    // the others work in two strip buffers that stay in cache.
+    replicate_rows(region, h, pad, w);
+    const int strip_max = std::min(w, STRIP_PIXELS);
+    std::vector<px4> col_a((static_cast<std::size_t>(h) + 2 * pad) * strip_max), col_b(col_a.size()), sums(strip_max);
+    for (int x0 = 0; x0 < w; x0 += STRIP_PIXELS) {
+        const int sw = std::min(STRIP_PIXELS, w - x0);
+        px4* a = col_a.data() + static_cast<std::size_t>(pad) * sw;
+        px4* b = col_b.data() + static_cast<std::size_t>(pad) * sw;
+        std::ptrdiff_t ext = pad - reach;
+        column_pass(f, region + x0 - ext * w, w, a - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, sums.data());
+        for (int p = 2; p <= f.passes; ++p) {
+            ext = pad - p * reach;
+            column_pass(f, a - ext * sw, sw, b - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, sums.data());
+            std::swap(a, b);
+        }
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* dst = img.row(top + y) + static_cast<std::size_t>(left + x0) * 4;
+            const px4* s = a + static_cast<std::size_t>(y) * sw;
+            for (int i = 0; i < sw; ++i) store_pixel(dst + i * 4, s[i]);
+        }
     }
 }
 

@@ -73,14 +73,16 @@ Image random_shapes(int w, int h, std::uint32_t seed) {
 }
 
 TEST(Blur, MatchesAPlainGaussianOnRandomLayers) {
-    for (double sigma : {0.6, 1.0, 2.5, 4.0, 7.3, 20.0}) {
+    for (double sigma : {0.6, 1.0, 1.9, 2.0, 2.5, 4.0, 7.3, 20.0}) {
         for (std::uint32_t seed : {1u, 2u, 3u}) {
             const Image src = random_shapes(120, 90, seed);
             Image fast = src;
             gaussian_blur(fast, sigma);
             const Diff d = compare(fast, reference_blur(src, sigma));
+            // Three box passes are a close, not exact, Gaussian: a few levels at
+            // sharp edges, about one level on average at the widest blur.
             EXPECT_LE(d.max, 6) << "sigma " << sigma << " seed " << seed;
-            EXPECT_LT(d.mean, 0.6) << "sigma " << sigma << " seed " << seed;
+            EXPECT_LT(d.mean, 1.0) << "sigma " << sigma << " seed " << seed;
         }
     }
 }
