@@ -107,7 +107,10 @@ void make_folder(const fs::path& dir) {
 
 void backup(const fs::path& file) {
     std::error_code ec;
-    if (fs::exists(file, ec)) copy_file_with_mtime(file, fs::path(file.string() + ".bak"));
+    if (!fs::exists(file, ec)) return;
+    // Anything but a file would give an empty copy over the last good backup.
+    if (!fs::is_regular_file(file, ec)) throw std::runtime_error("Sauvegarde impossible : " + path_text(file) + " n'est pas un fichier");
+    copy_file_with_mtime(file, fs::path(file.string() + ".bak"));
 }
 
 std::string record_label(const IconRecord& r) { return r.path.empty() ? std::string("?") : r.path; }

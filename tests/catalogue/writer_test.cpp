@@ -447,5 +447,25 @@ TEST(CatalogueWriter, BackupThatCannotBeMadeStopsBeforeRewriting) {
     EXPECT_TRUE(fs::exists(lib.icons() / "navigation" / "classic_t_f1.png"));
 }
 
+TEST(CatalogueWriter, IndexReplacedMidRunKeepsEveryFileAndBackup) {
+    const std::string original = R"([{"id":"classic_t_old"}])";
+    Official lib(original);
+    write_file(lib.icons() / "index_anim.json", "[]");
+    write_file(lib.icons() / "index_anim.json.bak", "older");
+    Sources src;
+    try {
+        _integrate_batch_to_castrelle({src.fixed("f1")}, "admin", "", "t", lib.root(), nullptr, [&](const std::string&) {
+            fs::remove(lib.icons() / "index_anim.json");
+            fs::create_directories(lib.icons() / "index_anim.json" / "x");
+        });
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Sauvegarde impossible"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(read_file(lib.icons() / "index.json"), original);
+    EXPECT_EQ(read_file(lib.icons() / "index.json.bak"), original);
+    EXPECT_EQ(read_file(lib.icons() / "index_anim.json.bak"), "older");
+}
+
 }  // namespace
 }  // namespace elvarin
