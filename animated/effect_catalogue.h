@@ -98,6 +98,13 @@ inline constexpr std::array<EffectParamRow, 10> EFFECT_PARAMS{{
 // The row of an effect outside the table.
 inline constexpr EffectParamRow EFFECT_PARAMS_FALLBACK{"", {"Param", 0, 100, 50, ValueFormat::plain}, NO_PARAM};
 
+// The sliders of the Animation card: ranges and start values (the start
+// values are AnimParams' defaults).
+inline constexpr ParamSpec ANIM_DELAY{"delay", 20, 400, 80, ValueFormat::plain};
+inline constexpr ParamSpec ANIM_MARGIN{"margin", 0, 60, 12, ValueFormat::none};
+inline constexpr ParamSpec ANIM_THICKNESS{"thickness", 1, 20, 4, ValueFormat::px};
+inline constexpr ParamSpec ANIM_OPACITY{"opacity", 10, 100, 100, ValueFormat::percent};
+
 // The effect's row, or the fallback row.
 const EffectParamRow& effect_param_row(std::string_view effect);
 bool is_known_effect(std::string_view effect);

@@ -1,0 +1,91 @@
+#include "cli/anim_options.h"
+
+#include <sstream>
+
+#include "animated/effect_catalogue.h"
+#include "cli/fixed_options.h"
+
+namespace elvarin::cli {
+
+const char* const ANIM_OPTIONS_USAGE =
+    "  --effect NAME     effect, canonical name (default \"Halo\"): \"Halo\", \"Etoiles\",\n"
+    "                    \"Orbite\", \"Pulse Sonar\", \"Bulles\", \"Etincelles\", \"Flash\",\n"
+    "                    \"Fleche\", \"Fireworks\", \"Scan\"\n"
+    "  --effect-off      the pulsing picture alone, without the effect\n"
+    "  --preset NAME     style: \"Doux\", \"Intense\" or \"Neon\" (default \"Intense\")\n"
+    "  --ep1 X, --ep2 X  the effect's two parameters, within its ranges\n"
+    "                    (default: the effect's defaults)\n"
+    "  --opacity N       overall opacity in percent, 10 to 100 (default 100)\n"
+    "  --margin X        gap between the picture and the effect, 0 to 60 px (default 12)\n"
+    "  --thickness X     overall line thickness, 1 to 20 px (default 4)\n"
+    "  --fx-color #RRGGBB  effect colour (default #2ab8c8)\n"
+    "  --tint #RRGGBB    draw the picture in this one colour\n"
+    "  --delay MS        milliseconds per frame, 20 to 400 (default 80)";
+
+void add_anim_options(std::set<std::string>& value_options, std::set<std::string>& flags) {
+    value_options.insert({"effect", "preset", "opacity", "ep1", "ep2", "margin", "fx-color", "thickness", "tint", "delay"});
+    flags.insert("effect-off");
+}
+
+namespace {
+
+std::string number_text(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+double ranged(const Args& args, const std::string& option, const ParamSpec& spec) {
+    const double v = args.number(option).value_or(spec.def);
+    if (v < spec.min || v > spec.max) {
+        throw UsageError("--" + option + " must be between " + number_text(spec.min) + " and " + number_text(spec.max) +
+                         ", not " + number_text(v));
+    }
+    return v;
+}
+
+std::string quoted_list(auto names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "\"" : ", \"") + std::string(n) + "\"";
+    return out;
+}
+
+}  // namespace
+
+AnimParams anim_params_from_args(const Args& args) {
+    AnimParams p;
+    if (auto e = args.get("effect")) {
+        if (!is_known_effect(*e)) throw UsageError("unknown effect '" + *e + "'; known effects: " + quoted_list(EFFECTS));
+        p.effect = *e;
+    }
+    if (auto s = args.get("preset")) {
+        if (!find_preset(*s)) {
+            std::vector<std::string_view> names;
+            for (const auto& preset : PRESETS) names.push_back(preset.name);
+            throw UsageError("unknown style '" + *s + "'; known styles: " + quoted_list(names));
+        }
+        p.preset = *s;
+    }
+    const EffectParamRow& row = effect_param_row(p.effect);
+    if (args.has("effect") || args.has("ep1")) p.ep1 = ranged(args, "ep1", row.ep1);
+    if (row.has_ep2()) {
+        if (args.has("effect") || args.has("ep2")) p.ep2 = ranged(args, "ep2", row.ep2);
+    } else if (args.has("ep2")) {
+        throw UsageError("the effect " + p.effect + " has no second parameter (--ep2)");
+    } else {
+        p.ep2 = row.ep2.def;
+    }
+    p.opacity = ranged(args, "opacity", ANIM_OPACITY);
+    p.margin = ranged(args, "margin", ANIM_MARGIN);
+    p.thickness = ranged(args, "thickness", ANIM_THICKNESS);
+    p.delay = ranged(args, "delay", ANIM_DELAY);
+    if (auto c = args.get("fx-color")) p.fx_hex = parse_colour_option(*c, "fx-color");
+    if (auto c = args.get("tint")) {
+        p.tint_icon = true;
+        p.icon_hex = parse_colour_option(*c, "tint");
+    }
+    p.effect_on = !args.flag("effect-off");
+    return p;
+}
+
+}  // namespace elvarin::cli
