@@ -208,5 +208,24 @@ TEST(BatchCli, FourJobsMatchOneJobByteForByte) {
     }
 }
 
+// Kept frames share one frames_temp folder: several jobs must not mix them.
+TEST(BatchCli, KeepFramesGivesTheSameFolderWithAnyJobs) {
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 2; ++i)
+        inputs.push_back(make_picture(dir / "in" / ("k" + std::to_string(i) + ".png"), 16, std::uint8_t(80 * i)).string());
+    auto args_for = [&](const fs::path& out, const char* jobs) {
+        std::vector<std::string> a = inputs;
+        for (std::string x : {"--mode", "anim", "--out", out.c_str(), "--jobs", jobs, "--keep-frames", "--quiet"})
+            a.push_back(x);
+        return a;
+    };
+    EXPECT_EQ(cli(args_for(dir / "one", "1")).code, 0);
+    EXPECT_EQ(cli(args_for(dir / "four", "4")).code, 0);
+    const auto one = folder_bytes(dir / "one");
+    EXPECT_EQ(one.size(), 2u * 2 + 24);
+    EXPECT_EQ(one, folder_bytes(dir / "four"));
+}
+
 }  // namespace
 }  // namespace elvarin

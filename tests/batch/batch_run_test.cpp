@@ -318,6 +318,51 @@ TEST(BatchRun, UnwritableOutputFolderFailsEachPictureWithoutStopping) {
     EXPECT_TRUE(fs::is_empty(dir / "out"));
 }
 
+// The folder disappears under the run (a file takes its place) and comes back:
+// only the picture in between fails, and no temporary file is left anywhere.
+TEST(BatchRun, OutputFolderLostMidRunFailsOnlyThePicturesThatMeetIt) {
+    TempDir dir;
+    auto job = fixed_job({make_picture(dir / "a.png"), make_picture(dir / "b.png"), make_picture(dir / "c.png")},
+                         dir / "out");
+    job.fixed.variants = true;
+    const BatchEngine engine(job);
+    BatchRun run(engine.total());
+    run.add(engine.process_picture(0));
+    fs::rename(dir / "out", dir / "out_saved");
+    testing::write_file(dir / "out", "a file where the folder was");
+    const PictureResult lost = engine.process_picture(1);
+    run.add(lost);
+    fs::remove(dir / "out");
+    fs::rename(dir / "out_saved", dir / "out");
+    run.add(engine.process_picture(2));
+    const BatchEnd end = run.finish(engine.job());
+    EXPECT_FALSE(lost.ok);
+    EXPECT_FALSE(lost.error.empty());
+    EXPECT_EQ(end.summary.failed, std::vector<std::string>{"b.png"});
+    EXPECT_EQ(end.summary.file_names.size(), 6u);
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir / "out")) {
+        ++files;
+        EXPECT_EQ(e.path().extension(), ".png") << e.path();
+    }
+    EXPECT_EQ(files, 6u);
+}
+
+// A directory in the way of one output: that picture fails at that output,
+// keeps what it wrote before, and the next picture is written.
+TEST(BatchRun, WriteErrorKeepsEarlierFilesOfThatPicture) {
+    TempDir dir;
+    auto job = fixed_job({make_picture(dir / "a.png"), make_picture(dir / "b.png")}, dir / "out");
+    job.fixed.variants = true;
+    fs::create_directories(dir / "out" / "a_Elvarin_Halo_classique_gris.png");
+    const Outcome o = run_all(job);
+    EXPECT_EQ(o.end.summary.failed, std::vector<std::string>{"a.png"});
+    EXPECT_EQ(o.end.summary.file_names,
+              (std::vector<std::string>{"a_Elvarin_Halo_classique_noir.png", "b_Elvarin_Halo_classique_noir.png",
+                                        "b_Elvarin_Halo_classique_gris.png", "b_Elvarin_Halo_classique_blanc.png"}));
+    EXPECT_FALSE(fs::exists(dir / "out" / "a_Elvarin_Halo_classique_blanc.png"));
+}
+
 TEST(BatchRun, OutputThatWouldReplaceAnInputIsNeverWritten) {
     TempDir dir;
     const fs::path logo = make_picture(dir / "logo.png");
