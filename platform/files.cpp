@@ -30,6 +30,11 @@ std::string temp_name_for(const fs::path& target) {
 }  // namespace
 
 std::string read_file_bytes(const fs::path& path) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) {
+        errno = EISDIR;
+        throw sys_error("Lecture impossible :", path);
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) throw sys_error("Lecture impossible :", path);
     std::ostringstream ss;
@@ -38,7 +43,7 @@ std::string read_file_bytes(const fs::path& path) {
     return ss.str();
 }
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
+void write_file_atomic(const fs::path& path, std::string_view bytes, Durability durability) {
     const std::string tmp = temp_name_for(path);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw sys_error("Écriture impossible :", path);
@@ -57,7 +62,7 @@ void write_file_atomic(const fs::path& path, std::string_view bytes) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((durability == Durability::synced && ::fsync(fd) != 0) || ::close(fd) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;
@@ -75,7 +80,7 @@ void copy_file_with_mtime(const fs::path& src, const fs::path& dst) {
     std::error_code ec;
     auto mtime = fs::last_write_time(src, ec);
     if (ec) throw std::runtime_error("Fichier introuvable : " + path_text(src));
-    write_file_atomic(dst, read_file_bytes(src));
+    write_file_atomic(dst, read_file_bytes(src), Durability::fast);
     fs::last_write_time(dst, mtime, ec);
     if (ec) throw std::runtime_error("Date de modification non copiée : " + path_text(dst));
 }

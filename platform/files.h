@@ -9,12 +9,20 @@ namespace elvarin {
 // Reads a whole file; throws std::runtime_error with the system's reason.
 std::string read_file_bytes(const std::filesystem::path& path);
 
-// Writes the bytes whole or not at all: a temporary file in the same folder,
-// flushed, then renamed over the target. Throws std::runtime_error on failure
-// and leaves no temporary file behind.
-void write_file_atomic(const std::filesystem::path& path, std::string_view bytes);
+enum class Durability {
+    synced,  // flushed to the disk before the rename: survives a power cut
+    fast,    // renamed without a flush: still never half-written for readers
+};
 
-// Copies src over dst (replacing it) and gives dst src's modification time.
+// Writes the bytes whole or not at all: a temporary file in the same folder,
+// then renamed over the target. Throws std::runtime_error on failure and
+// leaves no temporary file behind.
+void write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                       Durability durability = Durability::synced);
+
+// Copies src over dst (replacing it, whole or not at all) and gives dst src's
+// modification time. Icon copies are many and can be redone, so they are not
+// flushed one by one.
 void copy_file_with_mtime(const std::filesystem::path& src, const std::filesystem::path& dst);
 
 // The path as UTF-8 text for messages and JSON; invalid bytes become U+FFFD.

@@ -49,3 +49,8 @@ TEST(CopyWithMtime, KeepsModificationTime) {
     EXPECT_EQ(elvarin::read_file_bytes(dir / "b.png"), "png");
     EXPECT_EQ(fs::last_write_time(dir / "b.png"), when);
 }
+
+TEST(ReadFile, AFolderIsAnErrorNotAnEmptyFile) {
+    TempDir dir;
+    EXPECT_THROW(elvarin::read_file_bytes(dir.path()), std::runtime_error);
+}
