@@ -1,9 +1,10 @@
 // Imaging primitives on the largest animation frame (673 × 673), each timed
 // against libvips on the same pixels in the same run, single-threaded.
-// Counters: ours_ms and vips_ms per call, ratio = ours / libvips.
+// Counters: ours_ms and vips_ms (CPU time per call), ratio = ours / libvips.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <random>
 
 #include "imaging/blur.h"
@@ -18,7 +19,17 @@
 namespace {
 
 using namespace elvarin;
-using Clock = std::chrono::steady_clock;
+// Process CPU time rather than wall time: the figures stay meaningful on a
+// busy machine, and libvips' pipeline thread is counted too.
+struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return time_point(duration(static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec));
+    }
+};
 
 constexpr int FRAME = 673;
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -124,18 +125,28 @@ void box_pass_line(const px4* in, px4* out, int n, const BoxKernel& k) {
 // additions, and four independent chains keep the adders busy.
 void box_pass_lines4(const px4* const in[4], px4* const out[4], int n, const BoxKernel& k) {
     const int l = k.l;
-    px4 sum[4];
-    for (int r = 0; r < 4; ++r) {
-        sum[r] = px4{0, 0, 0, 0};
-        for (int j = -l; j <= l; ++j) sum[r] += in[r][j];
+    const px4 *i0 = in[0], *i1 = in[1], *i2 = in[2], *i3 = in[3];
+    px4 *o0 = out[0], *o1 = out[1], *o2 = out[2], *o3 = out[3];
+    // Named sums, not an array, so they live in registers.
+    px4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+    for (int j = -l; j <= l; ++j) {
+        s0 += i0[j];
+        s1 += i1[j];
+        s2 += i2[j];
+        s3 += i3[j];
     }
     const float norm = k.norm, end = k.end * k.norm;
     for (int i = 0; i < n; ++i) {
-        for (int r = 0; r < 4; ++r) {
-            const px4 right = in[r][i + l + 1];
-            out[r][i] = sum[r] * norm + (in[r][i - l - 1] + right) * end;
-            sum[r] += right - in[r][i - l];
-        }
+        const int r = i + l + 1, q = i - l - 1, lv = i - l;
+        const px4 r0 = i0[r], r1 = i1[r], r2 = i2[r], r3 = i3[r];
+        o0[i] = s0 * norm + (i0[q] + r0) * end;
+        o1[i] = s1 * norm + (i1[q] + r1) * end;
+        o2[i] = s2 * norm + (i2[q] + r2) * end;
+        o3[i] = s3 * norm + (i3[q] + r3) * end;
+        s0 += r0 - i0[lv];
+        s1 += r1 - i1[lv];
+        s2 += r2 - i2[lv];
+        s3 += r3 - i3[lv];
     }
 }
 
@@ -277,8 +288,9 @@ void gaussian_blur(Image& img, double sigma) {
 
     // Horizontal passes, one row at a time in two padded line buffers.
     // The region keeps `pad` extra rows above and below for the vertical passes.
-    std::vector<px4> region_rows(static_cast<std::size_t>(w) * (h + 2 * pad));
-    px4* const region = region_rows.data() + static_cast<std::size_t>(pad) * w;
+    // Left uninitialised: every row is written below, empty ones with zeros.
+    const auto region_rows = std::make_unique_for_overwrite<px4[]>(static_cast<std::size_t>(w) * (h + 2 * pad));
+    px4* const region = region_rows.get() + static_cast<std::size_t>(pad) * w;
     constexpr int GROUP = 4;
     const std::size_t line_len = static_cast<std::size_t>(w + 2 * pad);
     std::vector<px4> lines(line_len * 2 * GROUP);
@@ -317,7 +329,10 @@ void gaussian_blur(Image& img, double sigma) {
     };
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* src = img.row(top + y) + static_cast<std::size_t>(left) * 4;
-        if (row_is_empty(src, w)) continue;  // an empty row stays empty across the row (the region starts zeroed)
+        if (row_is_empty(src, w)) {  // an empty row stays empty across the row
+            std::memset(static_cast<void*>(region + static_cast<std::size_t>(y) * w), 0, sizeof(px4) * w);
+            continue;
+        }
         group_rows[group_size++] = y;
         if (group_size == GROUP) flush();
     }
