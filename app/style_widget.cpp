@@ -58,12 +58,13 @@ void ValueSlider::set_value(double v) {
 }
 
 void ValueSlider::move_to(double v) {
-    const int pos = position_of(v);
-    if (pos == value()) {
-        on_position(pos);
-    } else {
-        setValue(pos);
+    if (hi_ > lo_) v = std::clamp(v, lo_, hi_);
+    {
+        QSignalBlocker block(this);
+        setValue(position_of(v));
     }
+    if (bound_) *bound_ = v;
+    if (on_change_) on_change_(v);
 }
 
 QLabel* _lbl(QWidget* parent, const QString& text, bool bold, bool sub, int w) {

@@ -35,7 +35,8 @@ public:
     double value_real() const { return bound_ ? *bound_ : 0.0; }
     double lo() const { return lo_; }
     double hi() const { return hi_; }
-    // What a user's drag to `v` does: the knob moves and the change action runs.
+    // What a user's drag that ends on `v` does: the knob moves, the bound item
+    // takes v (within the range) and the change action runs.
     void move_to(double v);
 
 private:

@@ -1,0 +1,302 @@
+// Each control of both tabs changes what it should in the parameter sets.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "animated/animations_tab.h"
+#include "animated/effect_catalogue.h"
+#include "app/style_widget.h"
+#include "fixed/fixed_tab.h"
+#include "fixed/frame_catalogue.h"
+#include "gui/gui_support.h"
+#include "i18n/lang.h"
+#include "i18n/messages.h"
+
+namespace elvarin {
+namespace {
+
+using elvarin::testing::Harness;
+using elvarin::testing::q;
+
+QString colour_of(QPushButton* b) { return b->property("colour").toString(); }
+
+TEST(AnimationsTab, StartsOnHaloIntense) {
+    Harness h;
+    AnimationsTab& tab = *h.win->animations_tab();
+    EXPECT_EQ(tab.effect_combo()->count(), 10);
+    EXPECT_EQ(tab.effect_combo()->currentText(), q(_effect_disp("Halo")));
+    EXPECT_EQ(tab.style_combo()->count(), 3);
+    EXPECT_EQ(tab.style_combo()->currentText(), q(_style_disp("Intense")));
+    EXPECT_EQ(tab.ep1_label()->text(), q(_param_label("Epaisseur")));
+    EXPECT_EQ(tab.ep1_value()->text(), "14 px");
+    EXPECT_EQ(tab.ep1_slider()->lo(), 2);
+    EXPECT_EQ(tab.ep1_slider()->hi(), 50);
+    EXPECT_TRUE(tab.ep2_row()->isHidden());
+    EXPECT_EQ(tab.speed_value()->text(), QString::fromUtf8("80 ms · 12.5 fps"));
+    EXPECT_EQ(tab.thickness_value()->text(), "4 px");
+    EXPECT_EQ(tab.opacity_value()->text(), "100%");
+    EXPECT_TRUE(tab.castrelle_box()->isChecked());
+    EXPECT_FALSE(tab.keep_frames_box()->isChecked());
+    EXPECT_EQ(tab.castrelle_box()->text(), q(t("checkbox_castrelle_size")));
+    for (std::size_t i = 0; i < QUICK_COLOURS.size(); ++i) EXPECT_EQ(colour_of(tab.swatches()[i]), QUICK_COLOURS[i]);
+}
+
+TEST(AnimationsTab, EffectChoiceResetsBothParameters) {
+    Harness h;
+    AnimationsTab& tab = *h.win->animations_tab();
+    AnimParams& p = h.win->state().anim.params;
+
+    tab._on_effect_disp_change(q(_effect_disp("Fleche")));
+    EXPECT_EQ(p.effect, "Fleche");
+    EXPECT_EQ(tab.ep1_label()->text(), "Speed");
+    EXPECT_EQ(p.ep1, 1.0);
+    EXPECT_EQ(tab.ep1_value()->text(), "x1.0");
+    EXPECT_DOUBLE_EQ(tab.ep1_slider()->lo(), 0.3);
+    EXPECT_DOUBLE_EQ(tab.ep1_slider()->hi(), 3.0);
+    EXPECT_FALSE(tab.ep2_row()->isHidden());
+    EXPECT_EQ(tab.ep2_label()->text(), "Thickness");
+    EXPECT_EQ(p.ep2, 4.0);
+    EXPECT_EQ(tab.ep2_value()->text(), "4 px");
+    EXPECT_EQ(tab.ep2_slider()->lo(), 2);
+    EXPECT_EQ(tab.ep2_slider()->hi(), 12);
+    EXPECT_TRUE(h.win->state().refresh_pending);
+
+    // A moved slider rewrites its label; choosing the same effect again resets it.
+    tab.ep2_slider()->move_to(10);
+    EXPECT_EQ(tab.ep2_value()->text(), "10 px");
+    tab._on_effect_disp_change(q(_effect_disp("Fleche")));
+    EXPECT_EQ(p.ep2, 4.0);
+
+    tab._on_effect_disp_change(q(_effect_disp("Flash")));
+    EXPECT_EQ(p.effect, "Flash");
+    EXPECT_TRUE(tab.ep2_row()->isHidden());
+    EXPECT_EQ(p.ep2, 0.0);
+    EXPECT_EQ(tab.ep1_label()->text(), "Max opacity");
+    EXPECT_EQ(tab.ep1_value()->text(), "80%");
+    tab.ep1_slider()->move_to(0.2);
+    EXPECT_EQ(tab.ep1_value()->text(), "20%");
+
+    tab._on_effect_disp_change(q(_effect_disp("Etincelles")));
+    EXPECT_EQ(tab.ep2_value()->text(), "85%");
+
+    // A text outside the list is taken as the canonical name and gets the fallback row.
+    tab._on_effect_disp_change("Mystery");
+    EXPECT_EQ(p.effect, "Mystery");
+    EXPECT_EQ(p.ep1, 50.0);
+    EXPECT_TRUE(tab.ep2_row()->isHidden());
+}
+
+TEST(AnimationsTab, SlidersAndBoxesSetTheirFields) {
+    Harness h;
+    AnimationsTab& tab = *h.win->animations_tab();
+    AnimTabState& a = h.win->state().anim;
+
+    tab._on_preset_disp_change(q(_style_disp("Neon")));
+    EXPECT_EQ(a.params.preset, "Neon");
+    tab.margin_slider()->move_to(60);
+    EXPECT_EQ(a.params.margin, 60.0);
+    tab.thickness_slider()->move_to(20);
+    EXPECT_EQ(a.params.thickness, 20.0);
+    EXPECT_EQ(tab.thickness_value()->text(), "20 px");
+    tab.opacity_slider()->move_to(10);
+    EXPECT_EQ(a.params.opacity, 10.0);
+    EXPECT_EQ(tab.opacity_value()->text(), "10%");
+    tab.set_thickness(4.99);
+    EXPECT_EQ(tab.thickness_value()->text(), "4 px");
+    tab.set_opacity(99.9);
+    EXPECT_EQ(tab.opacity_value()->text(), "99%");
+    tab.speed_slider()->move_to(400);
+    EXPECT_EQ(a.params.delay, 400.0);
+    EXPECT_EQ(tab.speed_value()->text(), QString::fromUtf8("400 ms · 2.5 fps"));
+    tab.speed_slider()->move_to(20);
+    EXPECT_EQ(tab.speed_value()->text(), QString::fromUtf8("20 ms · 50.0 fps"));
+
+    tab.effect_on_box()->setChecked(false);
+    EXPECT_FALSE(a.params.effect_on);
+    tab.tint_box()->setChecked(true);
+    EXPECT_TRUE(a.params.tint_icon);
+    tab.keep_frames_box()->setChecked(true);
+    tab.castrelle_box()->setChecked(false);
+    tab.directions_box()->setChecked(true);
+    tab.variants_box()->setChecked(true);
+    EXPECT_TRUE(a.keep_frames);
+    EXPECT_FALSE(a.castrelle_size);
+    EXPECT_TRUE(a.directions);
+    EXPECT_TRUE(a.variants);
+    EXPECT_FALSE(a.apng_options().castrelle_size);
+    EXPECT_TRUE(a.apng_options().keep_frames);
+}
+
+TEST(AnimationsTab, ColourSyncQuickColoursAndChooser) {
+    Harness h;
+    AnimationsTab& tab = *h.win->animations_tab();
+    AnimTabState& a = h.win->state().anim;
+
+    tab._quick_color("#ff6600");
+    EXPECT_EQ(a.params.fx_hex, "#ff6600");
+    EXPECT_EQ(a.params.icon_hex, "#ffffff");
+    EXPECT_EQ(colour_of(tab.fx_colour_button()), "#ff6600");
+
+    tab._toggle_sync();
+    EXPECT_TRUE(a.colour_sync);
+    EXPECT_EQ(a.params.fx_hex, "#ffffff");
+    EXPECT_EQ(tab.sync_label()->text(), q(t("sync_lbl_effect_eq_icon")));
+
+    tab._quick_color("#8844ff");
+    EXPECT_EQ(a.params.fx_hex, "#8844ff");
+    EXPECT_EQ(a.params.icon_hex, "#8844ff");
+    EXPECT_TRUE(a.colour_sync);
+
+    h.choosers->colours.push_back(QColor("#123456"));
+    tab._pick("icon");
+    EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_icon_title")));
+    EXPECT_EQ(h.choosers->last_initial, QColor("#8844ff"));
+    EXPECT_EQ(a.params.icon_hex, "#123456");
+    EXPECT_EQ(a.params.fx_hex, "#123456");
+
+    h.choosers->colours.push_back(QColor("#abcdef"));
+    tab._pick("fx");
+    EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_effect_title")));
+    EXPECT_FALSE(a.colour_sync);
+    EXPECT_TRUE(tab.sync_label()->text().isEmpty());
+    EXPECT_EQ(a.params.fx_hex, "#abcdef");
+    EXPECT_EQ(a.params.icon_hex, "#123456");
+
+    // A cancelled chooser changes nothing and asks for no refresh.
+    h.win->state().refresh_pending = false;
+    h.choosers->colours.push_back(std::nullopt);
+    tab._pick("fx");
+    EXPECT_EQ(a.params.fx_hex, "#abcdef");
+    EXPECT_FALSE(h.win->state().refresh_pending);
+}
+
+TEST(AnimationsTab, FrenchListsShowAccentsButStoreCanonicalNames) {
+    set_lang("fr");
+    {
+        Harness h;
+        AnimationsTab& tab = *h.win->animations_tab();
+        EXPECT_EQ(tab.effect_combo()->itemText(1), QString::fromUtf8("Étoiles"));
+        EXPECT_EQ(tab.effect_combo()->itemText(7), QString::fromUtf8("Flèche"));
+        tab._on_effect_disp_change(tab.effect_combo()->itemText(7));
+        EXPECT_EQ(h.win->state().anim.params.effect, "Fleche");
+        tab._on_effect_disp_change(tab.effect_combo()->itemText(1));
+        EXPECT_EQ(h.win->state().anim.params.effect, "Etoiles");
+    }
+    set_lang("en");
+}
+
+TEST(FixedTab, StartsOnTheHaloClassiqueRow) {
+    Harness h;
+    FixedTab& tab = *h.win->fixed_tab();
+    const FixedParams& p = h.win->state().fixed.params;
+    EXPECT_EQ(tab.frame_type_combo()->count(), 7);
+    EXPECT_EQ(tab.frame_type_combo()->currentText(), q(_frame_type_disp("Halo classique")));
+    EXPECT_EQ(tab.fp1_label()->text(), q(_param_label("Epaisseur halo")));
+    EXPECT_EQ(tab.fp1_slider()->lo(), 1);
+    EXPECT_EQ(tab.fp1_slider()->hi(), 12);
+    EXPECT_EQ(p.fp1, 3.0);
+    EXPECT_EQ(tab.fp1_value()->text(), "3 px");
+    EXPECT_EQ(tab.fp2_label()->text(), q(_param_label("Flou halo")));
+    EXPECT_EQ(tab.fp2_slider()->hi(), 10);
+    EXPECT_EQ(p.fp2, 4.0);
+    EXPECT_EQ(tab.fp2_value()->text(), "4 px");
+    EXPECT_EQ(tab.fp3_value()->text(), "4 px");
+    EXPECT_FALSE(tab.fp2_row()->isHidden());
+}
+
+TEST(FixedTab, TypeChoiceAndFrameSwitchShowTheRightRows) {
+    Harness h;
+    FixedTab& tab = *h.win->fixed_tab();
+    FixedParams& p = h.win->state().fixed.params;
+
+    tab._on_frame_type_disp_change(q(_frame_type_disp("Pin localisation")));
+    EXPECT_EQ(p.frame_type, "Pin localisation");
+    EXPECT_TRUE(tab.fp2_row()->isHidden());
+    EXPECT_EQ(p.fp1, 18.0);
+    EXPECT_EQ(p.fp2, 2.0);
+    EXPECT_TRUE(tab.fp2_value()->text().isEmpty());
+
+    tab._on_frame_type_disp_change(q(_frame_type_disp("Double cercle")));
+    EXPECT_FALSE(tab.fp2_row()->isHidden());
+    EXPECT_EQ(p.fp1, 8.0);
+    EXPECT_EQ(tab.fp2_label()->text(), q(_param_label("Epaisseur")));
+
+    tab.fp1_slider()->move_to(12);
+    EXPECT_EQ(tab.fp1_value()->text(), "12 px");
+    tab.fp3_slider()->move_to(9.7);
+    EXPECT_EQ(tab.fp3_value()->text(), "9 px");
+    const double fp3 = p.fp3;
+
+    tab.frame_on_box()->setChecked(false);
+    EXPECT_FALSE(p.frame_on);
+    for (QWidget* r : {tab.type_row(), tab.fp1_row(), tab.fp2_row(), tab.fp3_row()}) EXPECT_TRUE(r->isHidden());
+    tab.frame_on_box()->setChecked(true);
+    EXPECT_TRUE(p.frame_on);
+    for (QWidget* r : {tab.type_row(), tab.fp1_row(), tab.fp2_row(), tab.fp3_row()}) EXPECT_FALSE(r->isHidden());
+    EXPECT_EQ(p.fp1, 8.0);  // back to the type's default
+    EXPECT_EQ(p.fp3, fp3);  // the gap stays
+
+    tab.tint_box()->setChecked(true);
+    EXPECT_TRUE(p.tint);
+    tab.variants_box()->setChecked(true);
+    tab.directions_box()->setChecked(true);
+    EXPECT_TRUE(p.variants);
+    EXPECT_TRUE(p.rotate);
+    EXPECT_TRUE(h.win->state().fixed_refresh_pending);
+}
+
+TEST(FixedTab, ColourSyncQuickColoursAndChooser) {
+    Harness h;
+    FixedTab& tab = *h.win->fixed_tab();
+    FixedTabState& f = h.win->state().fixed;
+
+    tab._fi_toggle_sync();
+    EXPECT_TRUE(f.colour_sync);
+    EXPECT_EQ(f.params.color_hex, "#ffffff");
+    EXPECT_EQ(tab.sync_label()->text(), q(t("sync_lbl_frame_eq_icon")));
+
+    // A swatch changes only the frame colour, and the sync stays on.
+    tab._fi_quick_color("#00ff88");
+    EXPECT_EQ(f.params.color_hex, "#00ff88");
+    EXPECT_EQ(f.params.icon_hex, "#ffffff");
+    EXPECT_TRUE(f.colour_sync);
+
+    h.choosers->colours.push_back(QColor("#102030"));
+    tab._fi_pick("icon");
+    EXPECT_EQ(f.params.icon_hex, "#102030");
+    EXPECT_EQ(f.params.color_hex, "#102030");
+
+    h.choosers->colours.push_back(QColor("#ff3366"));
+    tab._fi_pick("frame");
+    EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_frame_title")));
+    EXPECT_FALSE(f.colour_sync);
+    EXPECT_EQ(f.params.color_hex, "#ff3366");
+    EXPECT_EQ(colour_of(tab.frame_colour_button()), "#ff3366");
+
+    h.choosers->colours.push_back(std::nullopt);
+    tab._fi_pick("icon");
+    EXPECT_EQ(f.params.icon_hex, "#102030");
+}
+
+TEST(FixedTab, FramelessRenderIsTheLargerCentredPicture) {
+    Harness h;
+    FixedTab& tab = *h.win->fixed_tab();
+    tab.frame_on_box()->setChecked(false);
+    const Image pic(10, 10, {255, 0, 0, 255});
+    const Image small = tab._fi_render(pic);
+    ASSERT_EQ(small.width(), 128);
+    EXPECT_EQ(small.pixel(17, 17).a, 255);
+    EXPECT_EQ(small.pixel(16, 16).a, 0);
+    EXPECT_EQ(small.pixel(109, 109).a, 255);
+    EXPECT_EQ(small.pixel(110, 110).a, 0);
+    const Image big = tab._fi_render(pic, {}, {}, 512);
+    ASSERT_EQ(big.width(), 512);
+    EXPECT_EQ(big.pixel(70, 70).a, 255);
+    EXPECT_EQ(big.pixel(69, 69).a, 0);
+}
+
+}  // namespace
+}  // namespace elvarin
