@@ -15,9 +15,7 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "imaging/simd_p.h"
 
 namespace elvarin {
 
@@ -103,8 +101,9 @@ bool nonzero_bbox(const Image& img, int& l, int& t, int& r, int& b) {
     return t >= 0;
 }
 
-// One pixel's four channels; GCC and Clang map it onto one SIMD register.
-typedef float px4 __attribute__((vector_size(16)));
+using detail::px4;
+using detail::load_pixel;
+using detail::store_pixel;
 
 // One pass along a line of pixels `step` apart: n outputs, reading the input
 // from l + 1 pixels before the first to l + 1 after the last.
@@ -225,30 +224,6 @@ void replicate_rows(px4* first_row, int rows, int pad, int width) {
         std::memcpy(first_row + static_cast<std::ptrdiff_t>(rows - 1 + j) * width, first_row + static_cast<std::ptrdiff_t>(rows - 1) * width, bytes);
     }
 }
-
-#if defined(__SSE2__)
-inline px4 load_pixel(const std::uint8_t* p) {
-    std::int32_t word;
-    std::memcpy(&word, p, 4);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
-    return reinterpret_cast<px4>(_mm_cvtepi32_ps(v));
-}
-
-// Rounds to nearest; the saturating packs clamp to 0…255.
-inline void store_pixel(std::uint8_t* d, px4 v) {
-    const __m128i i = _mm_cvtps_epi32(reinterpret_cast<__m128>(v));
-    const __m128i b = _mm_packus_epi16(_mm_packs_epi32(i, i), _mm_setzero_si128());
-    const std::int32_t word = _mm_cvtsi128_si32(b);
-    std::memcpy(d, &word, 4);
-}
-#else
-inline px4 load_pixel(const std::uint8_t* p) { return px4{float(p[0]), float(p[1]), float(p[2]), float(p[3])}; }
-
-inline void store_pixel(std::uint8_t* d, px4 v) {
-    for (int c = 0; c < 4; ++c) d[c] = static_cast<std::uint8_t>(std::clamp(v[c], 0.0f, 255.0f) + 0.5f);
-}
-#endif
 
 bool row_is_empty(const std::uint8_t* p, int pixels) {
     for (int i = 0; i < pixels; i += 2) {

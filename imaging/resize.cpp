@@ -7,9 +7,16 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/simd_p.h"
+
 namespace elvarin {
 
 namespace {
+
+using detail::load_pixel;
+using detail::premultiply;
+using detail::px4;
+using detail::store_unpremultiplied;
 
 constexpr double LANCZOS_A = 3.0;
 
@@ -84,70 +91,44 @@ Image resize_lanczos(const Image& src, int width, int height) {
     const int sw = src.width(), sh = src.height();
     if (sw == width && sh == height) return src;
 
-    // Premultiplied so a transparent pixel's colour never bleeds into its neighbours.
-    std::vector<float> pre(static_cast<std::size_t>(sw) * sh * 4);
-    {
-        const std::uint8_t* s = src.data();
-        for (std::size_t i = 0; i < pre.size(); i += 4) {
-            const float a = s[i + 3] * (1.0f / 255.0f);
-            pre[i] = s[i] * a;
-            pre[i + 1] = s[i + 1] * a;
-            pre[i + 2] = s[i + 2] * a;
-            pre[i + 3] = s[i + 3];
-        }
-    }
-
     const Taps tx = make_taps(sw, width);
     const Taps ty = make_taps(sh, height);
 
-    // Horizontal pass: sh rows × width.
-    std::vector<float> mid(static_cast<std::size_t>(width) * sh * 4);
-    for (int y = 0; y < sh; ++y) {
-        const float* in = pre.data() + static_cast<std::size_t>(y) * sw * 4;
-        float* out = mid.data() + static_cast<std::size_t>(y) * width * 4;
+    // Only the source rows some output row reads need the horizontal pass.
+    const int row_lo = ty.first.front();
+    int row_hi = 0;
+    for (int y = 0; y < height; ++y) row_hi = std::max(row_hi, ty.first[y] + ty.count[y]);
+
+    // Horizontal pass on premultiplied pixels, so a transparent pixel's colour
+    // never bleeds into its neighbours.
+    std::vector<px4> line(static_cast<std::size_t>(sw));
+    std::vector<px4> mid(static_cast<std::size_t>(width) * sh);
+    for (int y = row_lo; y < row_hi; ++y) {
+        const std::uint8_t* in = src.row(y);
+        for (int x = 0; x < sw; ++x) line[x] = premultiply(load_pixel(in + x * 4));
+        px4* out = mid.data() + static_cast<std::size_t>(y) * width;
         for (int x = 0; x < width; ++x) {
             const float* w = tx.weights.data() + static_cast<std::size_t>(x) * tx.max_taps;
-            const float* p = in + static_cast<std::size_t>(tx.first[x]) * 4;
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int k = 0; k < tx.count[x]; ++k, p += 4) {
-                r += w[k] * p[0];
-                g += w[k] * p[1];
-                b += w[k] * p[2];
-                a += w[k] * p[3];
-            }
-            out[x * 4] = r;
-            out[x * 4 + 1] = g;
-            out[x * 4 + 2] = b;
-            out[x * 4 + 3] = a;
+            const px4* p = line.data() + tx.first[x];
+            px4 acc = {0, 0, 0, 0};
+            for (int k = 0; k < tx.count[x]; ++k) acc += p[k] * w[k];
+            out[x] = acc;
         }
     }
 
     // Vertical pass, then back to straight alpha.
     Image dst(width, height);
-    std::vector<float> acc(static_cast<std::size_t>(width) * 4);
+    std::vector<px4> acc(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
-        std::fill(acc.begin(), acc.end(), 0.0f);
+        std::fill(acc.begin(), acc.end(), px4{0, 0, 0, 0});
         const float* w = ty.weights.data() + static_cast<std::size_t>(y) * ty.max_taps;
         for (int k = 0; k < ty.count[y]; ++k) {
-            const float* in = mid.data() + static_cast<std::size_t>(ty.first[y] + k) * width * 4;
+            const px4* in = mid.data() + static_cast<std::size_t>(ty.first[y] + k) * width;
             const float wk = w[k];
-            for (int i = 0; i < width * 4; ++i) acc[i] += wk * in[i];
+            for (int x = 0; x < width; ++x) acc[x] += in[x] * wk;
         }
         std::uint8_t* d = dst.row(y);
-        for (int x = 0; x < width; ++x) {
-            const float a = std::clamp(acc[x * 4 + 3], 0.0f, 255.0f);
-            const int ai = static_cast<int>(a + 0.5f);
-            d[x * 4 + 3] = static_cast<std::uint8_t>(ai);
-            if (ai == 0) {
-                d[x * 4] = d[x * 4 + 1] = d[x * 4 + 2] = 0;
-                continue;
-            }
-            const float inv = 255.0f / a;
-            for (int c = 0; c < 3; ++c) {
-                const float v = std::clamp(acc[x * 4 + c] * inv, 0.0f, 255.0f);
-                d[x * 4 + c] = static_cast<std::uint8_t>(v + 0.5f);
-            }
-        }
+        for (int x = 0; x < width; ++x) store_unpremultiplied(d + x * 4, acc[x]);
     }
     return dst;
 }

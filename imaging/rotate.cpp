@@ -6,9 +6,16 @@
 #include <numbers>
 #include <vector>
 
+#include "imaging/simd_p.h"
+
 namespace elvarin {
 
 namespace {
+
+using detail::load_pixel;
+using detail::premultiply;
+using detail::px4;
+using detail::store_unpremultiplied;
 
 // Keys' cubic convolution with a = −0.5: interpolating, so a sample that lands
 // exactly on a pixel centre returns that pixel unchanged.
@@ -45,14 +52,11 @@ Image rotate_bicubic(const Image& src, double degrees) {
     exact_cos_sin(degrees, c, s);
     if (c == 1 && s == 0) return src;
 
-    std::vector<float> pre(static_cast<std::size_t>(w) * h * 4);
-    const std::uint8_t* sp = src.data();
-    for (std::size_t i = 0; i < pre.size(); i += 4) {
-        const float a = sp[i + 3] * (1.0f / 255.0f);
-        pre[i] = sp[i] * a;
-        pre[i + 1] = sp[i + 1] * a;
-        pre[i + 2] = sp[i + 2] * a;
-        pre[i + 3] = sp[i + 3];
+    // Premultiplied so the colour of transparent pixels never bleeds in.
+    std::vector<px4> pre(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = src.row(y);
+        for (int x = 0; x < w; ++x) pre[static_cast<std::size_t>(y) * w + x] = premultiply(load_pixel(row + x * 4));
     }
 
     Image dst(w, h);
@@ -71,24 +75,15 @@ Image rotate_bicubic(const Image& src, double degrees) {
             float wx[4], wy[4];
             cubic_weights(fx - ix, wx);
             cubic_weights(fy - iy, wy);
-            float acc[4] = {0, 0, 0, 0};
+            int cols[4];
+            for (int i = 0; i < 4; ++i) cols[i] = std::clamp(ix - 1 + i, 0, w - 1);
+            px4 acc = {0, 0, 0, 0};
             for (int j = 0; j < 4; ++j) {
-                const int yy = std::clamp(iy - 1 + j, 0, h - 1);
-                const float* rowp = pre.data() + static_cast<std::size_t>(yy) * w * 4;
-                float racc[4] = {0, 0, 0, 0};
-                for (int i = 0; i < 4; ++i) {
-                    const int xx = std::clamp(ix - 1 + i, 0, w - 1);
-                    const float* p = rowp + static_cast<std::size_t>(xx) * 4;
-                    for (int k = 0; k < 4; ++k) racc[k] += wx[i] * p[k];
-                }
-                for (int k = 0; k < 4; ++k) acc[k] += wy[j] * racc[k];
+                const px4* rowp = pre.data() + static_cast<std::size_t>(std::clamp(iy - 1 + j, 0, h - 1)) * w;
+                const px4 r = rowp[cols[0]] * wx[0] + rowp[cols[1]] * wx[1] + rowp[cols[2]] * wx[2] + rowp[cols[3]] * wx[3];
+                acc += r * wy[j];
             }
-            const float a = std::clamp(acc[3], 0.0f, 255.0f);
-            const int ai = static_cast<int>(a + 0.5f);
-            if (ai == 0) continue;
-            const float inv = 255.0f / a;
-            for (int k = 0; k < 3; ++k) d[x * 4 + k] = static_cast<std::uint8_t>(std::clamp(acc[k] * inv, 0.0f, 255.0f) + 0.5f);
-            d[x * 4 + 3] = static_cast<std::uint8_t>(ai);
+            store_unpremultiplied(d + x * 4, acc);
         }
     }
     return dst;
