@@ -64,6 +64,15 @@ void apply_dark_appearance(QApplication& app) {
     app.setStyleSheet(application_style_sheet());
 }
 
+// The windows built by other parts of the program plug into the main window
+// and the export summary here:
+//   MainWindow::hooks().run_batch_with_paths  the batch window (it stores the last batch list)
+//   MainWindow::hooks().open_settings / open_about / open_debug_console / close_debug_console
+//   MainWindow::hooks().startup_update_check  run UPDATE_CHECK_DELAY_MS after start
+//   ExportSummaryDialog::set_integration_opener  the integration dialog (shows the Integrate button)
+// Until a hook is set the main window says the window is not available yet.
+void install_window_hooks() {}
+
 bool wants_screenshot(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--screenshot") == 0) return true;
@@ -109,6 +118,14 @@ int main(int argc, char** argv) {
     const bool screenshot = wants_screenshot(argc, argv);
     if (screenshot && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
+#if defined(__linux__)
+    if (!screenshot && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::cerr << "elvarin: no display found; the window cannot open here. "
+                     "Use elvarin-cli for the same work without a display (elvarin-cli --help).\n";
+        return 1;
+    }
+#endif
     ElvarinApplication app(argc, argv);
     QApplication::setApplicationName("Elvarin");
 
@@ -124,6 +141,7 @@ int main(int argc, char** argv) {
     }
     elvarin::set_debug_mode(opts.debug);
     apply_dark_appearance(app);
+    install_window_hooks();
 
     auto* win = new elvarin::MainWindow();
     win->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,7 +5,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/drop_zone_widget.h"
@@ -114,8 +113,10 @@ void fit_card_column(QVBoxLayout* column) {
     QWidget* content = column->parentWidget();
     auto* scroll = content ? qobject_cast<QScrollArea*>(content->parentWidget() ? content->parentWidget()->parentWidget() : nullptr) : nullptr;
     if (!scroll) return;
-    // The cards' rows are laid out in fixed widths; the column never squeezes them.
-    scroll->setMinimumWidth(content->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width());
+    // The cards' rows are laid out in fixed widths; the column never squeezes
+    // them. The window is as tall as the screen, so the scroll bar is rare and
+    // may then overlap the cards' right margin.
+    scroll->setMinimumWidth(content->sizeHint().width());
 }
 
 }  // namespace elvarin
