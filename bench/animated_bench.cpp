@@ -1,0 +1,65 @@
+// The cost of a preview refresh: generate_frames for each effect at the
+// default margin (510 px frames) and the largest (673 px), on one thread and
+// on every core; and the writing of one exported animation.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "animated/apng.h"
+#include "animated/apng_writer.h"
+#include "animated/effect_catalogue.h"
+#include "animated/frame_generator.h"
+
+namespace {
+
+using namespace elvarin;
+
+Image opaque_picture() {
+    Image img(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            img.set_pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 120, 255});
+    return img;
+}
+
+AnimParams params_for(std::string_view effect, double margin) {
+    AnimParams p;
+    p.effect = std::string(effect);
+    const auto& row = effect_param_row(effect);
+    p.ep1 = row.ep1.def;
+    p.ep2 = row.ep2.def;
+    p.margin = margin;
+    p.preset = "Neon";
+    return p;
+}
+
+void BM_GenerateFrames(benchmark::State& state) {
+    static const Image picture = opaque_picture();
+    const auto effect = EFFECTS[static_cast<std::size_t>(state.range(0))];
+    const double margin = static_cast<double>(state.range(1));
+    const unsigned threads = static_cast<unsigned>(state.range(2));
+    const AnimParams p = params_for(effect, margin);
+    state.SetLabel(std::string(effect) + (threads == 1 ? " 1 thread" : " all cores"));
+    for (auto _ : state) benchmark::DoNotOptimize(generate_frames(picture, p, FrameGenOptions{threads, true}));
+}
+
+void effect_args(benchmark::internal::Benchmark* b) {
+    for (int e = 0; e < static_cast<int>(EFFECTS.size()); ++e)
+        for (int margin : {12, 60})
+            for (int threads : {1, 0}) b->Args({e, margin, threads});
+}
+BENCHMARK(BM_GenerateFrames)->Apply(effect_args)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NormalizeAndSave(benchmark::State& state) {
+    static const auto frames = generate_frames(opaque_picture(), params_for("Halo", 12));
+    const auto path = std::filesystem::temp_directory_path() / "elvarin_bench_anim.apng";
+    for (auto _ : state) _save_apng(frames, path, 80, ApngOptions{true, false, state.range(0) != 0});
+    state.SetLabel(state.range(0) ? "optimized" : "plain");
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_NormalizeAndSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
