@@ -5,11 +5,11 @@
 #include <sys/wait.h>
 
 #include <map>
-#include <regex>
 #include <sstream>
 
 #include "i18n/json_format.h"
 #include "imaging/codec.h"
+#include "batch/batch_test_text.h"
 #include "support/test_env.h"
 
 namespace elvarin {
@@ -198,10 +198,7 @@ TEST(BatchCli, FourJobsMatchOneJobByteForByte) {
         EXPECT_EQ(one.out, out4) << mode;
 
         // Same log apart from the clock and the durations.
-        auto strip = [](std::string s) {
-            s = std::regex_replace(s, std::regex("\\[[0-9:]{8}\\] "), "");
-            return std::regex_replace(s, std::regex("[0-9]+\\.[0-9]s"), "#s");
-        };
+        auto strip = [](const std::string& s) { return batch_test::mask_seconds(batch_test::strip_stamps(s)); };
         std::string err4 = four.err;
         for (std::size_t at; (at = err4.find(from)) != std::string::npos;) err4.replace(at, from.size(), to);
         EXPECT_EQ(strip(one.err), strip(err4)) << mode;

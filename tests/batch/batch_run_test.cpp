@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
 #include <thread>
 #include <unistd.h>
 
 #include "batch/batch_engine.h"
 #include "batch/batch_naming.h"
 #include "imaging/codec.h"
+#include "batch/batch_test_text.h"
 #include "support/test_env.h"
 
 namespace elvarin {
@@ -490,17 +490,17 @@ TEST(BatchRun, ExactLogOfASmallRun) {
         {LogLevel::err, "  • gone.png"},
     };
     ASSERT_EQ(o.log.size(), expected.size()) << ::testing::PrintToString(texts(o.log));
-    const std::regex seconds("[0-9]+\\.[0-9]");
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        std::string text = std::regex_replace(o.log[i].text, seconds, "#");
+        std::string text = batch_test::mask_seconds(o.log[i].text);
         if (text.rfind("  ✗ ERREUR : ", 0) == 0) text = "  ✗ ERREUR : #";
         else if (text.rfind("    ", 0) == 0) text = "    #";
         EXPECT_EQ(text, expected[i].second) << "line " << i;
         EXPECT_EQ(o.log[i].level, expected[i].first) << "line " << i;
-        EXPECT_TRUE(std::regex_match(o.log[i].time, std::regex("[0-2][0-9]:[0-5][0-9]:[0-6][0-9]")));
+        EXPECT_TRUE(batch_test::is_hms(o.log[i].time)) << o.log[i].time;
     }
     EXPECT_NE(o.log[12].text.find("gone.png"), std::string::npos) << "the error names the missing file";
-    EXPECT_TRUE(std::regex_match(o.log[9].text, std::regex("  ✓ OK en [0-9]+\\.[0-9]s")));
+    EXPECT_EQ(batch_test::mask_seconds(o.log[9].text), "  ✓ OK en #s");
+    EXPECT_NE(o.log[9].text, "  ✓ OK en #s");
 }
 
 TEST(BatchRun, AnimStartLinesAndPerPictureHeader) {
@@ -547,7 +547,7 @@ TEST(BatchRun, RunStateCountsAndEstimates) {
     EXPECT_EQ(end.summary.ok, 2u);
     EXPECT_EQ(end.summary.failed, std::vector<std::string>{"b.png"});
     EXPECT_EQ(end.status_line, "Lot terminé — 2/3 fichiers créés APNG");
-    EXPECT_TRUE(std::regex_match(end.lines[0].text, std::regex("─── Terminé en [0-9]+\\.[0-9]s \\(2/3 OK, 1 erreur\\(s\\)\\)")));
+    EXPECT_EQ(batch_test::mask_seconds(end.lines[0].text), "─── Terminé en #s (2/3 OK, 1 erreur(s))");
 }
 
 TEST(BatchRun, ParallelRunHandsResultsOverInListOrder) {
