@@ -10,7 +10,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QUrl>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/palette.h"
 #include "app/style_widget.h"
@@ -110,8 +112,19 @@ ExportSummaryDialog::ExportSummaryDialog(int count, const QString& folder, const
         mono.setStyleHint(QFont::Monospace);
         list->setFont(mono);
         list->setPlainText(names.join('\n'));
-        list->setFixedHeight(QFontMetrics(mono).lineSpacing() * 6 + 12);
-        list->setStyleSheet(QString("QPlainTextEdit { background: %1; color: %2; border: none; }").arg(PANEL2, TEXT));
+        list->setStyleSheet(QString("QPlainTextEdit { background: %1; color: %2; border: none; }"
+                                    "QScrollBar { background: %1; width: 10px; height: 10px; margin: 0; }"
+                                    "QScrollBar::handle { background: %3; border-radius: 5px; min-height: 20px; min-width: 20px; }"
+                                    "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
+                                    "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+                                .arg(PANEL2, TEXT, BORDER));
+        // Six whole lines stay visible even when a long name brings the horizontal bar.
+        const QFontMetrics fm(mono);
+        int widest = 0;
+        for (const QString& n : names) widest = std::max(widest, fm.horizontalAdvance(n));
+        const int margins = 2 * list->frameWidth() + 2 * static_cast<int>(list->document()->documentMargin());
+        const bool hbar = widest + margins > 370;
+        list->setFixedHeight(fm.lineSpacing() * 6 + margins + (hbar ? 10 : 0) + 8);
         list_lay->addWidget(list);
         lay->addWidget(list_card, 1);
     }
