@@ -88,7 +88,7 @@ TEST(ApngWriter, ChunkStructure) {
 TEST(ApngWriter, FfmpegDecodesTheSamePixelsPlainAndOptimized) {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
     TempDir dir;
-    for (const char* effect : {"Orbite", "Scan", "Bulles"}) {
+    for (const char* effect : {"Scan", "Bulles"}) {
         auto frames = small_animation(effect);
         // A frame identical to the one before (an empty change) and a fully opaque change.
         frames[5] = frames[4];

@@ -115,13 +115,13 @@ TEST_F(AnimCli, RefusesBadValuesBeforeAnyWork) {
 
 TEST_F(AnimCli, OptimizeGivesTheSamePixels) {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
-    ASSERT_EQ(cli("animate " + in() + " " + out("p") + " --effect Etoiles").code, 0);
-    ASSERT_EQ(cli("animate " + in() + " " + out("q") + " --effect Etoiles --optimize").code, 0);
+    ASSERT_EQ(cli("animate " + in() + " " + out("p") + " --effect Etoiles --margin 0 --no-castrelle-size").code, 0);
+    ASSERT_EQ(cli("animate " + in() + " " + out("q") + " --effect Etoiles --margin 0 --no-castrelle-size --optimize").code, 0);
     const auto plain = dir / "p" / "logo_Elvarin_Etoiles.apng";
     const auto small = dir / "q" / "logo_Elvarin_Etoiles.apng";
     EXPECT_LT(fs::file_size(small), fs::file_size(plain));
     const std::string a = ffmpeg_decode_rgba(plain);
-    EXPECT_EQ(a.size(), 24u * 128 * 128 * 4);
+    EXPECT_EQ(a.size(), 24u * 74 * 74 * 4);
     EXPECT_TRUE(a == ffmpeg_decode_rgba(small));
 }
 

@@ -44,10 +44,12 @@ protected:
         p.margin = 0;
         return p;
     }();
+    // The generator's own small frames: quicker to write than 128 × 128.
+    ApngOptions small_files{false, false};
 };
 
 TEST_F(AnimatedExport, DirectionsOnly) {
-    const auto out = export_animated_family(picture, "/pics/logo.png", params, true, false, dir.path(), ApngOptions{});
+    const auto out = export_animated_family(picture, "/pics/logo.png", params, true, false, dir.path(), small_files);
     ASSERT_TRUE(out.ok()) << out.error;
     const std::vector<std::string> codes{"N", "NE", "E", "SE", "S", "SO", "O", "NO"};
     ASSERT_EQ(out.file_names.size(), 8u);
@@ -84,7 +86,7 @@ TEST_F(AnimatedExport, VariantsOnlyDrawSilhouettes) {
 
 TEST_F(AnimatedExport, BothGiveTwentyFourInOrder) {
     params.effect_on = false;
-    const auto out = export_animated_family(picture, "/pics/logo.png", params, true, true, dir.path(), ApngOptions{});
+    const auto out = export_animated_family(picture, "/pics/logo.png", params, true, true, dir.path(), small_files);
     ASSERT_TRUE(out.ok()) << out.error;
     ASSERT_EQ(out.file_names.size(), 24u);
     EXPECT_EQ(out.file_names[0], "logo_Elvarin_anim_N_noir.apng");
@@ -98,7 +100,7 @@ TEST_F(AnimatedExport, BothGiveTwentyFourInOrder) {
 
 TEST_F(AnimatedExport, StopsAtTheFirstFailureAndListsWhatWasWritten) {
     fs::create_directories(dir / "logo_Elvarin_Halo_E.apng");  // cannot be replaced by a file
-    const auto out = export_animated_family(picture, "/pics/logo.png", params, true, false, dir.path(), ApngOptions{});
+    const auto out = export_animated_family(picture, "/pics/logo.png", params, true, false, dir.path(), small_files);
     EXPECT_FALSE(out.ok());
     EXPECT_NE(out.error.find("logo_Elvarin_Halo_E.apng"), std::string::npos) << out.error;
     ASSERT_EQ(out.file_names.size(), 2u);
