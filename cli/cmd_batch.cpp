@@ -5,20 +5,18 @@
 // terminal only, a progress bar. stdout: one JSON record per file written, in
 // the order a one-job run writes them, then {"summary": {...}}.
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <set>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
 
-#include "animated/effect_catalogue.h"
 #include "batch/batch_engine.h"
 #include "batch/batch_naming.h"
 #include "batch/batch_precheck.h"
+#include "cli/anim_options.h"
 #include "cli/args.h"
 #include "cli/command.h"
 #include "cli/fixed_options.h"
@@ -28,76 +26,6 @@
 namespace elvarin::cli {
 
 namespace {
-
-// ---- Animation options -----------------------------------------------------
-// The animation settings as options. Kept apart so that the animate command's
-// shared option reader can replace it without touching the rest.
-
-const char* const BATCH_ANIM_OPTIONS_USAGE =
-    "  --effect NAME     effect, canonical name (default \"Halo\"): \"Halo\", \"Etoiles\",\n"
-    "                    \"Orbite\", \"Pulse Sonar\", \"Bulles\", \"Etincelles\", \"Flash\",\n"
-    "                    \"Fleche\", \"Fireworks\", \"Scan\"\n"
-    "  --style NAME      \"Doux\", \"Intense\" or \"Neon\" (default \"Intense\")\n"
-    "  --delay MS        milliseconds per frame, 20 to 400 (default 80)\n"
-    "  --margin PX       effect margin, 0 to 60 (default 12)\n"
-    "  --thickness X     overall thickness, 1 to 20 (default 4)\n"
-    "  --opacity PCT     overall opacity, 10 to 100 (default 100)\n"
-    "  --ep1 X, --ep2 X  the effect's two parameters, within its ranges\n"
-    "                    (default: the effect's defaults)\n"
-    "  --color #RRGGBB   effect colour (default #2ab8c8)\n"
-    "  --tint #RRGGBB    draw the picture as a silhouette in this colour\n"
-    "  --sync            the effect takes the icon colour\n"
-    "  --no-effect       the pulsing picture alone";
-
-void add_batch_anim_options(std::set<std::string>& values, std::set<std::string>& flags) {
-    values.insert({"effect", "style", "delay", "margin", "thickness", "opacity", "ep1", "ep2", "color", "tint"});
-    flags.insert({"sync", "no-effect"});
-}
-
-std::string number_text(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
-
-double ranged(const Args& args, const std::string& option, double min, double max, double def) {
-    const double v = args.number(option).value_or(def);
-    if (v < min || v > max)
-        throw UsageError("--" + option + " must be between " + number_text(min) + " and " + number_text(max) +
-                         ", not " + number_text(v));
-    return v;
-}
-
-BatchAnimParams batch_anim_params_from_args(const Args& args) {
-    AnimParams p;
-    if (auto e = args.get("effect")) {
-        if (!is_known_effect(*e)) {
-            std::string known;
-            for (auto name : EFFECTS) known += (known.empty() ? "\"" : ", \"") + std::string(name) + "\"";
-            throw UsageError("unknown effect '" + *e + "'; known effects: " + known);
-        }
-        p.effect = *e;
-    }
-    if (auto s = args.get("style")) {
-        if (!find_preset(*s)) throw UsageError("unknown style '" + *s + "'; known styles: \"Doux\", \"Intense\", \"Neon\"");
-        p.preset = *s;
-    }
-    const EffectParamRow& row = effect_param_row(p.effect);
-    p.ep1 = ranged(args, "ep1", row.ep1.min, row.ep1.max, row.ep1.def);
-    if (row.has_ep2()) p.ep2 = ranged(args, "ep2", row.ep2.min, row.ep2.max, row.ep2.def);
-    else if (args.has("ep2")) throw UsageError("the effect " + p.effect + " has no second parameter (--ep2)");
-    p.delay = ranged(args, "delay", 20, 400, p.delay);
-    p.margin = ranged(args, "margin", 0, 60, p.margin);
-    p.thickness = ranged(args, "thickness", 1, 20, p.thickness);
-    p.opacity = ranged(args, "opacity", 10, 100, p.opacity);
-    if (auto c = args.get("color")) p.fx_hex = parse_colour_option(*c, "color");
-    if (auto c = args.get("tint")) {
-        p.tint_icon = true;
-        p.icon_hex = parse_colour_option(*c, "tint");
-    }
-    p.effect_on = !args.flag("no-effect");
-    return batch_anim_from(p, args.flag("sync"), false, false);
-}
 
 // ---- Console ---------------------------------------------------------------
 
@@ -189,7 +117,10 @@ int run(const std::vector<std::string>& argv) {
     std::set<std::string> values{"mode", "out", "prefix", "suffix", "existing", "jobs"};
     std::set<std::string> flags{"directions", "variants", "quiet", "no-castrelle-size", "keep-frames"};
     if (*mode == BatchMode::fixed) add_fixed_options(values, flags);
-    else add_batch_anim_options(values, flags);
+    else {
+        add_anim_options(values, flags);
+        flags.insert({"sync", "optimize"});
+    }
     Args args(argv, values, flags);
     if (args.positional().empty()) throw UsageError("at least one INPUT picture is required");
 
@@ -201,9 +132,9 @@ int run(const std::vector<std::string>& argv) {
         job.fixed.rotate = args.flag("directions");
         job.fixed.variants = args.flag("variants");
     } else {
-        job.anim = batch_anim_params_from_args(args);
-        job.anim.rotate = args.flag("directions");
-        job.anim.variants = args.flag("variants");
+        job.anim = batch_anim_from(anim_params_from_args(args), args.flag("sync"), args.flag("directions"),
+                                   args.flag("variants"));
+        job.apng.optimize = args.flag("optimize");
     }
     job.prefix = args.get("prefix").value_or("");
     job.suffix = args.get("suffix").value_or(automatic_suffix(job));
@@ -316,9 +247,10 @@ const CommandRegistrar reg{{
         "                    with --keep-frames\n"
         "  --quiet           no run log\n"
         "  --no-castrelle-size  keep the generator's frame size (mode anim)\n"
-        "  --keep-frames     also write the frames to frames_temp (mode anim)\n\n"
+        "  --keep-frames     also write the frames to frames_temp (mode anim)\n"
+        "  --optimize        smaller APNG files, same pixels (mode anim)\n\n"
         "Animation options (--mode anim):\n") +
-        BATCH_ANIM_OPTIONS_USAGE + "\n\nFixed options (--mode fixed):\n" + FIXED_OPTIONS_USAGE,
+        ANIM_OPTIONS_USAGE + "\n  --sync            the effect takes the icon colour (--tint)" + "\n\nFixed options (--mode fixed):\n" + FIXED_OPTIONS_USAGE,
     run,
 }};
 
