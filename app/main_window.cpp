@@ -15,16 +15,20 @@
 #include <exception>
 
 #include "animated/animations_tab.h"
+#include "app/about_dialog.h"
+#include "app/debug_console_window.h"
 #include "app/debug_log.h"
 #include "app/drop_paths.h"
 #include "app/drop_zone_widget.h"
 #include "app/palette.h"
 #include "app/preview_jobs.h"
+#include "app/settings_dialog.h"
 #include "app/style_widget.h"
 #include "fixed/fixed_tab.h"
 #include "i18n/messages.h"
 #include "imaging/source_image.h"
 #include "platform/files.h"
+#include "update/update_window.h"
 
 namespace elvarin {
 
@@ -427,23 +431,24 @@ void MainWindow::run_batch_with_paths(const std::vector<std::string>& paths) {
 
 void MainWindow::open_settings_dialog() {
     if (hooks().open_settings) hooks().open_settings(*this);
-    else dbg("Réglages : fenêtre pas encore disponible");
+    else _open_settings_dialog(this);
 }
 
 void MainWindow::open_about_dialog() {
     if (hooks().open_about) hooks().open_about(*this);
-    else dbg("A propos : fenêtre pas encore disponible");
+    else _open_about_dialog(this);
 }
 
 void MainWindow::open_debug_console() {
     if (hooks().open_debug_console) hooks().open_debug_console(*this);
-    else dbg("Console debug pas encore disponible");
+    else _open_debug_console(this);
 }
 
 void MainWindow::schedule_startup_tasks() {
     QTimer::singleShot(UPDATE_CHECK_DELAY_MS, this, [this] {
         guarded("update", [this] {
             if (hooks().startup_update_check) hooks().startup_update_check(*this);
+            else _startup_check_update(this);
         });
     });
 }
@@ -470,6 +475,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     refresh_timer_.stop();
     try {
         if (hooks().close_debug_console) hooks().close_debug_console(*this);
+        else _close_debug_console();
     } catch (...) {
     }
     e->accept();
