@@ -154,9 +154,15 @@ void Layer::blur(double sigma) {
         step.sigma = sigma;
         canvas_.record(std::move(step));
     }
+    if (!(sigma > 0)) {
+        flush();
+        return;
+    }
+    // Room for the blur is made before the shapes are drawn: one allocation.
+    const Rect drawn = pending_.empty() ? region_ : unite(region_, pending_reach_);
+    if (drawn.empty()) return;
+    grow_to(expand(drawn, blur_reach(sigma)));
     flush();
-    if (img_.empty() || !(sigma > 0)) return;
-    grow_to(expand(region_, blur_reach(sigma)));
     gaussian_blur(img_, sigma);
 }
 
