@@ -156,12 +156,20 @@ void replicate_pads(px4* line, int n, int pad) {
     }
 }
 
+// Two pixels side by side; with AVX one register, otherwise two.
+typedef float px8 __attribute__((vector_size(32), aligned(16), may_alias));
+
 // Vertical passes over a strip of `width` columns, rows `in_stride` and
 // `out_stride` pixels apart: the running sums are a strip row wide and
-// independent of each other, so the loop pipelines well.
+// independent of each other, so the loop pipelines well. Built twice, and the
+// AVX2 build is chosen at run time where the processor has it.
+__attribute__((target_clones("avx2", "default")))
 void box_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows, int width,
                       const BoxKernel& k, px4* sum) {
     const int l = k.l;
+    const int pairs = width / 2;
+    const bool odd = width % 2 != 0;
+    px8* s8 = reinterpret_cast<px8*>(sum);
     for (int i = 0; i < width; ++i) sum[i] = px4{0, 0, 0, 0};
     for (int j = -l; j <= l; ++j) {
         const px4* r = in + j * in_stride;
@@ -174,7 +182,16 @@ void box_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std::pt
         const px4* far_down = c + (l + 1) * in_stride;
         const px4* leaving = c - l * in_stride;
         px4* o = out + y * out_stride;
-        for (int i = 0; i < width; ++i) {
+        const px8* up8 = reinterpret_cast<const px8*>(far_up);
+        const px8* down8 = reinterpret_cast<const px8*>(far_down);
+        const px8* leave8 = reinterpret_cast<const px8*>(leaving);
+        px8* o8 = reinterpret_cast<px8*>(o);
+        for (int i = 0; i < pairs; ++i) {
+            o8[i] = s8[i] * norm + (up8[i] + down8[i]) * end;
+            s8[i] += down8[i] - leave8[i];
+        }
+        if (odd) {
+            const int i = width - 1;
             o[i] = sum[i] * norm + (far_up[i] + far_down[i]) * end;
             sum[i] += far_down[i] - leaving[i];
         }
