@@ -15,7 +15,7 @@ QFont ui_font(int point_size, bool bold) {
     QFont f(FONT_FAMILY, point_size, bold ? QFont::Bold : QFont::Normal);
     // The catalogue texts carry symbols (⚠ ✓ ⮞ 🎯 📂 …) that plain sans-serif
     // fonts lack; listing the symbol and emoji families keeps them visible.
-    f.setFamilies({FONT_FAMILY, "DejaVu Sans", "Noto Sans", "Noto Sans Symbols 2", "Noto Sans Symbols",
+    f.setFamilies({FONT_FAMILY, "DejaVu Sans", "Noto Sans", "Noto Sans Symbols2", "Noto Sans Symbols",
                    "Noto Color Emoji"});
     f.setStyleHint(QFont::SansSerif);
     return f;
