@@ -124,6 +124,9 @@ TEST_F(SaveApng, CastrelleSizeAndDelays) {
     }
     if (have_ffmpeg()) {
         EXPECT_TRUE(ffmpeg_decode_rgba(dir / "logo.apng") == bytes_of(_normalize_to_castrelle(frames)));
+        std::string expect = "128x128\n";
+        for (int i = 0; i < 24; ++i) expect += "0.400000\n";
+        EXPECT_EQ(ffprobe_summary(dir / "logo.apng"), expect);
     }
     // Without the option the frames keep the generator's size.
     _save_apng(frames, dir / "big.apng", 80, ApngOptions{false, false});
