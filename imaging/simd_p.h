@@ -46,12 +46,15 @@ inline px4 premultiply(px4 v) {
 
 // Premultiplied → straight 8-bit; a pixel whose alpha rounds to 0 becomes (0, 0, 0, 0).
 inline void store_unpremultiplied(std::uint8_t* d, px4 v) {
-    const float a = std::clamp(v[3], 0.0f, 255.0f);
-    if (a < 0.5f) {
+    if (v[3] < 0.5f) {
         std::memset(d, 0, 4);
         return;
     }
-    const float inv = 255.0f / a;
+    // Divide by the alpha before it is capped: where a filter overshoots at an
+    // opaque edge, colour and alpha overshoot together, and dividing by the
+    // capped value would brighten the colour (a grey silhouette turning light).
+    const float a = std::min(v[3], 255.0f);
+    const float inv = 255.0f / v[3];
     const px4 m = {inv, inv, inv, 0.0f};
     px4 out = v * m;
     out[3] = a;

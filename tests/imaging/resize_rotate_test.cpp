@@ -54,7 +54,8 @@ Image reference_resize(const Image& src, int W, int H) {
             const double a = std::clamp(acc[3], 0.0, 255.0);
             const long ai = std::lround(a);
             if (ai == 0) continue;
-            auto ch = [&](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0 / a), 0L, 255L)); };
+            // Colour is divided by the alpha before it is capped (they overshoot together).
+            auto ch = [&](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0 / acc[3]), 0L, 255L)); };
             out.set_pixel(x, y, {ch(acc[0]), ch(acc[1]), ch(acc[2]), static_cast<std::uint8_t>(ai)});
         }
     return out;
