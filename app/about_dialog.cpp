@@ -79,8 +79,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     root->addWidget(version_);
     QLabel* desc = text_line(this, qs(t("about_desc")), 9, false, LABEL);
     desc->setAlignment(Qt::AlignCenter);
-    desc->setWordWrap(true);
-    desc->setFixedWidth(TEXT_WRAP);
+    dialogs_detail::wrap_at(desc, TEXT_WRAP);
     root->addWidget(desc, 0, Qt::AlignHCenter);
     add_separator(this, root);
 
@@ -91,8 +90,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
 
     status_ = text_line(this, QString(), 9, true, TEXT);
     status_->setAlignment(Qt::AlignCenter);
-    status_->setWordWrap(true);
-    status_->setFixedWidth(TEXT_WRAP);
+    dialogs_detail::wrap_at(status_, TEXT_WRAP);
     root->addWidget(status_, 0, Qt::AlignHCenter);
     auto* update_row = new QHBoxLayout();
     update_row->setSpacing(8);
@@ -116,8 +114,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     add_separator(this, root);
     copyright_ = text_line(this, qs(t("about_copyright")), 8, false, SUBTEXT);
     copyright_->setAlignment(Qt::AlignCenter);
-    copyright_->setWordWrap(true);
-    copyright_->setFixedWidth(TEXT_WRAP);
+    dialogs_detail::wrap_at(copyright_, TEXT_WRAP);
     root->addWidget(copyright_, 0, Qt::AlignHCenter);
     close_ = new QPushButton(qs(t("export_summary_close")), this);
     close_->setFont(ui_font(10));
@@ -139,6 +136,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
 void AboutDialog::start_check() {
     status_->setText(qs(t("about_update_checking")));
     status_->setStyleSheet(QString("color: %1; background: transparent;").arg(TEXT));
+    dialogs_detail::wrap_at(status_, TEXT_WRAP);
     recheck_->setEnabled(false);
     QPointer<AboutDialog> guard(this);
     // The poll belongs to the main window, not to this dialog: a check keeps
@@ -166,6 +164,7 @@ void AboutDialog::show_result(const UpdateResult& r) {
         status_->setText(qs(t("about_update_error")));
         status_->setStyleSheet(QString("color: %1; background: transparent;").arg(SUBTEXT));
     }
+    dialogs_detail::wrap_at(status_, TEXT_WRAP);
     recheck_->setEnabled(true);
     // A longer line in another language may wrap: keep it whole.
     dialogs_detail::fit_width_then_height(this, ABOUT_W, ABOUT_MIN_H);

@@ -1,6 +1,7 @@
 #pragma once
 // Sizing and placing of the small dialogs (Settings, About, update window).
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
@@ -13,6 +14,15 @@ inline void centre_on_screen(QWidget* w) {
     if (!screen) return;
     const QRect area = screen->availableGeometry();
     w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+}
+
+// A wrapping label exactly `width` wide and as high as its text needs there.
+// Layouts that centre a label ask it for its plain size, not for its height at
+// a given width, so the height is fixed here; call again after a text change.
+inline void wrap_at(QLabel* label, int width) {
+    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    label->setFixedHeight(std::max(label->heightForWidth(width), label->fontMetrics().height()));
 }
 
 // Fixes the window at `width` (at least `min_width` and never narrower than

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -56,6 +57,23 @@ QLabel* hint_line(QFrame* card, const QString& text) {
     return l;
 }
 
+// A label that toggles its check box when clicked.
+class ToggleLabel : public QLabel {
+public:
+    ToggleLabel(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), box_(box) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) box_->toggle();
+        QLabel::mouseReleaseEvent(e);
+    }
+
+private:
+    QCheckBox* box_;
+};
+
 }  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
@@ -102,13 +120,28 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
 
     // Batch log preference.
     QFrame* log_card = settings_card(this, root);
-    logs_ = new QCheckBox(qs(t("settings_show_logs_label")), log_card);
-    logs_->setFont(ui_font(9));
-    logs_->setStyleSheet(QString("QCheckBox { color: %1; background: transparent; border: none; }").arg(TEXT));
+    // The box's text is long in every language: it goes into a wrapping label
+    // beside the box, and a click on it toggles the box like its own text would.
+    auto* logs_row = new QHBoxLayout();
+    logs_row->setSpacing(8);
+    logs_ = new QCheckBox(log_card);
+    logs_->setAccessibleName(qs(t("settings_show_logs_label")));
+    logs_->setCursor(Qt::PointingHandCursor);
+    logs_->setStyleSheet(QString("QCheckBox { background: transparent; border: none; }"
+                                 "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 4px;"
+                                 " border: 1px solid %1; background: %2; }"
+                                 "QCheckBox::indicator:checked { background: %3; border-color: %3; }")
+                             .arg(BORDER, PANEL2, CYAN));
     const ojson s = _load_integration_settings();
     const auto it = s.find("show_batch_logs");
     logs_->setChecked(it != s.end() && it->is_boolean() && it->get<bool>());
-    log_card->layout()->addWidget(logs_);
+    logs_label_ = new ToggleLabel(qs(t("settings_show_logs_label")), logs_, log_card);
+    logs_label_->setFont(ui_font(9));
+    logs_label_->setWordWrap(true);
+    logs_label_->setStyleSheet(QString("color: %1; background: transparent; border: none;").arg(TEXT));
+    logs_row->addWidget(logs_, 0, Qt::AlignTop);
+    logs_row->addWidget(logs_label_, 1);
+    static_cast<QVBoxLayout*>(log_card->layout())->addLayout(logs_row);
     hint_line(log_card, qs(t("settings_show_logs_hint")));
     connect(logs_, &QCheckBox::toggled, this, [this](bool on) { store_batch_logs(on); });
 

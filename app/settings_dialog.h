@@ -19,6 +19,7 @@ public:
     QLabel* language_hint() const { return hint_; }
     QPushButton* restart_button() const { return restart_; }
     QCheckBox* batch_logs_box() const { return logs_; }
+    QLabel* batch_logs_label() const { return logs_label_; }
     QPushButton* close_button() const { return close_; }
 
     // What choosing the language at `index` of the list does.
@@ -32,6 +33,7 @@ private:
     QLabel* hint_ = nullptr;
     QPushButton* restart_ = nullptr;
     QCheckBox* logs_ = nullptr;
+    QLabel* logs_label_ = nullptr;
     QPushButton* close_ = nullptr;
 };
 

@@ -55,11 +55,10 @@ UpdateWindow::UpdateWindow(QWidget* owner, const std::string& latest, const std:
 
     message_ = new QLabel(qs(t("update_dialog_msg", {{"latest", latest}, {"current", APP_VERSION}})), this);
     message_->setFont(ui_font(10));
-    message_->setWordWrap(true);
     message_->setAlignment(Qt::AlignCenter);
-    message_->setMaximumWidth(370);
     message_->setStyleSheet(QString("color: %1; background: transparent;").arg(TEXT));
     lay->addWidget(message_, 0, Qt::AlignHCenter);
+    dialogs_detail::wrap_at(message_, 370);
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(10);

@@ -138,8 +138,12 @@ TEST(SettingsDialogTest, BatchLogToggleRewritesOnlyItsKey) {
     EXPECT_EQ(after["last_mode"], "fixed");
     EXPECT_EQ(after.size(), 6u);
 
+    // The wrapped text beside the box toggles it too.
+    EXPECT_EQ(d.batch_logs_label()->text(), "Show technical batch processing details");
+    QTest::mouseClick(d.batch_logs_label(), Qt::LeftButton);
+    EXPECT_TRUE(d.batch_logs_box()->isChecked());
+    EXPECT_EQ(settings_file()["show_batch_logs"], true);
     // The next dialog starts from the stored state.
-    d.batch_logs_box()->click();
     SettingsDialog again;
     EXPECT_TRUE(again.batch_logs_box()->isChecked());
 }
