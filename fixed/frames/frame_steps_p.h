@@ -16,6 +16,13 @@ inline int trunc_int(double x) {
     return static_cast<int>(x < -lim ? -lim : (x > lim ? lim : x));
 }
 
+// Integer division rounding down, also for a negative numerator (a pin
+// taller than the canvas puts its head above the top edge).
+inline int floor_div(int a, int b) {
+    const int q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
 // Degrees to radians, the quotient taken first so corners land on the same
 // pixels as the reference measures.
 inline double radians(double degrees) { return degrees * (std::numbers::pi / 180.0); }

@@ -14,12 +14,12 @@ PinLayout pin_layout(const FrameSetup& f) {
     l.pin_r = std::max(trunc_int(12 * f.s), trunc_int(f.fp1s));
     l.lw = std::max(2, trunc_int(2 * f.s));
     l.total_h = trunc_int(l.pin_r * 3.6);
-    l.head_cy = (f.size - l.total_h) / 2 + l.pin_r;
+    l.head_cy = detail::floor_div(f.size - l.total_h, 2) + l.pin_r;
     l.tip_y = std::min(l.head_cy + trunc_int(l.pin_r * 2.4), f.size - trunc_int(4 * f.s));
     l.neck_top = l.head_cy + trunc_int(l.pin_r * 0.65);
     l.neck_w = std::max(trunc_int(3 * f.s), trunc_int(l.pin_r * 0.22));
     l.ctrl = l.neck_w / 3;
-    l.mid_y = (l.neck_top + l.tip_y) / 2;
+    l.mid_y = detail::floor_div(l.neck_top + l.tip_y, 2);
     l.left_curve = quad_bezier_points(f.cx - l.neck_w, l.neck_top, f.cx - l.ctrl, l.mid_y, f.cx, l.tip_y);
     l.right_curve = quad_bezier_points(f.cx + l.neck_w, l.neck_top, f.cx + l.ctrl, l.mid_y, f.cx, l.tip_y);
     l.hole_r = std::max(trunc_int(3 * f.s), l.pin_r - l.lw - trunc_int(f.fp3s));

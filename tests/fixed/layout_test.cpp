@@ -98,6 +98,19 @@ TEST(FrameLayout, Pin512) {
     EXPECT_EQ(l.hole_r, 48);
 }
 
+TEST(FrameLayout, PinTallerThanTheCanvasRoundsItsHeadDown) {
+    // pin_r 41: total_h int(147.6) = 147, (128 − 147) div 2 = −10 (rounding down, not toward zero).
+    auto l = pin_layout(frame_setup(128, 41, 2, 0));
+    EXPECT_EQ(l.total_h, 147);
+    EXPECT_EQ(l.head_cy, 31);
+    EXPECT_EQ(l.tip_y, 124);
+    EXPECT_EQ(l.neck_top, 57);
+    EXPECT_EQ(l.neck_w, 9);
+    EXPECT_EQ(l.mid_y, 90);
+    EXPECT_EQ(l.hole_r, 39);
+    EXPECT_EQ(l.picture, (PictureBox{25, 0, 78}));
+}
+
 TEST(FrameLayout, PinIgnoresSecondParameter) {
     auto a = pin_layout(frame_setup(128, 18, 1, 4));
     auto b = pin_layout(frame_setup(128, 18, 6, 4));
