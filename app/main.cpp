@@ -21,6 +21,7 @@
 #include "app/palette.h"
 #include "app/startup_options.h"
 #include "app/style_widget.h"
+#include "batch/batch_window.h"
 #include "fixed/fixed_tab.h"
 
 namespace {
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
     }
     elvarin::set_debug_mode(opts.debug);
     apply_dark_appearance(app);
+    elvarin::install_batch_and_integration();
     install_window_hooks();
 
     auto* win = new elvarin::MainWindow();

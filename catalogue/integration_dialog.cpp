@@ -1,0 +1,311 @@
+#include "catalogue/integration_dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <exception>
+
+#include "app/chooser_dialog.h"
+#include "app/debug_log.h"
+#include "app/palette.h"
+#include "app/style_widget.h"
+#include "catalogue/castrelle_root.h"
+#include "catalogue/duplicate_dialog.h"
+#include "catalogue/integration_run.h"
+#include "i18n/messages.h"
+#include "i18n/settings.h"
+#include "platform/files.h"
+
+namespace elvarin {
+
+namespace {
+
+constexpr const char* OK_GREEN = "#4cdf80";
+constexpr const char* ERR_RED = "#e05050";
+constexpr std::array<const char*, 5> CONCEPT_LANGS{"fr", "en", "es", "it", "de"};
+constexpr std::array<const char*, 5> CONCEPT_LABELS{"FR (sans accents) :", "EN :", "ES :", "IT :", "DE :"};
+
+QLabel* label(QWidget* parent, const QString& text, int pt, bool bold, const char* colour) {
+    auto* l = new QLabel(text, parent);
+    l->setFont(ui_font(pt, bold));
+    l->setStyleSheet(QString("color: %1; background: transparent;").arg(colour));
+    return l;
+}
+
+QLineEdit* field(QWidget* parent, int chars) {
+    auto* e = new QLineEdit(parent);
+    e->setFont(ui_font(10));
+    e->setFixedWidth(QFontMetrics(e->font()).horizontalAdvance(QLatin1Char('0')) * chars + 12);
+    e->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 3px; padding: 2px 4px; }")
+                         .arg(PANEL2, TEXT, BORDER));
+    return e;
+}
+
+QFont mono_font(int pt) {
+    QFont f("Consolas", pt);
+    f.setFamilies({"Consolas", "DejaVu Sans Mono", "Noto Sans Mono"});
+    f.setStyleHint(QFont::Monospace);
+    return f;
+}
+
+Choosers& default_choosers() {
+    static Choosers c;
+    return c;
+}
+
+}  // namespace
+
+QString integration_error_details(const std::vector<std::string>& errors, std::size_t shown) {
+    QStringList lines;
+    const std::size_t n = std::min(shown, errors.size());
+    for (std::size_t i = 0; i < n; ++i) lines << QString::fromUtf8("• ") + qs(sanitize_utf8(errors[i]));
+    if (errors.size() > n) lines << QString::fromUtf8("… et %1 autre(s)").arg(errors.size() - n);
+    return lines.join('\n');
+}
+
+IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, QWidget* parent)
+    : QDialog(parent), records_(std::move(records)) {
+    settings_ = _load_integration_settings();
+    admin_ = _is_admin_machine();
+    // The root search visits the drive roots and their sub-folders on this
+    // thread, once, before the dialog shows.
+    const IntegrationForm initial = _initial_integration_form(settings_, admin_);
+
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(qs(t("integ_win_title")));
+    setWindowModality(Qt::ApplicationModal);
+    setObjectName("integration");
+    setStyleSheet(QString("QDialog#integration { background: %1; }"
+                          "QRadioButton { color: %2; background: transparent; }")
+                      .arg(BG, TEXT));
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(20, 16, 20, 14);
+    lay->setSpacing(8);
+
+    header_ = label(this, qs(t("integ_header", {{"n", records_.size()}})), 11, true, TEXT);
+    lay->addWidget(header_);
+
+    // Mode row.
+    if (admin_) {
+        auto* row = new QHBoxLayout();
+        row->addWidget(label(this, qs(t("integ_mode_label")), 10, false, LABEL));
+        admin_radio_ = new QRadioButton(qs(t("integ_mode_admin")), this);
+        user_radio_ = new QRadioButton(qs(t("integ_mode_user")), this);
+        for (auto* r : {admin_radio_, user_radio_}) {
+            r->setFont(ui_font(10));
+            row->addWidget(r);
+        }
+        auto* group = new QButtonGroup(this);
+        group->addButton(admin_radio_);
+        group->addButton(user_radio_);
+        (initial.mode == "user" ? user_radio_ : admin_radio_)->setChecked(true);
+        row->addStretch(1);
+        lay->addLayout(row);
+        connect(admin_radio_, &QRadioButton::toggled, this, [this](bool) { on_mode_changed(); });
+    } else {
+        user_only_ = label(this, qs(t("integ_user_only")), 10, false, LABEL);
+        lay->addWidget(user_only_);
+    }
+
+    // Administrator block.
+    admin_block_ = new QWidget(this);
+    auto* grid = new QGridLayout(admin_block_);
+    grid->setContentsMargins(0, 4, 0, 4);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    int r = 0;
+    grid->addWidget(label(admin_block_, qs(t("integ_root_folder")), 10, false, LABEL), r, 0);
+    auto* root_row = new QHBoxLayout();
+    root_ = new QLineEdit(qs(initial.root), admin_block_);
+    root_->setReadOnly(true);
+    root_->setFont(ui_font(9));
+    root_->setMinimumWidth(300);
+    root_->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 3px; padding: 2px 4px; }")
+                             .arg(PANEL, CYAN, BORDER));
+    root_row->addWidget(root_, 1);
+    auto* browse = new QPushButton(qs(t("integ_browse")), admin_block_);
+    browse->setFont(ui_font(9));
+    browse->setCursor(Qt::PointingHandCursor);
+    connect(browse, &QPushButton::clicked, this, [this] { browse_root(); });
+    root_row->addWidget(browse);
+    grid->addLayout(root_row, r++, 1);
+
+    grid->addWidget(label(admin_block_, qs(t("integ_pack_name")), 10, false, LABEL), r, 0);
+    pack_ = field(admin_block_, 24);
+    pack_->setText(qs(initial.pack_name));
+    grid->addWidget(pack_, r++, 1, Qt::AlignLeft);
+
+    grid->addWidget(label(admin_block_, qs(t("integ_category")), 10, false, LABEL), r, 0);
+    category_ = field(admin_block_, 24);
+    category_->setText(qs(initial.category));
+    grid->addWidget(category_, r++, 1, Qt::AlignLeft);
+    connect(category_, &QLineEdit::textChanged, this, [this] { rebuild_preview(); });
+
+    auto* i18n_title = label(admin_block_, qs(t("integ_i18n_title")), 9, false, CYAN);
+    grid->addWidget(i18n_title, r++, 0, 1, 2);
+    for (std::size_t i = 0; i < concepts_.size(); ++i) {
+        grid->addWidget(label(admin_block_, qs(CONCEPT_LABELS[i]), 10, false, LABEL), r, 0);
+        concepts_[i] = field(admin_block_, 28);
+        grid->addWidget(concepts_[i], r++, 1, Qt::AlignLeft);
+    }
+    lay->addWidget(admin_block_);
+    admin_block_->setVisible(mode() == "admin");
+
+    // Preview of the final names.
+    lay->addWidget(label(this, qs(t("integ_preview_title")), 9, true, LABEL));
+    preview_ = new QPlainTextEdit(this);
+    preview_->setReadOnly(true);
+    preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    preview_->setFont(mono_font(9));
+    preview_->setStyleSheet(QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; }").arg(PANEL, LABEL, BORDER));
+    const int lines = std::clamp(static_cast<int>(records_.size()), 1, 6);
+    preview_->setFixedHeight(QFontMetrics(preview_->font()).lineSpacing() * lines + 14);
+    preview_->setMinimumWidth(440);
+    lay->addWidget(preview_);
+
+    status_ = label(this, QString(), 9, false, TEXT);
+    status_->setWordWrap(true);
+    lay->addWidget(status_);
+    errors_ = label(this, QString(), 9, false, ERR_RED);
+    errors_->setWordWrap(true);
+    errors_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    errors_->setMaximumWidth(520);
+    errors_->hide();
+    lay->addWidget(errors_);
+
+    auto* buttons = new QHBoxLayout();
+    cancel_btn_ = new QPushButton(qs(t("common_cancel")), this);
+    cancel_btn_->setFont(ui_font(10));
+    cancel_btn_->setCursor(Qt::PointingHandCursor);
+    cancel_btn_->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 6px 14px; }"
+                                       "QPushButton:hover { background: %3; }")
+                                   .arg(PANEL2, LABEL, BORDER));
+    connect(cancel_btn_, &QPushButton::clicked, this, &QDialog::reject);
+    integrate_btn_ = new QPushButton(qs(t("integ_btn_integrate")), this);
+    integrate_btn_->setFont(ui_font(10, true));
+    integrate_btn_->setCursor(Qt::PointingHandCursor);
+    integrate_btn_->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 6px 18px; }"
+                                          "QPushButton:hover { background: %2; }")
+                                      .arg(ORANGE, ORANGE_H));
+    connect(integrate_btn_, &QPushButton::clicked, this, [this] { integrate(); });
+    buttons->addWidget(cancel_btn_);
+    buttons->addStretch(1);
+    buttons->addWidget(integrate_btn_);
+    lay->addLayout(buttons);
+
+    rebuild_preview();
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
+    }
+}
+
+QString IntegrationDialog::mode() const {
+    if (!admin_) return "user";
+    return user_radio_->isChecked() ? "user" : "admin";
+}
+
+void IntegrationDialog::set_mode(const QString& m) {
+    if (!admin_) return;
+    (m == "user" ? user_radio_ : admin_radio_)->setChecked(true);
+}
+
+void IntegrationDialog::on_mode_changed() {
+    admin_block_->setVisible(mode() == "admin");
+    rebuild_preview();
+}
+
+void IntegrationDialog::rebuild_preview() {
+    QStringList lines;
+    try {
+        for (const auto& name : _integration_preview(records_, std_string(category_->text()))) lines << qs(name);
+    } catch (const std::exception& e) {
+        // A category that cannot form an id (a separator, "..") says why here
+        // rather than at the run.
+        lines = {QString::fromUtf8("⚠ ") + qs(sanitize_utf8(e.what()))};
+    }
+    preview_->setPlainText(lines.join('\n'));
+}
+
+QString IntegrationDialog::preview_text() const { return preview_->toPlainText(); }
+QString IntegrationDialog::status_text() const { return status_->text(); }
+QString IntegrationDialog::error_details() const { return errors_->text(); }
+
+void IntegrationDialog::set_status(const QString& text, const QString& colour) {
+    status_colour_ = colour;
+    status_->setText(text);
+    status_->setStyleSheet(QString("color: %1; background: transparent;").arg(colour));
+}
+
+void IntegrationDialog::browse_root() {
+    Choosers& c = choosers_ ? *choosers_ : default_choosers();
+    if (auto folder = c.folder(this, qs(t("integ_root_dialog_title")), root_->text())) root_->setText(*folder);
+}
+
+void IntegrationDialog::integrate() {
+    errors_->clear();
+    errors_->hide();
+    IntegrationForm form;
+    form.mode = std_string(mode());
+    form.root = std_string(root_->text());
+    form.pack_name = std_string(pack_->text());
+    form.category = std_string(category_->text());
+    for (std::size_t i = 0; i < concepts_.size(); ++i) form.concept_fields[CONCEPT_LANGS[i]] = std_string(concepts_[i]->text());
+
+    const IntegrationCheck check = _check_integration_form(form, admin_);
+    if (!check.plan) {
+        set_status(qs(t(check.error_key)), ORANGE);
+        emit run_finished();
+        return;
+    }
+    const IntegrationPlan& plan = *check.plan;
+    set_status(qs(t("integ_in_progress")), CYAN);
+    repaint();  // the run blocks the interface; show that it started
+
+    // Each run has its own answer: asked at most once, then applied by the writer.
+    ConflictCallback on_conflict = [this](const std::string& fname) { return ask_duplicate(this, fname); };
+    IntegrationResult result;
+    try {
+        result = _run_integration(records_, plan, on_conflict);
+    } catch (const std::exception& e) {
+        set_status(qs(t("integ_error", {{"e", sanitize_utf8(e.what())}})), ERR_RED);
+        emit run_finished();
+        return;
+    }
+    _remember_integration_run(settings_, plan);
+    _save_integration_settings(settings_);
+
+    std::string text = t("integ_result", {{"ok", result.integrated}});
+    if (!result.skipped.empty()) text += t("integ_result_skipped", {{"n", result.skipped.size()}});
+    if (!result.errors.empty()) text += t("integ_result_errors", {{"n", result.errors.size()}});
+    set_status(qs(text), result.errors.empty() ? OK_GREEN : ERR_RED);
+    // Most users run without the debug log: the texts themselves belong here.
+    if (!result.errors.empty()) {
+        errors_->setText(integration_error_details(result.errors));
+        errors_->show();
+    }
+    emit run_finished();
+}
+
+IntegrationDialog* _open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records) {
+    auto* dlg = new IntegrationDialog(records, parent);
+    dlg->show();
+    dlg->raise();
+    dlg->activateWindow();
+    return dlg;
+}
+
+}  // namespace elvarin

@@ -1,0 +1,103 @@
+#pragma once
+// The dialog that integrates generated icons into a Castrelle library: mode,
+// catalogue root, pack, category and the concept's names, the final file
+// names before anything is written, then the writer's run and its outcome.
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <vector>
+
+#include "catalogue/icon_record.h"
+#include "i18n/json_format.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace elvarin {
+
+class Choosers;
+
+class IntegrationDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Reads the settings file, decides whether this is an administrator
+    // machine and searches for the catalogue root, once.
+    IntegrationDialog(std::vector<IconRecord> records, QWidget* parent);
+
+    // The folder chooser of the Browse button (the program's default when not set).
+    void set_choosers(Choosers* choosers) { choosers_ = choosers; }
+
+    bool admin_machine() const { return admin_; }
+    // "admin" or "user".
+    QString mode() const;
+    void set_mode(const QString& mode);
+
+    // The run of the Integrate button.
+    void integrate();
+    void browse_root();
+
+    // The status line and its colour ("#rrggbb").
+    QString status_text() const;
+    QString status_colour() const { return status_colour_; }
+    // The writer's error texts under the status line (empty without errors).
+    QString error_details() const;
+    // The file names of the preview box, one a line.
+    QString preview_text() const;
+
+    QLabel* header_label() const { return header_; }
+    QLabel* user_only_label() const { return user_only_; }
+    QRadioButton* admin_radio() const { return admin_radio_; }
+    QRadioButton* user_radio() const { return user_radio_; }
+    QWidget* admin_block() const { return admin_block_; }
+    QLineEdit* root_edit() const { return root_; }
+    QLineEdit* pack_edit() const { return pack_; }
+    QLineEdit* category_edit() const { return category_; }
+    // fr, en, es, it, de.
+    const std::array<QLineEdit*, 5>& concept_edits() const { return concepts_; }
+    QPushButton* integrate_button() const { return integrate_btn_; }
+    QPushButton* cancel_button() const { return cancel_btn_; }
+    const std::vector<IconRecord>& records() const { return records_; }
+
+signals:
+    void run_finished();  // after every press of Integrate, whatever came of it
+
+private:
+    void rebuild_preview();
+    void on_mode_changed();
+    void set_status(const QString& text, const QString& colour);
+
+    std::vector<IconRecord> records_;
+    ojson settings_;
+    bool admin_ = false;
+    Choosers* choosers_ = nullptr;
+    QString status_colour_;
+
+    QLabel* header_ = nullptr;
+    QLabel* user_only_ = nullptr;
+    QRadioButton* admin_radio_ = nullptr;
+    QRadioButton* user_radio_ = nullptr;
+    QWidget* admin_block_ = nullptr;
+    QLineEdit* root_ = nullptr;
+    QLineEdit* pack_ = nullptr;
+    QLineEdit* category_ = nullptr;
+    std::array<QLineEdit*, 5> concepts_{};
+    QPlainTextEdit* preview_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* errors_ = nullptr;
+    QPushButton* integrate_btn_ = nullptr;
+    QPushButton* cancel_btn_ = nullptr;
+};
+
+// Opens the dialog over `parent` with the records and returns at once (the
+// dialog is modal and lives on the event loop until the user closes it).
+IntegrationDialog* _open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records);
+
+// The lines under the status line: the first few error texts of a run, then
+// how many more there were.
+QString integration_error_details(const std::vector<std::string>& errors, std::size_t shown = 3);
+
+}  // namespace elvarin

@@ -1,0 +1,412 @@
+// The batch run through its windows: the existing-files question, the
+// progress window driven one picture per timer tick, the end texts, the
+// summary, and a window closed in the middle of a run.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <cstdio>
+#include <set>
+
+#include "animated/animations_tab.h"
+#include "app/style_widget.h"
+#include "batch/batch_preview_widget.h"
+#include "batch/batch_summary_dialog.h"
+#include "batch/batch_window.h"
+#include "batch/existing_files_dialog.h"
+#include "batch/progress_window.h"
+#include "catalogue/integration_dialog.h"
+#include "fixed/fixed_tab.h"
+#include "gui/gui_support.h"
+#include "i18n/messages.h"
+#include "i18n/settings.h"
+#include "support/test_env.h"
+
+namespace elvarin {
+namespace {
+
+namespace fs = std::filesystem;
+using elvarin::testing::Harness;
+using elvarin::testing::q;
+using elvarin::testing::write_picture;
+
+void wait_for_workers() {
+    for (int i = 0; i < 800 && BatchPreview::workers_running() > 0; ++i) QTest::qWait(25);
+    ASSERT_EQ(BatchPreview::workers_running(), 0);
+}
+
+std::set<std::string> files_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) names.insert(e.path().filename().string());
+    return names;
+}
+
+// Answers the existing-files question and remembers what it was shown.
+struct ScriptedQuestion {
+    OverwritePolicy answer = OverwritePolicy::cancel;
+    int asked = 0;
+    std::vector<std::string> names;
+    ScriptedQuestion() {
+        set_existing_files_asker([this](QWidget*, const std::vector<std::string>& n) {
+            ++asked;
+            names = n;
+            return answer;
+        });
+    }
+    ~ScriptedQuestion() { set_existing_files_asker(nullptr); }
+};
+
+// The visible batch summaries, newest last.
+std::vector<BatchSummaryDialog*> summaries() {
+    std::vector<BatchSummaryDialog*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<BatchSummaryDialog*>(w); d && d->isVisible()) out.push_back(d);
+    return out;
+}
+
+void close_windows() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<BatchSummaryDialog*>(w) || qobject_cast<ProgressWindow*>(w) ||
+            qobject_cast<IntegrationDialog*>(w))
+            w->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Clicks Run and waits for the end of the run; returns the progress window.
+QPointer<ProgressWindow> run_to_end(BatchWindow* w) {
+    QSignalSpy started(w, &BatchWindow::run_started);
+    w->run_button()->click();
+    if (started.count() != 1) return nullptr;
+    QPointer<ProgressWindow> pw = started.front().front().value<ProgressWindow*>();
+    if (!pw) return nullptr;
+    QSignalSpy ended(pw.data(), &ProgressWindow::run_ended);
+    if (!pw->ended() && !ended.wait(120000)) return nullptr;
+    return pw;
+}
+
+std::vector<std::string> cli_lines(const std::string& args) {
+    const std::string cmd = std::string("'") + ELVARIN_CLI_PATH + "' " + args + " 2>/dev/null";
+    std::vector<std::string> lines;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return lines;
+    std::string cur;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) {
+        cur += buf;
+        if (!cur.empty() && cur.back() == '\n') {
+            cur.pop_back();
+            lines.push_back(cur);
+            cur.clear();
+        }
+    }
+    pclose(p);
+    return lines;
+}
+
+TEST(BatchRun, FourPicturesOneCorruptRunToTheSummaryAsTheCommandLineDoes) {
+    testing::ScopedAppData appdata;
+    testing::TempDir src, out_gui, out_cli;
+    std::vector<std::string> pics;
+    pics.push_back(write_picture(src.path(), "a.png", 20, 20).string());
+    pics.push_back(write_picture(src.path(), "b.png", 24, 18).string());
+    testing::write_file(src / "corrupt.png", "\x89PNG not really");
+    pics.push_back((src / "corrupt.png").string());
+    pics.push_back(write_picture(src.path(), "d.png", 16, 16).string());
+
+    ScriptedQuestion question;
+    Harness h;
+    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, pics);
+    h.choosers->folders.push_back(q(out_gui.path().string()));
+    w->browse_output();
+    EXPECT_EQ(h.choosers->last_title, QString::fromUtf8("Dossier de sortie"));
+    EXPECT_EQ(w->output_folder_label()->text(), q(out_gui.path().string()));
+    EXPECT_EQ(_load_integration_settings().value("last_batch_output_dir", ""), out_gui.path().string());
+
+    QPointer<ProgressWindow> pw = run_to_end(w);
+    ASSERT_TRUE(pw);
+    EXPECT_EQ(question.asked, 0);  // nothing existed
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);  // the batch window closed when the run started
+
+    // The progress window's end state.
+    EXPECT_EQ(pw->windowTitle(), q(t("batch_win_base_title")));
+    EXPECT_EQ(pw->header_label()->text(), q(t("batch_done_errors", {{"n", 1}})));
+    EXPECT_EQ(pw->counter_label()->text(), "3 / 4");
+    EXPECT_EQ(pw->progress_bar()->value(), 100);
+    EXPECT_TRUE(pw->time_label()->text().startsWith("Total duration: "));
+    EXPECT_TRUE(pw->file_label()->text().isEmpty());
+    EXPECT_TRUE(pw->close_button()->isEnabled());
+    ASSERT_NE(pw->integrate_button(), nullptr);
+    const QString log = pw->log_text();
+    EXPECT_TRUE(log.contains(QString::fromUtf8("Batch démarré — 4 fichier(s)  [anim]")));
+    EXPECT_TRUE(log.contains(QString::fromUtf8("[3/4] corrupt.png")));
+    EXPECT_TRUE(log.contains(QString::fromUtf8("  ✗ ERREUR : ")));
+    EXPECT_TRUE(log.contains(QString::fromUtf8("(3/4 OK, 1 erreur(s))")));
+    const QStringList log_lines = log.trimmed().split('\n');
+    ASSERT_GE(log_lines.size(), 2);
+    EXPECT_TRUE(log_lines.back().endsWith(QString::fromUtf8("]   • corrupt.png")));
+    EXPECT_TRUE(log_lines[log_lines.size() - 2].endsWith(QString::fromUtf8("] Erreurs :")));
+    // The status line of the mode's tab.
+    EXPECT_EQ(h.win->animations_tab()->status(), QString::fromUtf8("Lot terminé — 3/4 fichiers créés APNG"));
+
+    // The summary over the progress window.
+    ASSERT_TRUE(pw->summary());
+    BatchSummaryDialog* s = pw->summary();
+    EXPECT_EQ(s->ok(), 3u);
+    EXPECT_EQ(s->total(), 4u);
+    EXPECT_EQ(s->failed(), std::vector<std::string>{"corrupt.png"});
+    EXPECT_EQ(s->folder(), q(out_gui.path().string()));
+    EXPECT_EQ(s->heading_label()->text(), QString::fromUtf8("⚠  ") + q(t("batch_summary_title_errors", {{"n", 1}})));
+    EXPECT_EQ(s->count_label()->text(), q(t("batch_summary_count", {{"ok", 3}, {"total", 4}, {"plural", "s"}})));
+    ASSERT_NE(s->names_box(), nullptr);
+    EXPECT_TRUE(s->names_box()->toPlainText().endsWith(QString::fromUtf8("\n\nErrors:\n  • corrupt.png")));
+    EXPECT_EQ(s->records().size(), 3u);
+    ASSERT_NE(s->open_folder_button(), nullptr);
+    ASSERT_NE(s->integrate_button(), nullptr);
+
+    // Exactly what the command line writes with one job: names, bytes, records.
+    const auto lines = cli_lines("batch --mode anim --jobs 1 --quiet --out '" + out_cli.path().string() + "' '" +
+                                 pics[0] + "' '" + pics[1] + "' '" + pics[2] + "' '" + pics[3] + "'");
+    const auto gui_files = files_in(out_gui.path());
+    EXPECT_EQ(gui_files.size(), 6u);  // three APNG and their static previews
+    EXPECT_EQ(gui_files, files_in(out_cli.path()));
+    for (const auto& f : gui_files)
+        EXPECT_EQ(testing::read_file(out_gui / f), testing::read_file(out_cli / f)) << f;
+    std::vector<std::string> cli_records;
+    for (const auto& l : lines)
+        if (l.find("\"summary\"") == std::string::npos) cli_records.push_back(l);
+    ASSERT_EQ(cli_records.size(), pw->records().size());
+    for (std::size_t i = 0; i < cli_records.size(); ++i) {
+        std::string gui = record_to_json(pw->records()[i]).dump();
+        for (std::size_t at; (at = gui.find(out_gui.path().string())) != std::string::npos;)
+            gui.replace(at, out_gui.path().string().size(), out_cli.path().string());
+        EXPECT_EQ(gui, ojson::parse(cli_records[i]).dump());
+    }
+
+    // Integration from the progress window, as often as wanted.
+    pw->integrate_button()->click();
+    pw->integrate_button()->click();
+    int dialogs = 0;
+    for (QWidget* tw : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<IntegrationDialog*>(tw); d && d->isVisible()) {
+            ++dialogs;
+            EXPECT_EQ(d->records().size(), 3u);
+        }
+    EXPECT_EQ(dialogs, 2);
+
+    // Escape on the summary closes it; the progress window stays.
+    QPointer<BatchSummaryDialog> sp = s;
+    QTest::keyClick(s, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(sp && sp->isVisible());
+    EXPECT_TRUE(pw && pw->isVisible());
+    pw->copy_logs();
+    EXPECT_EQ(QApplication::clipboard()->text(), pw->log_text().trimmed());
+    close_windows();
+    wait_for_workers();
+}
+
+TEST(BatchRun, TheExistingFilesQuestionWithEachAnswer) {
+    struct Case {
+        OverwritePolicy answer;
+        bool runs;
+        bool replaced;
+        std::size_t records;
+        const char* line;
+    };
+    for (const Case& c : {Case{OverwritePolicy::cancel, false, false, 0, ""},
+                          Case{OverwritePolicy::skip, true, false, 1, "  ⊘ Ignoré : a_Elvarin_Halo_classique.png"},
+                          Case{OverwritePolicy::overwrite, true, true, 2,
+                               "  → Écrasement → a_Elvarin_Halo_classique.png"}}) {
+        SCOPED_TRACE(std::string(policy_name(c.answer)));
+        testing::TempDir src;
+        const auto a = write_picture(src.path(), "a.png", 20, 20).string();
+        const auto b = write_picture(src.path(), "b.png", 20, 20).string();
+        const fs::path existing = src / "a_Elvarin_Halo_classique.png";
+        testing::write_file(existing, "old");
+
+        ScriptedQuestion question;
+        question.answer = c.answer;
+        Harness h;
+        h.win->tabs()->setCurrentIndex(1);
+        QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, {a, b});
+        w->prefix_edit()->setText("");
+        QPointer<ProgressWindow> pw = run_to_end(w);
+        EXPECT_EQ(question.asked, 1);
+        EXPECT_EQ(question.names, std::vector<std::string>{"a_Elvarin_Halo_classique.png"});
+        if (!c.runs) {
+            // Back to the batch window as it was.
+            EXPECT_FALSE(pw);
+            ASSERT_TRUE(w);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->files().size(), 2u);
+            EXPECT_FALSE(fs::exists(src / "b_Elvarin_Halo_classique.png"));
+            w->close();
+        } else {
+            ASSERT_TRUE(pw);
+            EXPECT_EQ(pw->records().size(), c.records);
+            EXPECT_TRUE(pw->log_text().contains(QString::fromUtf8(c.line)));
+            EXPECT_EQ(pw->end()->summary.ok, 2u);
+            EXPECT_TRUE(fs::exists(src / "b_Elvarin_Halo_classique.png"));
+            EXPECT_EQ(h.win->fixed_tab()->status(), QString::fromUtf8("Lot terminé — 2/2 fichiers créés PNG"));
+        }
+        EXPECT_EQ(testing::read_file(existing) != "old", c.replaced);
+        close_windows();
+        wait_for_workers();
+    }
+}
+
+TEST(BatchRun, TheExistingFilesDialogShowsFiveNamesAndTheRest) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 7; ++i) names.push_back("f" + std::to_string(i) + ".png");
+    struct Case {
+        int button;  // 0 overwrite, 1 skip, 2 cancel, 3 window closed
+        OverwritePolicy expected;
+    };
+    for (const Case& c : {Case{0, OverwritePolicy::overwrite}, Case{1, OverwritePolicy::skip},
+                          Case{2, OverwritePolicy::cancel}, Case{3, OverwritePolicy::cancel}}) {
+        ExistingFilesDialog d(names, nullptr);
+        EXPECT_EQ(d.windowTitle(), q(t("batch_files_exist_title")));
+        EXPECT_EQ(d.size(), QSize(440, 200 + 18 * 5));
+        EXPECT_EQ(d.count_label()->text(), q(t("batch_files_exist_count", {{"n", 7}})));
+        const QStringList lines = d.sample_label()->text().split('\n');
+        ASSERT_EQ(lines.size(), 6);
+        EXPECT_EQ(lines[0], QString::fromUtf8("  • f1.png"));
+        EXPECT_EQ(lines[4], QString::fromUtf8("  • f5.png"));
+        EXPECT_EQ(lines[5], QString::fromUtf8("  … et 2 autre(s)"));
+        d.show();
+        if (c.button == 0) d.overwrite_button()->click();
+        else if (c.button == 1) d.skip_button()->click();
+        else if (c.button == 2) d.cancel_button()->click();
+        else d.close();
+        EXPECT_EQ(d.policy(), c.expected);
+        EXPECT_FALSE(d.isVisible());
+    }
+    ExistingFilesDialog one({"x.png"}, nullptr);
+    EXPECT_EQ(one.size(), QSize(440, 218));
+}
+
+TEST(BatchRun, ClosingTheProgressWindowStopsAfterTheCurrentPicture) {
+    testing::TempDir src, out;
+    std::vector<std::string> pics;
+    for (const char* n : {"a.png", "b.png", "c.png", "d.png"}) pics.push_back(write_picture(src.path(), n, 20, 20).string());
+    Harness h;
+    h.win->tabs()->setCurrentIndex(1);
+    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, pics);
+    h.choosers->folders.push_back(q(out.path().string()));
+    testing::ScopedAppData appdata;
+    w->browse_output();
+    QSignalSpy started(w.data(), &BatchWindow::run_started);
+    w->run_button()->click();
+    ASSERT_EQ(started.count(), 1);
+    QPointer<ProgressWindow> pw = started.front().front().value<ProgressWindow*>();
+    ASSERT_TRUE(pw);
+    EXPECT_FALSE(pw->close_button()->isEnabled());
+    // Escape does nothing while the run goes on.
+    QTest::keyClick(pw.data(), Qt::Key_Escape);
+    EXPECT_TRUE(pw->isVisible());
+    EXPECT_TRUE(pw->running());
+
+    QSignalSpy ended(pw.data(), &ProgressWindow::run_ended);
+    QObject::connect(pw.data(), &ProgressWindow::picture_done, pw.data(), [&](std::size_t i) {
+        if (i == 1) pw->close();  // the window manager's close box, between two pictures
+    });
+    ASSERT_TRUE(ended.wait(60000));
+    QTest::qWait(50);  // no further picture comes
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(pw);
+    EXPECT_EQ(files_in(out.path()), (std::set<std::string>{"a_Elvarin_Halo_classique.png", "b_Elvarin_Halo_classique.png"}));
+    // What was written is summarised over the main window.
+    const auto open = summaries();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->ok(), 2u);
+    EXPECT_EQ(open[0]->total(), 2u);
+    EXPECT_EQ(open[0]->records().size(), 2u);
+    EXPECT_EQ(open[0]->parentWidget(), h.win.get());
+    EXPECT_EQ(h.win->fixed_tab()->status(),
+              QString::fromUtf8("Lot interrompu — 2/2 fichiers créés PNG, 2 non traité(s)"));
+    close_windows();
+    wait_for_workers();
+}
+
+TEST(BatchRun, LogVisibilityFollowsThePreferenceAndTheToggle) {
+    for (bool saved : {false, true}) {
+        testing::ScopedAppData appdata;
+        if (saved) _save_integration_settings(ojson{{"show_batch_logs", true}});
+        BatchJob job;
+        ProgressWindow pw(job, nullptr, nullptr);
+        pw.show();
+        EXPECT_EQ(pw.size(), QSize(560, 480));
+        EXPECT_EQ(pw.log_view()->isVisible(), saved);
+        EXPECT_EQ(pw.details_toggle()->text(), q(t(saved ? "batch_hide_details" : "batch_show_details")));
+        pw.details_toggle()->click();
+        EXPECT_EQ(pw.log_view()->isVisible(), !saved);
+        EXPECT_EQ(pw.details_toggle()->text(), q(t(saved ? "batch_show_details" : "batch_hide_details")));
+        // Lines are written either way, with their time stamp.
+        pw.log({"12:34:56", LogLevel::ok, "  ✓ OK en 0.1s"});
+        EXPECT_EQ(pw.log_text(), QString::fromUtf8("[12:34:56]   ✓ OK en 0.1s\n"));
+    }
+    // The run does not write the preference back.
+    testing::ScopedAppData appdata;
+    BatchJob job;
+    ProgressWindow pw(job, nullptr, nullptr);
+    pw.details_toggle()->click();
+    EXPECT_FALSE(_load_integration_settings().contains("show_batch_logs"));
+}
+
+TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {
+    BatchSummaryDialog::set_folder_opener([](const QString&) {});
+    IconRecord rec;
+    rec.path = "/tmp/out/a.png";
+    rec.concept_name = "a";
+    {
+        BatchSummaryDialog d(1, 1, {}, "/tmp/out", {"a.png"}, {rec}, nullptr, nullptr);
+        EXPECT_EQ(d.windowTitle(), q(t("batch_summary_title")));
+        EXPECT_EQ(d.heading_label()->text(), QString::fromUtf8("✓  ") + q(t("batch_summary_title")));
+        EXPECT_EQ(d.count_label()->text(), q(t("batch_summary_count", {{"ok", 1}, {"total", 1}, {"plural", ""}})));
+        ASSERT_NE(d.names_box(), nullptr);
+        EXPECT_EQ(d.names_box()->toPlainText(), "a.png");
+        EXPECT_NE(d.open_folder_button(), nullptr);
+        EXPECT_NE(d.integrate_button(), nullptr);
+        EXPECT_GE(d.width(), 420);
+    }
+    {
+        // Every picture failed and no output folder: no list, no folder button, no integration.
+        BatchSummaryDialog d(0, 2, {"x.png", "y.png"}, "", {}, {}, nullptr, nullptr);
+        EXPECT_EQ(d.heading_label()->text(), QString::fromUtf8("⚠  ") + q(t("batch_summary_title_errors", {{"n", 2}})));
+        EXPECT_EQ(d.names_box(), nullptr);
+        EXPECT_EQ(d.open_folder_button(), nullptr);
+        EXPECT_EQ(d.integrate_button(), nullptr);
+        EXPECT_EQ(d.folder_label()->text(), q(t("batch_summary_source_folder")));
+    }
+    {
+        // The integrate button closes the summary and opens the dialog over the given parent.
+        QWidget parent;
+        QPointer<BatchSummaryDialog> d = new BatchSummaryDialog(1, 1, {}, "/tmp/out", {"a.png"}, {rec}, &parent, nullptr);
+        d->show();
+        QSignalSpy opened(d.data(), &BatchSummaryDialog::integration_opened);
+        d->integrate_button()->click();
+        EXPECT_EQ(opened.count(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(d);
+        auto dialogs = parent.findChildren<IntegrationDialog*>();
+        ASSERT_EQ(dialogs.size(), 1);
+        EXPECT_EQ(dialogs[0]->records(), std::vector<IconRecord>{rec});
+    }
+    BatchSummaryDialog::set_folder_opener(nullptr);
+}
+
+}  // namespace
+}  // namespace elvarin
