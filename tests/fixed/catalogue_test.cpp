@@ -61,3 +61,41 @@ TEST(FrameCatalogue, DisplayNamesBothWays) {
     EXPECT_EQ(_frame_type_disp("Pin localisation"), "Pin localisation");
     EXPECT_EQ(_frame_type_canon_from_disp("Location pin"), "Location pin");
 }
+
+TEST(FrameCatalogue, ParameterRowsAndKeysAsPublished) {
+    struct Row {
+        const char* type;
+        const char* key;
+        const char* fp1_label;
+        double fp1_min, fp1_max, fp1_def;
+        const char* fp2_label;
+        double fp2_min, fp2_max, fp2_def;
+        bool badge;
+    };
+    const Row rows[] = {
+        {"Masque circulaire + badge", "frame_masque_badge", "Epaisseur anneau", 1, 8, 3, "Rayon badge", 6, 18, 11, true},
+        {"Halo classique", "frame_halo_classique", "Epaisseur halo", 1, 12, 3, "Flou halo", 1, 10, 4, false},
+        {"Pin localisation", "frame_pin", "Taille pin", 8, 28, 18, "", 1, 6, 2, false},
+        {"Double cercle", "frame_double_cercle", "Ecart anneaux", 4, 20, 8, "Epaisseur", 1, 6, 2, false},
+        {"Carre arrondi", "frame_carre_arrondi", "Rayon coins", 4, 32, 14, "Epaisseur", 1, 6, 2, false},
+        {"Hexagone", "frame_hexagone", "Taille pad", 4, 20, 10, "Epaisseur", 1, 6, 2, false},
+        {"Carre arrondi + badge", "frame_carre_arrondi_badge", "Rayon coins", 4, 32, 14, "Rayon badge", 6, 18, 11, true},
+    };
+    ASSERT_EQ(std::size(rows), FRAME_PARAMS.size());
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const Row& want = rows[i];
+        const FrameParamRow& got = FRAME_PARAMS[i];
+        SCOPED_TRACE(want.type);
+        EXPECT_EQ(FRAMES_TYPES[i], want.type);
+        EXPECT_EQ(_FRAME_TYPE_I18N_KEY[i].key, want.key);
+        EXPECT_EQ(got.fp1.label, want.fp1_label);
+        EXPECT_EQ(got.fp1.min, want.fp1_min);
+        EXPECT_EQ(got.fp1.max, want.fp1_max);
+        EXPECT_EQ(got.fp1.def, want.fp1_def);
+        EXPECT_EQ(got.fp2.label, want.fp2_label);
+        EXPECT_EQ(got.fp2.min, want.fp2_min);
+        EXPECT_EQ(got.fp2.max, want.fp2_max);
+        EXPECT_EQ(got.fp2.def, want.fp2_def);
+        EXPECT_EQ(got.badge, want.badge);
+    }
+}
