@@ -110,10 +110,13 @@ std::string _normalize_root_path(std::string_view path) {
 }
 
 std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root) {
-    return _resolve_castrelle_root(saved_root, _list_drive_letters());
+    std::vector<std::string> volume_folders;
+    for (const auto& f : system_mount_layout().volume_folders) volume_folders.push_back(path_text(f));
+    return _resolve_castrelle_root(saved_root, _list_drive_letters(), volume_folders);
 }
 
-std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& listed) {
+std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& listed,
+                                    const std::vector<std::string>& volume_folders) {
     const std::string saved = _trim_text(saved_root.value_or(""));
     if (_is_valid_castrelle_root(saved)) return _normalize_root_path(saved);
 
@@ -122,11 +125,20 @@ std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root
         if (!r.empty()) roots.push_back(_normalize_root_path(r));
 
     if (!saved.empty()) {
-        // The "drive" of a saved path is the most specific listed root holding it.
+        // The "drive" of a saved path is the most specific listed root holding
+        // it, or the volume it names under a volume folder: a drive letter
+        // stays in a path after its drive is gone, and so does a volume.
         const std::string norm = _normalize_root_path(saved);
         std::string drive;
         for (const auto& r : roots)
             if (lies_under(norm, r) && r.size() > drive.size()) drive = r;
+        for (const auto& v : volume_folders) {
+            const std::string folder = _normalize_root_path(v);
+            if (folder.empty() || norm.size() <= folder.size() || !lies_under(norm, folder)) continue;
+            const std::string_view inside = std::string_view(norm).substr(folder == "/" ? 1 : folder.size() + 1);
+            const std::string volume = norm.substr(0, norm.size() - inside.size() + inside.substr(0, inside.find('/')).size());
+            if (volume.size() > drive.size()) drive = volume;
+        }
         std::string_view rest = std::string_view(norm).substr(drive.size());
         while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
         if (!drive.empty() && !rest.empty()) {

@@ -39,6 +39,10 @@ std::string _normalize_root_path(std::string_view path);
 // saved root (possibly empty).
 std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root);
 // The same search over the given roots instead of _list_drive_letters().
-std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& roots);
+// `volume_folders` hold the mounted volumes (/media/<user> …): a saved path
+// inside one keeps that volume as its drive even once it is unmounted, so the
+// same path is still tried on the volumes that are there now.
+std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& roots,
+                                    const std::vector<std::string>& volume_folders = {});
 
 }  // namespace elvarin

@@ -69,6 +69,22 @@ TEST(CastrelleRoot, SavedRootMovedToAnotherRoot) {
     EXPECT_EQ(t.lines, (std::vector<std::string>{"Racine Castrelle retrouvée sur un autre lecteur : " + moved}));
 }
 
+// Like a drive letter whose drive is gone: the old volume is no longer
+// mounted, so its folder is not a root, yet the rest of the path still counts.
+TEST(CastrelleRoot, SavedRootOnAVolumeThatIsNoLongerMounted) {
+    FakeRoots t;
+    fs::create_directories(t.dir / "media" / "u");
+    const std::string moved = t.install("media/u/NEW/Apps/Castrelle");
+    std::vector<std::string> roots = t.roots;
+    roots.push_back(t.at("media/u/NEW"));
+    EXPECT_EQ(_resolve_castrelle_root(t.at("media/u/OLD/Apps/Castrelle"), roots, {t.at("media/u")}), moved);
+    EXPECT_EQ(t.lines, (std::vector<std::string>{"Racine Castrelle retrouvée sur un autre lecteur : " + moved}));
+    t.lines.clear();
+    // A path right at the volume folder names no volume.
+    EXPECT_EQ(_resolve_castrelle_root(t.at("media/u"), roots, {t.at("media/u")}), t.at("media/u"));
+    EXPECT_TRUE(t.lines.empty());
+}
+
 TEST(CastrelleRoot, FoundByFolderNameAtARoot) {
     FakeRoots t;
     const std::string home = t.install("home/01-Castrelle");
