@@ -87,6 +87,27 @@ TEST(FixedSave, NormalisesToTheCatalogueSize) {
     EXPECT_THROW(_fi_save_png(Image(), dir / "empty.png"), std::exception);
 }
 
+TEST(FixedSave, MarginIsSixPixelsAt128) {
+    TempDir dir;
+    // Content from 6 to 121 grows by the 6 px margin to exactly the whole
+    // square, so the file is the icon itself; content from 7 to 120 leaves a
+    // 126 px crop that has to be scaled. Together they pin the margin to 6.
+    auto icon_with_content = [](int from, int to) {
+        Image icon(128, 128);
+        for (int y = from; y <= to; ++y)
+            for (int x = from; x <= to; ++x) icon.set_pixel(x, y, Rgba{std::uint8_t(x * 2), std::uint8_t(y * 2), 90, 255});
+        return icon;
+    };
+    Image exact = icon_with_content(6, 121);
+    _fi_save_png(exact, dir / "exact.png");
+    EXPECT_EQ(decode_image_file(dir / "exact.png"), exact);
+    Image scaled = icon_with_content(7, 120);
+    _fi_save_png(scaled, dir / "scaled.png");
+    Image back = decode_image_file(dir / "scaled.png");
+    EXPECT_EQ(back.width(), 128);
+    EXPECT_NE(back, scaled);
+}
+
 TEST(FixedExport, SingleFileAppendsPngAndBuildsOneRecord) {
     TempDir dir;
     FixedParams p;
