@@ -77,6 +77,15 @@ TEST(SourceImage, WhiteLogoIsClearedEntirelyWithTheConsoleLine) {
     EXPECT_EQ(img.pixel(5, 5), (Rgba{250, 250, 250, 0}));  // colour kept, alpha cleared
 }
 
+TEST(SourceImage, NoConsoleLineWhenNothingIsCleaned) {
+    testing::TempDir dir;
+    const auto path = save(dir, "three.png", opaque_row(100, 3));  // exactly 3 %: left alone
+    ::testing::internal::CaptureStdout();
+    const Image img = _load_image_as_rgba(path);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(img, opaque_row(100, 3));
+}
+
 TEST(SourceImage, CleaningThreshold) {
     const auto at_three = _detect_and_strip_white_noise(opaque_row(100, 3));
     EXPECT_DOUBLE_EQ(at_three.ratio, 0.03);
