@@ -1,0 +1,262 @@
+// The integration dialog: personal library on an ordinary machine, the
+// administrator checks, the id preview, the duplicate question and the
+// writer's error texts.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/palette.h"
+#include "catalogue/castrelle_root.h"
+#include "catalogue/duplicate_dialog.h"
+#include "catalogue/integration_dialog.h"
+#include "catalogue/integration_run.h"
+#include "gui/gui_support.h"
+#include "i18n/messages.h"
+#include "i18n/settings.h"
+#include "imaging/codec.h"
+#include "platform/machine_id.h"
+#include "support/test_env.h"
+
+namespace elvarin {
+namespace {
+
+namespace fs = std::filesystem;
+using elvarin::testing::q;
+using elvarin::testing::ScriptedChoosers;
+
+IconRecord fixed_record(const fs::path& dir, const std::string& concept_name) {
+    IconRecord r;
+    r.path = (dir / (concept_name + ".png")).string();
+    write_png_file(testing::disc_picture(128, 128), r.path);
+    r.concept_name = concept_name;
+    r.animated = false;
+    r.frame_variant = "encercle";
+    return r;
+}
+
+QString expected_preview(const std::vector<IconRecord>& records, const std::string& category) {
+    QStringList lines;
+    for (const auto& n : _integration_preview(records, category)) lines << q(n);
+    return lines.join('\n');
+}
+
+bool found_under(const fs::path& dir, const std::string& name) {
+    if (!fs::is_directory(dir)) return false;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (e.path().filename() == name) return true;
+    return false;
+}
+
+// Counts the duplicate questions and gives a fixed answer.
+struct ScriptedDuplicate {
+    std::string answer = "cancel";
+    int asked = 0;
+    std::string last;
+    ScriptedDuplicate() {
+        set_duplicate_asker([this](QWidget*, const std::string& f) {
+            ++asked;
+            last = f;
+            return answer;
+        });
+    }
+    ~ScriptedDuplicate() { set_duplicate_asker(nullptr); }
+};
+
+// Makes this machine an administrator machine for the test, as the
+// catalogue's documentation says (the environment list).
+class AdminMachine {
+public:
+    AdminMachine() {
+        const char* old = std::getenv(ADMIN_MACHINES_ENV);
+        if (old) old_ = old;
+        had_ = old != nullptr;
+        if (auto id = machine_id()) {
+            qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(*id));
+            ok_ = true;
+        }
+    }
+    ~AdminMachine() {
+        if (had_) qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(old_));
+        else qunsetenv(ADMIN_MACHINES_ENV);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false, had_ = false;
+    std::string old_;
+};
+
+TEST(IntegrationDialog, UserModeWritesThePersonalLibrary) {
+    testing::ScopedAppData appdata;
+    testing::TempDir src;
+    ASSERT_FALSE(_is_admin_machine());
+    const std::vector<IconRecord> records{fixed_record(src.path(), "arrow"), fixed_record(src.path(), "pin")};
+    ScriptedDuplicate dup;
+    QPointer<IntegrationDialog> d = _open_integration_dialog(nullptr, records);
+    EXPECT_EQ(d->windowTitle(), q(t("integ_win_title")));
+    EXPECT_EQ(d->header_label()->text(), q(t("integ_header", {{"n", 2}})));
+    ASSERT_NE(d->user_only_label(), nullptr);
+    EXPECT_EQ(d->user_only_label()->text(), q(t("integ_user_only")));
+    EXPECT_EQ(d->admin_radio(), nullptr);
+    EXPECT_TRUE(d->admin_block()->isHidden());
+    EXPECT_EQ(d->mode(), "user");
+    EXPECT_EQ(d->preview_text(), expected_preview(records, ""));
+    EXPECT_TRUE(d->preview_text().contains("custom"));
+    EXPECT_TRUE(d->status_text().isEmpty());
+
+    // The hidden category still forms the ids, and the preview follows every keystroke.
+    QTest::keyClicks(d->category_edit(), "nav");
+    EXPECT_EQ(d->preview_text(), expected_preview(records, "nav"));
+    EXPECT_FALSE(d->preview_text().contains("custom"));
+
+    d->integrate();
+    EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 2}})));
+    EXPECT_EQ(d->status_colour(), "#4cdf80");
+    EXPECT_TRUE(d->error_details().isEmpty());
+    EXPECT_EQ(dup.asked, 0);
+    const fs::path lib = _user_icons_root();
+    EXPECT_TRUE(lib.string().rfind(appdata.path().string(), 0) == 0);
+    EXPECT_TRUE(fs::exists(lib / "user_icons_index.json"));
+    for (const auto& name : _integration_preview(records, "nav")) EXPECT_TRUE(found_under(lib, name)) << name;
+    const ojson settings = _load_integration_settings();
+    EXPECT_EQ(settings.value("last_mode", ""), "user");
+    EXPECT_EQ(settings.value("last_category", ""), "nav");
+    EXPECT_EQ(settings.value("last_pack_name", ""), "Mes icônes");
+
+    // A second run asks about the duplicates once, whatever their number.
+    dup.answer = "skip";
+    d->integrate();
+    EXPECT_EQ(dup.asked, 1);
+    EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 0}}) + t("integ_result_skipped", {{"n", 2}})));
+    EXPECT_EQ(d->status_colour(), "#4cdf80");
+    dup.answer = "overwrite";
+    d->integrate();
+    EXPECT_EQ(dup.asked, 2);  // each run has its own question
+    EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 2}})));
+
+    // The dialog stays open until Cancel.
+    EXPECT_TRUE(d->isVisible());
+    d->cancel_button()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(d);
+}
+
+TEST(IntegrationDialog, TheWritersErrorTextsAreShownNotOnlyTheirCount) {
+    testing::ScopedAppData appdata;
+    testing::TempDir src;
+    std::vector<IconRecord> records{fixed_record(src.path(), "ok")};
+    for (const char* missing : {"gone1", "gone2", "gone3", "gone4"}) {
+        IconRecord r;
+        r.path = (src / (std::string(missing) + ".png")).string();
+        r.concept_name = missing;
+        r.frame_variant = "encercle";
+        records.push_back(r);
+    }
+    QPointer<IntegrationDialog> d = _open_integration_dialog(nullptr, records);
+    d->integrate();
+    EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 1}}) + t("integ_result_errors", {{"n", 4}})));
+    EXPECT_EQ(d->status_colour(), "#e05050");
+    const QStringList lines = d->error_details().split('\n');
+    ASSERT_EQ(lines.size(), 4);  // the first three, then how many more
+    EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("• ")));
+    EXPECT_TRUE(lines[0].contains("gone1.png"));
+    EXPECT_TRUE(lines[2].contains("gone3.png"));
+    EXPECT_EQ(lines[3], QString::fromUtf8("… et 1 autre(s)"));
+    EXPECT_EQ(integration_error_details({"a", "b"}), QString::fromUtf8("• a\n• b"));
+    delete d;
+}
+
+TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
+    AdminMachine admin;
+    if (!admin.ok()) GTEST_SKIP() << "this machine has no readable identifier";
+    testing::ScopedAppData appdata;
+    testing::TempDir src, install;
+    ASSERT_TRUE(_is_admin_machine());
+    const std::vector<IconRecord> records{fixed_record(src.path(), "arrow")};
+    ScriptedChoosers choosers;
+    QPointer<IntegrationDialog> d = _open_integration_dialog(nullptr, records);
+    d->set_choosers(&choosers);
+    ASSERT_NE(d->admin_radio(), nullptr);
+    EXPECT_EQ(d->user_only_label(), nullptr);
+    EXPECT_EQ(d->mode(), "admin");  // no saved mode
+    EXPECT_FALSE(d->admin_block()->isHidden());
+
+    // Not a catalogue root.
+    choosers.folders.push_back(q(install.path().string()));
+    d->browse_root();
+    EXPECT_EQ(choosers.last_title, q(t("integ_root_dialog_title")));
+    EXPECT_EQ(d->root_edit()->text(), q(install.path().string()));
+    d->integrate();
+    EXPECT_EQ(d->status_text(), q(t("integ_err_root")));
+    EXPECT_EQ(d->status_colour(), ORANGE);
+
+    // A root, but no category.
+    fs::create_directories(install / "icons");
+    testing::write_file(install / "icons" / "index.json", "[]");
+    fs::create_directories(install / "js");
+    testing::write_file(install / "js" / "icon-names-i18n.js", "const ICON_NAME_I18N = {\n};\n");
+    d->integrate();
+    EXPECT_EQ(d->status_text(), q(t("integ_err_category")));
+    EXPECT_EQ(d->status_colour(), ORANGE);
+    EXPECT_EQ(testing::read_file(install / "icons" / "index.json"), "[]");
+    EXPECT_FALSE(_load_integration_settings().contains("last_mode"));  // nothing saved without a run
+
+    // Category typed: the official library gets the icon.
+    d->category_edit()->setText("tourism");
+    EXPECT_EQ(d->preview_text(), expected_preview(records, "tourism"));
+    d->concept_edits()[0]->setText(QString::fromUtf8("Flèche"));
+    d->integrate();
+    EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 1}}))) << d->error_details().toStdString();
+    EXPECT_EQ(d->status_colour(), "#4cdf80");
+    const ojson index = ojson::parse(testing::read_file(install / "icons" / "index.json"));
+    ASSERT_EQ(index.size(), 1u);
+    EXPECT_EQ(index[0]["pack"], "Mes icônes");
+    // The French concept name reaches the catalogue without its accent.
+    EXPECT_EQ(index[0]["name"].get<std::string>().rfind("Fleche", 0), 0u) << index[0].dump();
+    const ojson settings = _load_integration_settings();
+    EXPECT_EQ(settings.value("last_mode", ""), "admin");
+    EXPECT_EQ(settings.value("castrelle_root", ""), install.path().string());
+    EXPECT_EQ(settings.value("last_category", ""), "tourism");
+
+    // The personal library hides the block and keeps the category in the ids.
+    d->set_mode("user");
+    EXPECT_TRUE(d->admin_block()->isHidden());
+    EXPECT_EQ(d->preview_text(), expected_preview(records, "tourism"));
+    delete d;
+
+    // Reopened: the saved mode, root and category come back.
+    QPointer<IntegrationDialog> again = _open_integration_dialog(nullptr, records);
+    EXPECT_EQ(again->mode(), "admin");
+    EXPECT_EQ(again->root_edit()->text(), q(install.path().string()));
+    EXPECT_EQ(again->category_edit()->text(), "tourism");
+    delete again;
+}
+
+TEST(IntegrationDialog, TheDuplicateQuestionAnswers) {
+    struct Case {
+        int button;  // 0 overwrite, 1 skip, 2 cancel, 3 closed
+        const char* answer;
+    };
+    for (const Case& c : {Case{0, "overwrite"}, Case{1, "skip"}, Case{2, "cancel"}, Case{3, "cancel"}}) {
+        DuplicateDialog d("arrow.png", nullptr);
+        EXPECT_EQ(d.windowTitle(), q(t("integ_dup_title")));
+        EXPECT_EQ(d.message_label()->text(), q(t("integ_dup_msg", {{"fname", "arrow.png"}})));
+        d.show();
+        if (c.button == 0) d.overwrite_button()->click();
+        else if (c.button == 1) d.skip_button()->click();
+        else if (c.button == 2) d.cancel_button()->click();
+        else d.close();
+        EXPECT_EQ(d.answer(), c.answer);
+    }
+}
+
+}  // namespace
+}  // namespace elvarin
