@@ -228,13 +228,20 @@ TEST(AboutDialogTest, AResultAfterTheDialogClosedIsDropped) {
 
 // ---- debug console ----
 
+// F12 as the user presses it: shortcuts only fire in the active window.
+void press_f12(MainWindow& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_F12);
+}
+
 TEST(DebugConsole, DebugModeOffOpensNothing) {
     ScopedDebugMode off(false);
     Harness h;
     EXPECT_EQ(h.win->debug_button(), nullptr);
     EXPECT_EQ(_open_debug_console(h.win.get()), nullptr);
-    h.win->show();
-    QTest::keyClick(h.win.get(), Qt::Key_F12);
+    press_f12(*h.win);
     EXPECT_EQ(debug_console(), nullptr);
     EXPECT_TRUE(h.win->findChildren<DebugConsoleWindow*>().isEmpty());
 }
@@ -260,6 +267,12 @@ TEST(DebugConsole, OpensOnceFromTheHeaderAndF12AndLogsItsOpening) {
     EXPECT_TRUE(QRegularExpression(R"(^\[\d\d:\d\d:\d\d\] \[INFO \] Console debug ouverte$)").match(text).hasMatch())
         << text.toStdString();
     EXPECT_TRUE(c->level_button("ALL")->isChecked());
+
+    // F12 alone opens it too.
+    _close_debug_console();
+    ASSERT_EQ(debug_console(), nullptr);
+    press_f12(*h.win);
+    EXPECT_NE(debug_console(), nullptr);
 }
 
 TEST(DebugConsole, ColoursFiltersCopiesAndClears) {

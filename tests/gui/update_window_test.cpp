@@ -187,6 +187,19 @@ TEST(UpdateWindowOffer, NoUpdateCheckSkipsTheCheckForAnyNonEmptyValue) {
     EXPECT_EQ(owner.findChildren<UpdateWindow*>().size(), 1u);
 }
 
+TEST(UpdateWindowOffer, TheMainWindowOffersANewerVersionAfterStartUp) {
+    TempDir dir;
+    ScopedFeed f(dir, feed("1.0.4"));
+    ScopedEnv allow("ELVARIN_NO_UPDATE_CHECK", std::nullopt);
+    testing::Harness h;
+    h.win->show();
+    h.win->schedule_startup_tasks();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return h.win->findChild<UpdateWindow*>() != nullptr; }, WAIT_MS));
+    UpdateWindow* w = h.win->findChild<UpdateWindow*>();
+    EXPECT_EQ(w->message()->text(), "Elvarin 1.0.4 is available (current version: 1.0.3).");
+    EXPECT_EQ(w->parentWidget(), h.win.get());
+}
+
 TEST(OpenUpdateUrl, OnlyTheMakersHttpsAddressesAreOpened) {
     struct Case {
         const char* given;
