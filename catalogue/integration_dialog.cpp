@@ -86,8 +86,11 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, QWidget* p
     setWindowModality(Qt::ApplicationModal);
     setObjectName("integration");
     setStyleSheet(QString("QDialog#integration { background: %1; }"
-                          "QRadioButton { color: %2; background: transparent; }")
-                      .arg(BG, TEXT));
+                          "QRadioButton { color: %2; background: transparent; spacing: 6px; }"
+                          "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 7px;"
+                          " border: 1px solid %3; background: %4; }"
+                          "QRadioButton::indicator:checked { background: %5; border-color: %5; }")
+                      .arg(BG, TEXT, BORDER, PANEL2, CYAN));
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(20, 16, 20, 14);

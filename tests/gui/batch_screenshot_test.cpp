@@ -1,0 +1,118 @@
+// Renders the batch window, the progress window and the integration dialog
+// offscreen to PNG files for the documentation. Runs only when
+// ELVARIN_SCREENSHOT_DIR names the folder to write them to:
+//
+//   ELVARIN_SCREENSHOT_DIR=docs build/tests/test_gui --gtest_filter='BatchScreenshots.*'
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/palette.h"
+#include "app/style_widget.h"
+#include "batch/batch_preview_widget.h"
+#include "batch/batch_window.h"
+#include "batch/progress_window.h"
+#include "catalogue/castrelle_root.h"
+#include "catalogue/integration_dialog.h"
+#include "gui/gui_support.h"
+#include "i18n/settings.h"
+#include "platform/machine_id.h"
+#include "support/test_env.h"
+
+namespace elvarin {
+namespace {
+
+namespace fs = std::filesystem;
+using elvarin::testing::Harness;
+using elvarin::testing::q;
+using elvarin::testing::write_picture;
+
+// The program's dark look for the length of the test.
+class DarkLook {
+public:
+    DarkLook() : palette_(QApplication::palette()), sheet_(qApp->styleSheet()), style_(QApplication::style()->name()) {
+        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QPalette pal;
+        pal.setColor(QPalette::Window, QColor(BG));
+        pal.setColor(QPalette::WindowText, QColor(TEXT));
+        pal.setColor(QPalette::Base, QColor(PANEL));
+        pal.setColor(QPalette::Button, QColor(PANEL2));
+        pal.setColor(QPalette::ButtonText, QColor(TEXT));
+        pal.setColor(QPalette::Text, QColor(TEXT));
+        pal.setColor(QPalette::Highlight, QColor(CYAN));
+        QApplication::setPalette(pal);
+        qApp->setStyleSheet(application_style_sheet());
+    }
+    ~DarkLook() {
+        qApp->setStyleSheet(sheet_);
+        QApplication::setPalette(palette_);
+        QApplication::setStyle(QStyleFactory::create(style_));
+    }
+
+private:
+    QPalette palette_;
+    QString sheet_;
+    QString style_;
+};
+
+void save(QWidget* w, const fs::path& file) {
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->grab().save(q(file.string()), "PNG")) << file;
+}
+
+TEST(BatchScreenshots, BatchProgressAndIntegrationWindows) {
+    const char* dir = std::getenv("ELVARIN_SCREENSHOT_DIR");
+    if (!dir || !*dir) GTEST_SKIP() << "set ELVARIN_SCREENSHOT_DIR to render the screenshots";
+    const fs::path out(dir);
+    DarkLook look;
+    testing::ScopedAppData appdata;
+    _save_integration_settings(ojson{{"show_batch_logs", true}});
+    testing::TempDir src;
+    std::vector<std::string> pics;
+    for (const char* n : {"arrow.png", "museum.png", "harbour.png", "station.png", "castle.png"})
+        pics.push_back(write_picture(src.path(), n, 96, 96).string());
+
+    Harness h;
+    h.win->show();
+    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, pics);
+    QSignalSpy shown(w->preview(), &BatchPreview::result_shown);
+    ASSERT_TRUE(shown.wait(20000));
+    QTest::qWait(200);
+    save(w, out / "screenshot-batch.png");
+
+    QSignalSpy started(w.data(), &BatchWindow::run_started);
+    w->run_button()->click();
+    ASSERT_EQ(started.count(), 1);
+    QPointer<ProgressWindow> pw = started.front().front().value<ProgressWindow*>();
+    QSignalSpy ended(pw.data(), &ProgressWindow::run_ended);
+    ASSERT_TRUE(ended.wait(120000));
+    if (pw->summary()) pw->summary()->close();
+    QTest::qWait(50);
+    save(pw, out / "screenshot-progress.png");
+
+    const char* old = std::getenv(ADMIN_MACHINES_ENV);
+    const std::string saved = old ? old : "";
+    if (auto id = machine_id()) qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(*id));
+    QPointer<IntegrationDialog> d = _open_integration_dialog(pw, pw->records());
+    d->category_edit()->setText("tourism");
+    d->pack_edit()->setText(QString::fromUtf8("Mes icônes"));
+    save(d, out / "screenshot-integration.png");
+    if (old) qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(saved));
+    else qunsetenv(ADMIN_MACHINES_ENV);
+    delete pw;
+    for (int i = 0; i < 400 && BatchPreview::workers_running() > 0; ++i) QTest::qWait(25);
+}
+
+}  // namespace
+}  // namespace elvarin
