@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -57,10 +58,12 @@ std::string format_log_line(const LogLine& line) { return "[" + line.time + "] "
 
 namespace {
 
+// The log is a fixed French text with "." decimals: printf would follow the
+// process locale, which the desktop toolkit sets from the environment.
 std::string one_decimal(double v) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", v);
-    return buf;
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0.0");
 }
 
 std::string whole(double v) { return std::to_string(static_cast<long long>(v)); }
@@ -99,11 +102,6 @@ Image frameless_icon(const Image& icon) {
     return out;
 }
 
-Image render_fixed(const Image& icon, std::string_view frame_colour, const BatchFixedParams& p) {
-    if (!p.frame_on) return frameless_icon(icon);
-    return render_fixed_icon(icon, p.frame_type, frame_colour, p.fp1, p.fp2, p.fp3, FIXED_SZ);
-}
-
 std::string refusal_text(const BatchPlan& plan, const PlannedOutput& o) {
     if (o.refusal == OutputRefusal::replaces_input)
         return o.file_name + " remplacerait une image source du lot : non écrit";
@@ -112,6 +110,11 @@ std::string refusal_text(const BatchPlan& plan, const PlannedOutput& o) {
 }
 
 }  // namespace
+
+Image _render_fixed(const Image& icon, std::string_view frame_colour, const BatchFixedParams& p) {
+    if (!p.frame_on) return frameless_icon(icon);
+    return render_fixed_icon(icon, p.frame_type, frame_colour, p.fp1, p.fp2, p.fp3, FIXED_SZ);
+}
 
 std::optional<std::string> time_estimate_text(const std::vector<double>& durations, std::size_t total,
                                               std::size_t index) {
@@ -252,7 +255,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
                     icon = fp.tint ? _tint_icon(rotated_picture(o), true, fp.icon_hex) : rotated_picture(o);
                     frame_colour = fp.color_hex;
                 }
-                const Image framed = render_fixed(icon, frame_colour, fp);
+                const Image framed = _render_fixed(icon, frame_colour, fp);
                 log(LogLevel::info, action);
                 _fi_save_png(framed, o.path);
                 rec.animated = false;

@@ -41,6 +41,7 @@
 #include "batch/batch_job.h"
 #include "batch/batch_precheck.h"
 #include "catalogue/icon_record.h"
+#include "imaging/image.h"
 
 namespace elvarin {
 
@@ -77,6 +78,11 @@ struct PictureResult {
 // the second picture or while no picture has succeeded.
 std::optional<std::string> time_estimate_text(const std::vector<double>& durations, std::size_t total,
                                               std::size_t index);
+
+// One fixed icon at 128 × 128 before it is saved: with the frame off, the
+// icon squeezed to 93 × 93 at (17, 17) of a transparent icon; with it on,
+// render_fixed_icon with the record's frame type and parameters.
+Image _render_fixed(const Image& icon, std::string_view frame_colour, const BatchFixedParams& p);
 
 class BatchEngine {
 public:

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
+#include <cstdio>
 #include <thread>
 #include <unistd.h>
 
 #include "batch/batch_engine.h"
 #include "batch/batch_naming.h"
+#include "batch/batch_precheck.h"
+#include "fixed/frame_catalogue.h"
 #include "imaging/codec.h"
 #include "batch/batch_test_text.h"
 #include "support/test_env.h"
@@ -548,6 +552,153 @@ TEST(BatchRun, RunStateCountsAndEstimates) {
     EXPECT_EQ(end.summary.failed, std::vector<std::string>{"b.png"});
     EXPECT_EQ(end.status_line, "Lot terminé — 2/3 fichiers créés APNG");
     EXPECT_EQ(batch_test::mask_seconds(end.lines[0].text), "─── Terminé en #s (2/3 OK, 1 erreur(s))");
+}
+
+// A key the fixed record does not carry takes the run's default, not the
+// Fixed icons tab's start value.
+TEST(BatchRun, FixedRecordDefaultsAreTheRunsOwn) {
+    const BatchFixedParams d;
+    EXPECT_EQ(d.frame_type, FRAMES_TYPES.front());
+    EXPECT_EQ(d.frame_type, "Masque circulaire + badge");
+    EXPECT_EQ(d.color_hex, "#2ab8c8");
+    EXPECT_EQ(d.icon_hex, "#ffffff");
+    EXPECT_EQ(d.fp1, 3.0);
+    EXPECT_EQ(d.fp2, 2.0);
+    EXPECT_EQ(d.fp3, 4.0);
+    EXPECT_TRUE(d.frame_on);
+    EXPECT_TRUE(BatchAnimParams{}.effect_on);
+}
+
+// Without a frame the picture is squeezed, whatever its shape, to 93 × 93 at (17, 17).
+TEST(BatchRun, FramelessIconIsNinetyThreePixelsAtSeventeen) {
+    const Rgba red{220, 30, 30, 255};
+    const Image wide(40, 20, red);
+    BatchFixedParams p;
+    p.frame_on = false;
+    const Image icon = _render_fixed(wide, "#00ff00", p);
+    ASSERT_EQ(icon.width(), 128);
+    ASSERT_EQ(icon.height(), 128);
+    int minx = 128, miny = 128, maxx = -1, maxy = -1;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            if (icon.pixel(x, y).a > 0) {
+                minx = std::min(minx, x), miny = std::min(miny, y);
+                maxx = std::max(maxx, x), maxy = std::max(maxy, y);
+            }
+    EXPECT_EQ(minx, 17);
+    EXPECT_EQ(miny, 17);
+    EXPECT_EQ(maxx, 17 + 93 - 1);
+    EXPECT_EQ(maxy, 17 + 93 - 1);
+    EXPECT_EQ(icon.pixel(17, 17), red);
+    EXPECT_EQ(icon.pixel(64, 64), red) << "no frame colour without a frame";
+    EXPECT_EQ(icon.pixel(109, 109), red);
+}
+
+// A static preview that cannot be written is a warning: the APNG still
+// counts, and its record carries no preview path.
+TEST(BatchRun, FailedStaticPreviewWarnsAndLeavesTheRecordWithout) {
+    TempDir dir;
+    auto job = anim_job({make_picture(dir / "a.png", 16)}, dir / "out");
+    fs::create_directories(dir / "out" / "a_Elvarin_Halo_static_preview.png");
+    const Outcome o = run_all(job);
+    EXPECT_EQ(o.end.summary.ok, 1u);
+    EXPECT_TRUE(o.end.summary.failed.empty());
+    ASSERT_EQ(o.end.summary.records.size(), 1u);
+    EXPECT_FALSE(o.end.summary.records[0].static_preview_path);
+    EXPECT_TRUE(fs::is_regular_file(dir / "out" / "a_Elvarin_Halo.apng"));
+    std::size_t warnings = 0;
+    for (const auto& l : o.log)
+        if (l.text.rfind("  ⚠ Frame statique non générée : ", 0) == 0) {
+            ++warnings;
+            EXPECT_EQ(l.level, LogLevel::warn);
+        }
+    EXPECT_EQ(warnings, 1u);
+    EXPECT_EQ(o.log.back().text.rfind("─── Terminé en ", 0), 0u);
+}
+
+// A colour variant draws the picture and the effect in the variant colour,
+// even when the icon is not colourised otherwise.
+TEST(BatchRun, AnimVariantsPaintPictureAndEffectInTheVariantColour) {
+    TempDir dir;
+    auto job = anim_job({make_picture(dir / "a.png", 24, {220, 40, 40, 255})}, dir / "out");
+    job.anim.variants = true;
+    job.anim.tint_icon = false;
+    job.anim.fx_hex = "#00ff00";
+    job.apng.castrelle_size = false;  // the generator's own pixels, no resampling
+    const Outcome o = run_all(job);
+    ASSERT_EQ(o.end.summary.records.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Image frame = read_png(*o.end.summary.records[k].static_preview_path);
+        int visible = 0, coloured = 0, lit = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (Rgba p = frame.pixel(x, y); p.a > 0) {
+                    ++visible;
+                    if (p.r != p.g || p.g != p.b) ++coloured;
+                    if (p.r > 0) ++lit;
+                }
+        const std::string word = o.end.summary.records[k].color_fr.value_or("");
+        EXPECT_GT(visible, 100) << word;
+        EXPECT_EQ(coloured, 0) << word << ": neither the picture's red nor the effect's green";
+        if (word == "noir") {
+            EXPECT_EQ(lit, 0) << "black stays black through the brightness pulse";
+        }
+    }
+}
+
+// The confirmation's debug lines, and an existing directional output from an
+// earlier run reported as a conflict although the plain name does not exist.
+TEST(BatchRun, ConfirmationDebugLinesAndConflicts) {
+    TempDir dir;
+    std::vector<fs::path> pics;
+    for (const char* n : {"arrow.png", "b.png", "c.png", "d.png"}) pics.push_back(dir / "in" / n);
+    auto job = anim_job(pics, dir / "out");
+    testing::write_file(dir / "out" / "b_Elvarin_Halo.apng", "old");
+    PrecheckResult check = precheck(job);
+    EXPECT_EQ(confirmation_debug_lines(job, check),
+              (std::vector<std::string>{">>> confirm: 4 fichiers, mode=anim",
+                                        "  Test: arrow_Elvarin_Halo.apng → exists=False",
+                                        "  Test: b_Elvarin_Halo.apng → exists=True",
+                                        "  Test: c_Elvarin_Halo.apng → exists=False", "Conflits détectés: 1/4"}));
+
+    job.anim.rotate = true;
+    testing::write_file(dir / "out" / "arrow_Elvarin_Halo_NE.apng", "earlier run");
+    check = precheck(job);
+    EXPECT_EQ(check.existing_names(), std::vector<std::string>{"arrow_Elvarin_Halo_NE.apng"});
+    EXPECT_EQ(confirmation_debug_lines(job, check)[1], "  Test: arrow_Elvarin_Halo.apng → exists=False");
+
+    EXPECT_EQ(policy_debug_line(OverwritePolicy::skip), "Policy choisie: skip");
+    EXPECT_EQ(policy_debug_line(OverwritePolicy::cancel), "Policy choisie: cancel");
+    auto fixed = fixed_job(pics, dir / "out");
+    fixed.policy = OverwritePolicy::overwrite;
+    EXPECT_EQ(run_fixed_debug_line(fixed), "_run_batch fixed: 4 fichiers, policy=overwrite");
+}
+
+// The desktop toolkit sets the process locale from the environment; the log
+// keeps its "." decimals all the same.
+TEST(BatchRun, DurationsUseAPointWhateverTheLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    const char* comma = nullptr;
+    for (const char* name : {"fr_FR.UTF-8", "fr_FR.utf8", "de_DE.UTF-8", "de_DE.utf8", "fr_FR", "de_DE"}) {
+        if (!std::setlocale(LC_ALL, name)) continue;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+        if (std::string(buf) == "1,5") {
+            comma = name;
+            break;
+        }
+    }
+    if (!comma) {
+        std::setlocale(LC_ALL, saved.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma on this machine";
+    }
+    TempDir dir;
+    const Outcome o = run_all(fixed_job({make_picture(dir / "a.png", 16)}, dir / "out"));
+    std::setlocale(LC_ALL, saved.c_str());
+    const auto t = texts(o.log);
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(batch_test::mask_seconds(t[t.size() - 2]), "  ✓ OK en #s") << comma;
+    EXPECT_EQ(batch_test::mask_seconds(t.back()), "─── Terminé en #s (1/1 OK)") << comma;
 }
 
 TEST(BatchRun, ParallelRunHandsResultsOverInListOrder) {
