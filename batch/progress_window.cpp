@@ -130,10 +130,13 @@ ProgressWindow::ProgressWindow(BatchJob job, MainWindow* main, QWidget* parent)
     log_view_->setFont(mono);
     log_view_->setStyleSheet(QString("QTextEdit { background: %1; color: %2; border: 1px solid %3; }").arg(PANEL, TEXT, BORDER));
     lay->addWidget(log_view_, 1);
+    column_ = lay;
+    spacer_index_ = lay->count();
+    lay->addStretch(0);
     const bool shown = show_logs_preference();
     log_view_->setVisible(shown);
+    lay->setStretch(spacer_index_, shown ? 0 : 1);
     details_->setText(qs(t(shown ? "batch_hide_details" : "batch_show_details")));
-    if (!shown) lay->addStretch(1);
 
     bottom_ = new QHBoxLayout();
     bottom_->setSpacing(8);
@@ -153,6 +156,7 @@ ProgressWindow::~ProgressWindow() { next_timer_.stop(); }
 void ProgressWindow::toggle_details() {
     const bool show = !log_view_->isVisible();
     log_view_->setVisible(show);
+    column_->setStretch(spacer_index_, show ? 0 : 1);
     details_->setText(qs(t(show ? "batch_hide_details" : "batch_show_details")));
 }
 

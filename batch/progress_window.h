@@ -18,6 +18,7 @@ class QProgressBar;
 class QPushButton;
 class QTextEdit;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace elvarin {
 
@@ -103,6 +104,8 @@ private:
     QPushButton* details_ = nullptr;
     QTextEdit* log_view_ = nullptr;
     QHBoxLayout* bottom_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
+    int spacer_index_ = -1;  // takes the log's room while the log is hidden
     QPushButton* copy_btn_ = nullptr;
     QPushButton* close_btn_ = nullptr;
     QPushButton* integrate_btn_ = nullptr;
