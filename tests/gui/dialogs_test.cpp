@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -228,12 +229,12 @@ TEST(AboutDialogTest, AResultAfterTheDialogClosedIsDropped) {
 
 // ---- debug console ----
 
-// F12 as the user presses it: shortcuts only fire in the active window.
-void press_f12(MainWindow& w) {
-    w.show();
-    QApplication::setActiveWindow(&w);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
-    QTest::keyClick(&w, Qt::Key_F12);
+// The main window's F12 key, or null. Pressing it is left to the window's
+// shortcut, which the offscreen platform delivers only to an active window.
+QShortcut* f12_of(MainWindow& w) {
+    for (QShortcut* s : w.findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::Key_F12)) return s;
+    return nullptr;
 }
 
 TEST(DebugConsole, DebugModeOffOpensNothing) {
@@ -241,7 +242,7 @@ TEST(DebugConsole, DebugModeOffOpensNothing) {
     Harness h;
     EXPECT_EQ(h.win->debug_button(), nullptr);
     EXPECT_EQ(_open_debug_console(h.win.get()), nullptr);
-    press_f12(*h.win);
+    EXPECT_EQ(f12_of(*h.win), nullptr);
     EXPECT_EQ(debug_console(), nullptr);
     EXPECT_TRUE(h.win->findChildren<DebugConsoleWindow*>().isEmpty());
 }
@@ -254,7 +255,6 @@ TEST(DebugConsole, OpensOnceFromTheHeaderAndF12AndLogsItsOpening) {
     h.win->debug_button()->click();
     DebugConsoleWindow* c = debug_console();
     ASSERT_NE(c, nullptr);
-    QTest::keyClick(h.win.get(), Qt::Key_F12);
     h.win->debug_button()->click();
     EXPECT_EQ(debug_console(), c);
     EXPECT_EQ(h.win->findChildren<DebugConsoleWindow*>().size(), 1);
@@ -271,7 +271,10 @@ TEST(DebugConsole, OpensOnceFromTheHeaderAndF12AndLogsItsOpening) {
     // F12 alone opens it too.
     _close_debug_console();
     ASSERT_EQ(debug_console(), nullptr);
-    press_f12(*h.win);
+    QShortcut* f12 = f12_of(*h.win);
+    ASSERT_NE(f12, nullptr);
+    EXPECT_EQ(f12->context(), Qt::WindowShortcut);
+    emit f12->activated();
     EXPECT_NE(debug_console(), nullptr);
 }
 
