@@ -341,6 +341,49 @@ TEST(BatchRun, ClosingTheProgressWindowStopsAfterTheCurrentPicture) {
     wait_for_workers();
 }
 
+TEST(BatchRun, AllPicturesFailingGiveNoRecordNoIntegrationAndNoFolder) {
+    testing::TempDir src;
+    testing::write_file(src / "x.png", "garbage");
+    testing::write_file(src / "y.svg", "<svg");
+    Harness h;
+    h.win->tabs()->setCurrentIndex(1);
+    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, {(src / "x.png").string(), (src / "y.svg").string()});
+    QPointer<ProgressWindow> pw = run_to_end(w);
+    ASSERT_TRUE(pw);
+    EXPECT_EQ(pw->integrate_button(), nullptr);
+    EXPECT_EQ(pw->header_label()->text(), q(t("batch_done_errors", {{"n", 2}})));
+    EXPECT_EQ(pw->counter_label()->text(), "0 / 2");
+    ASSERT_TRUE(pw->summary());
+    EXPECT_EQ(pw->summary()->folder(), QString());
+    EXPECT_EQ(pw->summary()->names_box(), nullptr);
+    EXPECT_EQ(pw->summary()->open_folder_button(), nullptr);
+    EXPECT_EQ(pw->summary()->integrate_button(), nullptr);
+    EXPECT_EQ(h.win->fixed_tab()->status(), QString::fromUtf8("Lot terminé — 0/2 fichiers créés PNG"));
+    close_windows();
+    wait_for_workers();
+}
+
+TEST(BatchRun, ABatchWindowClosedDuringTheQuestionRunsNothing) {
+    testing::TempDir src;
+    const auto a = write_picture(src.path(), "a.png", 20, 20).string();
+    testing::write_file(src / "a_Elvarin_Halo_classique.png", "old");
+    Harness h;
+    h.win->tabs()->setCurrentIndex(1);
+    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, {a});
+    set_existing_files_asker([&](QWidget*, const std::vector<std::string>&) {
+        w->close();  // the window goes away while the question is open
+        return OverwritePolicy::overwrite;
+    });
+    QSignalSpy started(w.data(), &BatchWindow::run_started);
+    w->run_button()->click();
+    set_existing_files_asker(nullptr);
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(testing::read_file(src / "a_Elvarin_Halo_classique.png"), "old");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+    wait_for_workers();
+}
+
 TEST(BatchRun, LogVisibilityFollowsThePreferenceAndTheToggle) {
     for (bool saved : {false, true}) {
         testing::ScopedAppData appdata;
