@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DELVARIN_BENCH=OFF
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DELVARIN_BENCH=OFF
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: the desktop window cannot open here. Use $(pwd)/build/elvarin-cli instead (build/elvarin-cli --help)."
   exit 0

@@ -8,8 +8,8 @@ scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 (cd build && ctest --output-on-failure -j "$jobs")
 
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DELVARIN_SANITIZE=ON -DELVARIN_GUI=OFF -DELVARIN_BENCH=OFF
+scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Release -DELVARIN_SANITIZE=ON -DELVARIN_GUI=OFF -DELVARIN_BENCH=OFF
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
