@@ -48,8 +48,6 @@ AnimationsTab::AnimationsTab(MainWindow& win, QWidget* parent) : QWidget(parent)
     fit_card_column(column);
 
     connect(panel_->drop_zone(), &DropZone::dropped, this, [this](const QStringList& p) { win_.handle_drop(p); });
-    connect(panel_->drop_zone(), &DropZone::folders_dropped, this,
-            [this](const QStringList& d) { win_.handle_dropped_folders(d); });
     connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_._open_file(); });
     connect(panel_->main_button(), &QPushButton::clicked, this, [this] { create_apng(); });
     connect(panel_->second_button(), &QPushButton::clicked, this, [this] { win_.batch_process(); });

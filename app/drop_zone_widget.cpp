@@ -63,13 +63,6 @@ QStringList DropZone::paths_of(const QMimeData& data) {
     return files;
 }
 
-QStringList DropZone::folders_of(const QMimeData& data) {
-    QStringList dirs;
-    for (const QString& p : candidates(data))
-        if (QFileInfo(p).isDir()) dirs << p;
-    return dirs;
-}
-
 void DropZone::dragEnterEvent(QDragEnterEvent* e) {
     if (e->mimeData()->hasUrls() || e->mimeData()->hasText()) e->acceptProposedAction();
 }
@@ -81,12 +74,8 @@ void DropZone::dragMoveEvent(QDragMoveEvent* e) {
 void DropZone::dropEvent(QDropEvent* e) {
     const QStringList files = paths_of(*e->mimeData());
     e->acceptProposedAction();
-    if (!files.isEmpty()) {
-        emit dropped(files);
-        return;
-    }
-    const QStringList dirs = folders_of(*e->mimeData());
-    if (!dirs.isEmpty()) emit folders_dropped(dirs);
+    // A drop that names no existing file (a folder, a vanished file) is ignored quietly.
+    if (!files.isEmpty()) emit dropped(files);
 }
 
 void DropZone::mouseReleaseEvent(QMouseEvent* e) {

@@ -25,13 +25,10 @@ public:
     // The paths a drop carries: local files of its URLs, else its text parsed
     // the brace-quoted way; only existing regular files remain.
     static QStringList paths_of(const QMimeData& data);
-    // Existing folders named by a drop that carried no file (told to the user).
-    static QStringList folders_of(const QMimeData& data);
 
 signals:
     void clicked();
     void dropped(const QStringList& paths);
-    void folders_dropped(const QStringList& folders);
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override;

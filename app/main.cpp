@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimer>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -64,15 +65,6 @@ void apply_dark_appearance(QApplication& app) {
     app.setFont(ui_font(10));
     app.setStyleSheet(application_style_sheet());
 }
-
-// The windows built by other parts of the program plug into the main window
-// and the export summary here:
-//   MainWindow::hooks().run_batch_with_paths  the batch window (it stores the last batch list)
-//   MainWindow::hooks().open_settings / open_about / open_debug_console / close_debug_console
-//   MainWindow::hooks().startup_update_check  run UPDATE_CHECK_DELAY_MS after start
-//   ExportSummaryDialog::set_integration_opener  the integration dialog (shows the Integrate button)
-// Until a hook is set the main window says the window is not available yet.
-void install_window_hooks() {}
 
 bool wants_screenshot(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
@@ -129,6 +121,9 @@ int main(int argc, char** argv) {
 #endif
     ElvarinApplication app(argc, argv);
     QApplication::setApplicationName("Elvarin");
+    // Qt adopts the user's locale for the C library; numbers in file texts, logs
+    // and messages ("1.5s", "12.5 fps") must keep their decimal point.
+    std::setlocale(LC_NUMERIC, "C");
 
     std::vector<std::string> args;
     const QStringList qargs = QApplication::arguments();
@@ -142,8 +137,9 @@ int main(int argc, char** argv) {
     }
     elvarin::set_debug_mode(opts.debug);
     apply_dark_appearance(app);
+    // The batch window and the integration dialog plug into the main window's
+    // and the export summary's hooks (tests run the main window without them).
     elvarin::install_batch_and_integration();
-    install_window_hooks();
 
     auto* win = new elvarin::MainWindow();
     win->setAttribute(Qt::WA_DeleteOnClose);

@@ -230,14 +230,6 @@ void MainWindow::handle_drop_text(const QString& text) {
     });
 }
 
-void MainWindow::handle_dropped_folders(const QStringList& folders) {
-    if (folders.isEmpty()) return;
-    // A folder is no picture; saying so beats a drop that silently does nothing.
-    set_drop_zones(QString::fromUtf8("  ⚠  Erreur chargement : ") + folders.first() +
-                       QString::fromUtf8(" est un dossier"),
-                   ORANGE);
-}
-
 void MainWindow::_open_file() {
     guarded("open", [&] {
         if (!state_.last_batch_list.empty()) {

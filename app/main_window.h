@@ -74,7 +74,6 @@ public:
     // Picture intake.
     void handle_drop(const QStringList& paths);
     void handle_drop_text(const QString& text);
-    void handle_dropped_folders(const QStringList& folders);
     void _open_file();
     // Starts loading one picture; `picture_loaded` or `load_failed` follows.
     void _load(const QString& path);

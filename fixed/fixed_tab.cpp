@@ -47,8 +47,6 @@ FixedTab::FixedTab(MainWindow& win, QWidget* parent) : QWidget(parent), win_(win
     connect(refresh_timer_, &QTimer::timeout, this, [this] { _fi_do_refresh(); });
 
     connect(panel_->drop_zone(), &DropZone::dropped, this, [this](const QStringList& p) { win_.handle_drop(p); });
-    connect(panel_->drop_zone(), &DropZone::folders_dropped, this,
-            [this](const QStringList& d) { win_.handle_dropped_folders(d); });
     connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_._open_file(); });
     connect(panel_->main_button(), &QPushButton::clicked, this, [this] { create_fixed_png(); });
     connect(panel_->second_button(), &QPushButton::clicked, this, [this] { win_.batch_process(); });

@@ -128,7 +128,6 @@ TEST(Intake, DropsOfUrlsAndOfBracedTextLoadOnePicture) {
     QMimeData folder;
     folder.setUrls({QUrl::fromLocalFile(q(dir.path().string()))});
     EXPECT_TRUE(DropZone::paths_of(folder).isEmpty());
-    EXPECT_EQ(DropZone::folders_of(folder).size(), 1);
 }
 
 TEST(Intake, SeveralFilesGoToTheBatchWindowAndClicksReopenIt) {
