@@ -1,9 +1,8 @@
 #include "cli/anim_options.h"
 
-#include <sstream>
 
 #include "animated/effect_catalogue.h"
-#include "cli/fixed_options.h"
+#include "cli/args.h"
 
 namespace elvarin::cli {
 
@@ -27,31 +26,6 @@ void add_anim_options(std::set<std::string>& value_options, std::set<std::string
     flags.insert("effect-off");
 }
 
-namespace {
-
-std::string number_text(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
-
-double ranged(const Args& args, const std::string& option, const ParamSpec& spec) {
-    const double v = args.number(option).value_or(spec.def);
-    if (v < spec.min || v > spec.max) {
-        throw UsageError("--" + option + " must be between " + number_text(spec.min) + " and " + number_text(spec.max) +
-                         ", not " + number_text(v));
-    }
-    return v;
-}
-
-std::string quoted_list(auto names) {
-    std::string out;
-    for (const auto& n : names) out += (out.empty() ? "\"" : ", \"") + std::string(n) + "\"";
-    return out;
-}
-
-}  // namespace
-
 AnimParams anim_params_from_args(const Args& args) {
     AnimParams p;
     if (auto e = args.get("effect")) {
@@ -67,22 +41,22 @@ AnimParams anim_params_from_args(const Args& args) {
         p.preset = *s;
     }
     const EffectParamRow& row = effect_param_row(p.effect);
-    if (args.has("effect") || args.has("ep1")) p.ep1 = ranged(args, "ep1", row.ep1);
+    if (args.has("effect") || args.has("ep1")) p.ep1 = args.number_within("ep1", row.ep1.def, row.ep1.min, row.ep1.max);
     if (row.has_ep2()) {
-        if (args.has("effect") || args.has("ep2")) p.ep2 = ranged(args, "ep2", row.ep2);
+        if (args.has("effect") || args.has("ep2")) p.ep2 = args.number_within("ep2", row.ep2.def, row.ep2.min, row.ep2.max);
     } else if (args.has("ep2")) {
         throw UsageError("the effect " + p.effect + " has no second parameter (--ep2)");
     } else {
         p.ep2 = row.ep2.def;
     }
-    p.opacity = ranged(args, "opacity", ANIM_OPACITY);
-    p.margin = ranged(args, "margin", ANIM_MARGIN);
-    p.thickness = ranged(args, "thickness", ANIM_THICKNESS);
-    p.delay = ranged(args, "delay", ANIM_DELAY);
-    if (auto c = args.get("fx-color")) p.fx_hex = parse_colour_option(*c, "fx-color");
+    p.opacity = args.number_within("opacity", ANIM_OPACITY.def, ANIM_OPACITY.min, ANIM_OPACITY.max);
+    p.margin = args.number_within("margin", ANIM_MARGIN.def, ANIM_MARGIN.min, ANIM_MARGIN.max);
+    p.thickness = args.number_within("thickness", ANIM_THICKNESS.def, ANIM_THICKNESS.min, ANIM_THICKNESS.max);
+    p.delay = args.number_within("delay", ANIM_DELAY.def, ANIM_DELAY.min, ANIM_DELAY.max);
+    if (auto c = args.get("fx-color")) p.fx_hex = colour_option(*c, "fx-color");
     if (auto c = args.get("tint")) {
         p.tint_icon = true;
-        p.icon_hex = parse_colour_option(*c, "tint");
+        p.icon_hex = colour_option(*c, "tint");
     }
     p.effect_on = !args.flag("effect-off");
     return p;

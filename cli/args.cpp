@@ -1,8 +1,10 @@
 #include "cli/args.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 namespace elvarin::cli {
 
@@ -70,6 +72,32 @@ std::optional<double> Args::number(const std::string& name) const {
     if (v->empty() || *end != '\0' || errno == ERANGE || !std::isfinite(d))
         throw UsageError("--" + name + " needs a number, not '" + *v + "'");
     return d;
+}
+
+namespace {
+std::string number_text(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+}  // namespace
+
+double Args::number_within(const std::string& name, double def, double min, double max) const {
+    const double v = number(name).value_or(def);
+    if (v < min || v > max)
+        throw UsageError("--" + name + " must be between " + number_text(min) + " and " + number_text(max) + ", not " +
+                         number_text(v));
+    return v;
+}
+
+std::string colour_option(const std::string& text, const std::string& option) {
+    std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+    bool ok = digits.size() == 6;
+    for (char c : digits) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
+    if (!ok) throw UsageError("--" + option + " needs a colour #RRGGBB, not '" + text + "'");
+    std::string out = "#";
+    for (char c : digits) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
 }
 
 std::optional<long> Args::integer(const std::string& name) const {

@@ -32,6 +32,8 @@ public:
 
     // A finite number, or UsageError naming the option.
     std::optional<double> number(const std::string& name) const;
+    // The option's number (def when absent), refused outside [min, max].
+    double number_within(const std::string& name, double def, double min, double max) const;
     std::optional<long> integer(const std::string& name) const;
 
 private:
@@ -40,5 +42,16 @@ private:
     std::set<std::string> flags_;
     std::map<std::string, std::vector<std::string>> values_;
 };
+
+// "#rrggbb" from "#RRGGBB" or "RRGGBB"; anything else is a UsageError naming the option.
+std::string colour_option(const std::string& text, const std::string& option);
+
+// "a", "b", "c" — for messages listing the accepted names.
+template <typename Names>
+std::string quoted_list(const Names& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "\"" : ", \"") + std::string(n) + "\"";
+    return out;
+}
 
 }  // namespace elvarin::cli

@@ -1,8 +1,5 @@
 #include "cli/fixed_options.h"
 
-#include <cctype>
-#include <cmath>
-#include <sstream>
 
 #include "fixed/frame_catalogue.h"
 
@@ -24,52 +21,22 @@ void add_fixed_options(std::set<std::string>& value_options, std::set<std::strin
     flags.insert("no-frame");
 }
 
-std::string parse_colour_option(const std::string& text, const std::string& option) {
-    std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
-    bool ok = digits.size() == 6;
-    for (char c : digits) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
-    if (!ok) throw UsageError("--" + option + " needs a colour #RRGGBB, not '" + text + "'");
-    std::string out = "#";
-    for (char c : digits) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-namespace {
-
-std::string number_text(double v) {
-    std::ostringstream s;
-    s << v;
-    return s.str();
-}
-
-double ranged(const Args& args, const std::string& option, const ParamSpec& spec) {
-    double v = args.number(option).value_or(spec.def);
-    if (v < spec.min || v > spec.max)
-        throw UsageError("--" + option + " must be between " + number_text(spec.min) + " and " +
-                         number_text(spec.max) + ", not " + number_text(v));
-    return v;
-}
-
-}  // namespace
-
 FixedParams fixed_params_from_args(const Args& args) {
     FixedParams p;
     if (auto frame = args.get("frame")) {
         if (!is_frame_type(*frame)) {
-            std::string known;
-            for (auto name : FRAMES_TYPES) known += (known.empty() ? "\"" : ", \"") + std::string(name) + "\"";
-            throw UsageError("unknown frame type '" + *frame + "'; known types: " + known);
+            throw UsageError("unknown frame type '" + *frame + "'; known types: " + quoted_list(FRAMES_TYPES));
         }
         p.frame_type = *frame;
     }
     const FrameParamRow* row = frame_param_row(p.frame_type);
-    p.fp1 = ranged(args, "fp1", row->fp1);
-    p.fp2 = ranged(args, "fp2", row->fp2);
-    p.fp3 = ranged(args, "fp3", FRAME_FP3);
-    if (auto c = args.get("color")) p.color_hex = parse_colour_option(*c, "color");
+    p.fp1 = args.number_within("fp1", row->fp1.def, row->fp1.min, row->fp1.max);
+    p.fp2 = args.number_within("fp2", row->fp2.def, row->fp2.min, row->fp2.max);
+    p.fp3 = args.number_within("fp3", FRAME_FP3.def, FRAME_FP3.min, FRAME_FP3.max);
+    if (auto c = args.get("color")) p.color_hex = colour_option(*c, "color");
     if (auto c = args.get("tint")) {
         p.tint = true;
-        p.icon_hex = parse_colour_option(*c, "tint");
+        p.icon_hex = colour_option(*c, "tint");
     }
     p.frame_on = !args.flag("no-frame");
     return p;

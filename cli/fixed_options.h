@@ -17,10 +17,6 @@ void add_fixed_options(std::set<std::string>& value_options, std::set<std::strin
 // as the Fixed icons tab does when the type is picked. Throws UsageError.
 FixedParams fixed_params_from_args(const Args& args);
 
-// "#" and six hexadecimal digits (the "#" may be left out); the colour as
-// "#rrggbb", or UsageError naming the option.
-std::string parse_colour_option(const std::string& text, const std::string& option);
-
 // The option lines for a usage text.
 extern const char* const FIXED_OPTIONS_USAGE;
 

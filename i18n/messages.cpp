@@ -44,28 +44,28 @@ std::string plain_text(const MessageValue& value) {
 
 // A format specification: [width][.precision][type] with type d, f, F or s.
 // Anything else, or a type that does not suit the value, fails.
-std::string formatted(const MessageValue& value, std::string_view spec) {
-    if (spec.empty()) return plain_text(value);
+std::string formatted(const MessageValue& value, std::string_view format_spec) {
+    if (format_spec.empty()) return plain_text(value);
     std::size_t pos = 0;
     auto read_number = [&]() -> std::optional<int> {
         std::size_t start = pos;
-        while (pos < spec.size() && spec[pos] >= '0' && spec[pos] <= '9') ++pos;
+        while (pos < format_spec.size() && format_spec[pos] >= '0' && format_spec[pos] <= '9') ++pos;
         if (pos == start) return std::nullopt;
         int n = 0;
-        auto r = std::from_chars(spec.data() + start, spec.data() + pos, n);
+        auto r = std::from_chars(format_spec.data() + start, format_spec.data() + pos, n);
         if (r.ec != std::errc() || n > 1000) throw FormatFailure{};
         return n;
     };
     const int width = read_number().value_or(0);
     std::optional<int> precision;
-    if (pos < spec.size() && spec[pos] == '.') {
+    if (pos < format_spec.size() && format_spec[pos] == '.') {
         ++pos;
         precision = read_number();
         if (!precision) throw FormatFailure{};
     }
     char type = 0;
-    if (pos < spec.size()) type = spec[pos++];
-    if (pos != spec.size()) throw FormatFailure{};
+    if (pos < format_spec.size()) type = format_spec[pos++];
+    if (pos != format_spec.size()) throw FormatFailure{};
 
     const auto& v = value.value();
     const bool is_text = std::holds_alternative<std::string>(v);
@@ -135,14 +135,14 @@ std::string substitute(std::string_view text, const MessageValues& values) {
         const std::string_view field = text.substr(i + 1, close - i - 1);
         const std::size_t colon = field.find(':');
         const std::string_view name = field.substr(0, colon);
-        const std::string_view spec = colon == std::string_view::npos ? std::string_view{} : field.substr(colon + 1);
+        const std::string_view format_spec = colon == std::string_view::npos ? std::string_view{} : field.substr(colon + 1);
         // Positional fields, attribute access and conversions have no named value to take.
         if (name.empty() || name.find_first_of(".[!") != std::string_view::npos ||
             name.find_first_not_of("0123456789") == std::string_view::npos)
             throw FormatFailure{};
         const MessageValue* value = find_value(values, name);
         if (!value) throw FormatFailure{};
-        out += formatted(*value, spec);
+        out += formatted(*value, format_spec);
         i = close;
     }
     return out;
