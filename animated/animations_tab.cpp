@@ -1,6 +1,5 @@
 #include "animated/animations_tab.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
@@ -12,10 +11,8 @@
 
 #include "animated/animated_export.h"
 #include "animated/export_summary_dialog.h"
-#include "app/debug_log.h"
 #include "app/drop_zone_widget.h"
 #include "app/main_window.h"
-#include "app/palette.h"
 #include "app/preview_panel_widget.h"
 #include "app/style_widget.h"
 #include "i18n/messages.h"
@@ -69,12 +66,9 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     _card_title(card, qs(t("card_effect_animated")));
     auto* cl = static_cast<QVBoxLayout*>(card->layout());
 
-    QWidget* row = _row(cl);
-    effect_on_ = check_box(row, qs(t("checkbox_apply_effect")), &p.effect_on, true, [this](bool) { refresh(); });
-    hbox(row)->addWidget(effect_on_);
-    hbox(row)->addStretch(1);
+    effect_on_ = _check_row(cl, qs(t("checkbox_apply_effect")), &p.effect_on, true, [this](bool) { refresh(); });
 
-    row = _row(cl);
+    QWidget* row = _row(cl);
     hbox(row)->addWidget(_lbl(row, qs(t("lbl_effect")), true, false, 60));
     effect_combo_ = combo(row, 148);
     for (auto e : EFFECTS) effect_combo_->addItem(qs(_effect_disp(e)));
@@ -152,58 +146,16 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     hbox(row)->addStretch(1);
 
     // Card 3: colours.
-    card = _card(column);
-    _card_title(card, qs(t("card_colors")));
-    cl = static_cast<QVBoxLayout*>(card->layout());
-
-    row = _row(cl);
-    tint_ = check_box(row, qs(t("checkbox_colorize_icon")), &p.tint_icon, false, [this](bool) { refresh(); });
-    hbox(row)->addWidget(tint_);
-    hbox(row)->addStretch(1);
-
-    row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_icon")), true, false, 55));
-    icon_btn_ = colour_button(row, qs(p.icon_hex));
-    connect(icon_btn_, &QPushButton::clicked, this, [this] { _pick("icon"); });
-    hbox(row)->addWidget(icon_btn_);
-    sync_btn_ = sync_button(row);
-    connect(sync_btn_, &QPushButton::clicked, this, [this] { _toggle_sync(); });
-    hbox(row)->addWidget(sync_btn_);
-    hbox(row)->addSpacing(10);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_effect")), true, false, 45));
-    fx_btn_ = colour_button(row, qs(p.fx_hex));
-    connect(fx_btn_, &QPushButton::clicked, this, [this] { _pick("fx"); });
-    hbox(row)->addWidget(fx_btn_);
-    hbox(row)->addStretch(1);
-
-    row = _row(cl, 0, 0);
-    sync_label_ = new QLabel(row);
-    sync_label_->setFont(ui_font(8));
-    sync_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
-    hbox(row)->addWidget(sync_label_);
-    hbox(row)->addStretch(1);
-
-    row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_quick")), true, false, 55));
-    for (std::size_t i = 0; i < QUICK_COLOURS.size(); ++i) {
-        const QString hex = QUICK_COLOURS[i];
-        swatches_[i] = swatch_button(row, hex);
-        connect(swatches_[i], &QPushButton::clicked, this, [this, hex] { _quick_color(hex); });
-        hbox(row)->addWidget(swatches_[i]);
-    }
-    hbox(row)->addStretch(1);
+    colours_.build(column, {&p.tint_icon, &p.icon_hex, &p.fx_hex, &st().colour_sync},
+                   {"lbl_effect", 45, "sync_lbl_effect_eq_icon"},
+                   {[this](bool) { refresh(); }, [this] { _pick("icon"); }, [this] { _toggle_sync(); },
+                    [this] { _pick("fx"); }, [this](const QString& hex) { _quick_color(hex); }});
 
     // Card 4: what an export writes. These boxes only store their state.
     card = _card(column);
     _card_title(card, qs(t("card_export")));
     cl = static_cast<QVBoxLayout*>(card->layout());
-    auto add_box = [&](const char* key, bool* bound) {
-        QWidget* r = _row(cl);
-        QCheckBox* b = check_box(r, qs(t(key)), bound, false);
-        hbox(r)->addWidget(b);
-        hbox(r)->addStretch(1);
-        return b;
-    };
+    auto add_box = [&](const char* key, bool* bound) { return _check_row(cl, qs(t(key)), bound, false); };
     keep_frames_ = add_box("checkbox_keep_frames", &st().keep_frames);
     castrelle_ = add_box("checkbox_castrelle_size", &st().castrelle_size);
     directions_ = add_box("checkbox_8directions", &st().directions);
@@ -211,14 +163,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
 }
 
 void AnimationsTab::guarded(const char* what, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        win_.set_anim_status_sticky(QString::fromUtf8("⚠  Erreur : ") + qs(sanitize_utf8(e.what())));
-        dbg(std::string(what) + ": " + e.what(), "ERR");
-    } catch (...) {
-        win_.set_anim_status_sticky(QString::fromUtf8("⚠  Erreur : ?"));
-    }
+    guard_tab_action(what, body, [this](const QString& line) { win_.set_anim_status_sticky(line); });
 }
 
 void AnimationsTab::refresh() { win_.debounced_refresh(); }
@@ -284,20 +229,9 @@ void AnimationsTab::set_opacity(double v) {
     opacity_value_->setText(qs(opacity_value_label(v)));
 }
 
-void AnimationsTab::set_sync(bool on) {
-    st().colour_sync = on;
-    paint_sync_button(sync_btn_, on);
-    sync_label_->setText(on ? qs(t("sync_lbl_effect_eq_icon")) : QString());
-}
-
 void AnimationsTab::_toggle_sync() {
     guarded("sync", [&] {
-        const bool on = !st().colour_sync;
-        if (on) {
-            st().params.fx_hex = st().params.icon_hex;
-            paint_colour_button(fx_btn_, qs(st().params.fx_hex));
-        }
-        set_sync(on);
+        colours_.toggle_sync();
         refresh();
     });
 }
@@ -306,10 +240,10 @@ void AnimationsTab::_quick_color(const QString& hex) {
     guarded("quick", [&] {
         AnimParams& p = st().params;
         p.fx_hex = hex.toStdString();
-        paint_colour_button(fx_btn_, hex);
+        paint_colour_button(colours_.second_button(), hex);
         if (st().colour_sync) {
             p.icon_hex = p.fx_hex;
-            paint_colour_button(icon_btn_, hex);
+            paint_colour_button(colours_.icon_button(), hex);
         }
         refresh();
     });
@@ -322,16 +256,7 @@ void AnimationsTab::_pick(const QString& target) {
         const QString title = qs(t(icon ? "colorpicker_icon_title" : "colorpicker_effect_title"));
         const auto chosen = win_.choosers().colour(this, title, QColor(qs(icon ? p.icon_hex : p.fx_hex)));
         if (!chosen || !chosen->isValid()) return;
-        const std::string hex = chosen->name(QColor::HexRgb).toStdString();
-        if (icon) {
-            p.icon_hex = hex;
-            if (st().colour_sync) p.fx_hex = hex;
-        } else {
-            set_sync(false);
-            p.fx_hex = hex;
-        }
-        paint_colour_button(icon_btn_, qs(p.icon_hex));
-        paint_colour_button(fx_btn_, qs(p.fx_hex));
+        colours_.take_picked(icon, chosen->name(QColor::HexRgb).toStdString());
         refresh();
     });
 }
@@ -361,10 +286,7 @@ void AnimationsTab::create_apng() {
             const AnimParams snapshot = a.params;
             ExportOutcome out;
             {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                struct Restore {
-                    ~Restore() { QApplication::restoreOverrideCursor(); }
-                } restore;
+                WaitCursor busy;
                 out = export_animated_family(s.source, s.picture_path, snapshot, a.directions, a.variants,
                                              std::filesystem::path(folder->toStdString()), a.apng_options());
             }
@@ -374,9 +296,7 @@ void AnimationsTab::create_apng() {
             }
             const int n = static_cast<int>(out.file_names.size());
             win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + QString::number(n) + " APNG exporte(s)");
-            QStringList names;
-            for (const auto& f : out.file_names) names << qs(f);
-            _show_export_summary(n, *folder, names, out.records, &win_);
+            _show_export_summary(n, *folder, qs_list(out.file_names), out.records, &win_);
             return;
         }
 
@@ -403,9 +323,7 @@ void AnimationsTab::create_apng() {
             return;
         }
         win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
-        QStringList names;
-        for (const auto& f : out.file_names) names << qs(f);
-        _show_export_summary(1, qs(path_text(out.folder)), names, out.records, &win_);
+        _show_export_summary(1, qs(path_text(out.folder)), qs_list(out.file_names), out.records, &win_);
     });
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "animated/effect_catalogue.h"
+#include "app/colour_card_widget.h"
 
 class QCheckBox;
 class QComboBox;
@@ -64,12 +65,12 @@ public:
     QLabel* thickness_value() const { return thickness_value_; }
     ValueSlider* opacity_slider() const { return opacity_slider_; }
     QLabel* opacity_value() const { return opacity_value_; }
-    QCheckBox* tint_box() const { return tint_; }
-    QPushButton* icon_colour_button() const { return icon_btn_; }
-    QPushButton* fx_colour_button() const { return fx_btn_; }
-    QPushButton* sync_btn() const { return sync_btn_; }
-    QLabel* sync_label() const { return sync_label_; }
-    const std::array<QPushButton*, 8>& swatches() const { return swatches_; }
+    QCheckBox* tint_box() const { return colours_.tint(); }
+    QPushButton* icon_colour_button() const { return colours_.icon_button(); }
+    QPushButton* fx_colour_button() const { return colours_.second_button(); }
+    QPushButton* sync_btn() const { return colours_.sync_btn(); }
+    QLabel* sync_label() const { return colours_.sync_label(); }
+    const std::array<QPushButton*, 8>& swatches() const { return colours_.swatches(); }
     QCheckBox* keep_frames_box() const { return keep_frames_; }
     QCheckBox* castrelle_box() const { return castrelle_; }
     QCheckBox* directions_box() const { return directions_; }
@@ -85,7 +86,6 @@ public:
 
 private:
     void build_cards(QVBoxLayout* column);
-    void set_sync(bool on);
     void refresh();
     void guarded(const char* what, const std::function<void()>& body);
     AnimTabState& st();
@@ -108,21 +108,12 @@ private:
     QLabel* thickness_value_ = nullptr;
     ValueSlider* opacity_slider_ = nullptr;
     QLabel* opacity_value_ = nullptr;
-    QCheckBox* tint_ = nullptr;
-    QPushButton* icon_btn_ = nullptr;
-    QPushButton* fx_btn_ = nullptr;
-    QPushButton* sync_btn_ = nullptr;
-    QLabel* sync_label_ = nullptr;
-    std::array<QPushButton*, 8> swatches_{};
+    ColourCard colours_;
     QCheckBox* keep_frames_ = nullptr;
     QCheckBox* castrelle_ = nullptr;
     QCheckBox* directions_ = nullptr;
     QCheckBox* variants_ = nullptr;
     PreviewPanel* panel_ = nullptr;
 };
-
-// The quick colours of both tabs, in their order.
-inline constexpr std::array<const char*, 8> QUICK_COLOURS{"#00ccdd", "#ffffff", "#000000", "#ff6600",
-                                                          "#ffcc00", "#00ff88", "#ff3366", "#8844ff"};
 
 }  // namespace elvarin

@@ -6,11 +6,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <exception>
+#include <string>
 
+#include "app/debug_log.h"
 #include "app/drop_zone_widget.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
 #include "i18n/messages.h"
+#include "platform/files.h"
 
 namespace elvarin {
 
@@ -117,6 +121,18 @@ void fit_card_column(QVBoxLayout* column) {
     // them. The window is as tall as the screen, so the scroll bar is rare and
     // may then overlap the cards' right margin.
     scroll->setMinimumWidth(content->sizeHint().width());
+}
+
+void guard_tab_action(const char* what, const std::function<void()>& body,
+                      const std::function<void(const QString&)>& report) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        report(QString::fromUtf8("⚠  Erreur : ") + qs(sanitize_utf8(e.what())));
+        dbg(std::string(what) + ": " + e.what(), "ERR");
+    } catch (...) {
+        report(QString::fromUtf8("⚠  Erreur : ?"));
+    }
 }
 
 }  // namespace elvarin

@@ -3,6 +3,7 @@
 // and, on the right (share 3), the drop zone, the 300 px preview, the file
 // information, the two command buttons and the tab's status line.
 #include <QFrame>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -40,5 +41,11 @@ private:
 QVBoxLayout* build_tab_body(QWidget* tab, PreviewPanel*& panel, const QString& main_action, const QString& second_action);
 // Gives the card column the width its rows need, once the cards are built.
 void fit_card_column(QVBoxLayout* column);
+
+// Runs a tab's handler; an error ends up in the tab's status line through
+// `report` ("⚠  Erreur : " and its text) and in the debug log under `what`,
+// instead of escaping into the event loop.
+void guard_tab_action(const char* what, const std::function<void()>& body,
+                      const std::function<void(const QString&)>& report);
 
 }  // namespace elvarin

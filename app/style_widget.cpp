@@ -1,5 +1,6 @@
 #include "app/style_widget.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <algorithm>
@@ -10,6 +11,16 @@
 namespace elvarin {
 
 std::string std_string(const QString& s) { return s.toStdString(); }
+
+QStringList qs_list(const std::vector<std::string>& items) {
+    QStringList out;
+    out.reserve(static_cast<qsizetype>(items.size()));
+    for (const auto& s : items) out << qs(s);
+    return out;
+}
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 QFont ui_font(int point_size, bool bold) {
     QFont f(FONT_FAMILY, point_size, bold ? QFont::Bold : QFont::Normal);
@@ -215,6 +226,16 @@ QCheckBox* check_box(QWidget* parent, const QString& text, bool* bound, bool bol
         if (on_change) on_change(on);
     });
     return c;
+}
+
+QCheckBox* _check_row(QVBoxLayout* parent, const QString& text, bool* bound, bool bold,
+                      std::function<void(bool)> on_change) {
+    QWidget* row = _row(parent);
+    QCheckBox* b = check_box(row, text, bound, bold, std::move(on_change));
+    auto* lay = static_cast<QHBoxLayout*>(row->layout());
+    lay->addWidget(b);
+    lay->addStretch(1);
+    return b;
 }
 
 QString application_style_sheet() {

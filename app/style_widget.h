@@ -6,15 +6,27 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QString>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace elvarin {
 
 inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 inline QString qs(const char* s) { return QString::fromUtf8(s); }
 std::string std_string(const QString& s);
+QStringList qs_list(const std::vector<std::string>& items);
+
+// The busy cursor over the whole application while it lives.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 // The interface font: "Segoe UI" where it exists, otherwise the system's sans
 // serif with the emoji and symbol fonts behind it.
@@ -70,6 +82,9 @@ void paint_sync_button(QPushButton* b, bool on);
 QPushButton* action_button(QWidget* parent, const QString& text, bool main_action);  // 42 px, bold 13
 QCheckBox* check_box(QWidget* parent, const QString& text, bool* bound, bool bold,
                      std::function<void(bool)> on_change = {});
+// A row (see _row) holding one check box on its left.
+QCheckBox* _check_row(QVBoxLayout* parent, const QString& text, bool* bound, bool bold,
+                      std::function<void(bool)> on_change = {});
 
 // The application-wide style sheet: dark appearance and the palette.
 QString application_style_sheet();

@@ -1,6 +1,5 @@
 #include "fixed/fixed_tab.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -11,10 +10,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "animated/animations_tab.h"
 #include "animated/effect_catalogue.h"
 #include "animated/export_summary_dialog.h"
-#include "app/debug_log.h"
 #include "app/drop_zone_widget.h"
 #include "app/main_window.h"
 #include "app/palette.h"
@@ -71,11 +68,8 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     _card_title(card, qs(t("card_frame")));
     auto* cl = static_cast<QVBoxLayout*>(card->layout());
 
-    QWidget* row = _row(cl);
-    frame_on_ = check_box(row, qs(t("checkbox_apply_frame")), &p.frame_on, true,
-                          [this](bool on) { _on_fi_frame_on_change(on); });
-    hbox(row)->addWidget(frame_on_);
-    hbox(row)->addStretch(1);
+    frame_on_ = _check_row(cl, qs(t("checkbox_apply_frame")), &p.frame_on, true,
+                           [this](bool on) { _on_fi_frame_on_change(on); });
 
     type_row_ = _row(cl);
     hbox(type_row_)->addWidget(_lbl(type_row_, qs(t("lbl_frame_type")), true, false, 60));
@@ -113,71 +107,22 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     fp3_value_->setText(qs(fp3_value_label(p.fp3)));
 
     // Card 2: colours.
-    card = _card(column);
-    _card_title(card, qs(t("card_colors")));
-    cl = static_cast<QVBoxLayout*>(card->layout());
-
-    row = _row(cl);
-    tint_ = check_box(row, qs(t("checkbox_colorize_icon")), &p.tint, false, [this](bool) { _fi_debounce(); });
-    hbox(row)->addWidget(tint_);
-    hbox(row)->addStretch(1);
-
-    row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_icon")), true, false, 55));
-    icon_btn_ = colour_button(row, qs(p.icon_hex));
-    connect(icon_btn_, &QPushButton::clicked, this, [this] { _fi_pick("icon"); });
-    hbox(row)->addWidget(icon_btn_);
-    sync_btn_ = sync_button(row);
-    connect(sync_btn_, &QPushButton::clicked, this, [this] { _fi_toggle_sync(); });
-    hbox(row)->addWidget(sync_btn_);
-    hbox(row)->addSpacing(10);
-    hbox(row)->addWidget(_lbl(row, qs(t("card_frame")), true, false, 80));
-    frame_btn_ = colour_button(row, qs(p.color_hex));
-    connect(frame_btn_, &QPushButton::clicked, this, [this] { _fi_pick("frame"); });
-    hbox(row)->addWidget(frame_btn_);
-    hbox(row)->addStretch(1);
-
-    row = _row(cl, 0, 0);
-    sync_label_ = new QLabel(row);
-    sync_label_->setFont(ui_font(8));
-    sync_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
-    hbox(row)->addWidget(sync_label_);
-    hbox(row)->addStretch(1);
-
-    row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_quick")), true, false, 55));
-    for (std::size_t i = 0; i < QUICK_COLOURS.size(); ++i) {
-        const QString hex = QUICK_COLOURS[i];
-        swatches_[i] = swatch_button(row, hex);
-        connect(swatches_[i], &QPushButton::clicked, this, [this, hex] { _fi_quick_color(hex); });
-        hbox(row)->addWidget(swatches_[i]);
-    }
-    hbox(row)->addStretch(1);
+    colours_.build(column, {&p.tint, &p.icon_hex, &p.color_hex, &st().colour_sync},
+                   {"card_frame", 80, "sync_lbl_frame_eq_icon"},
+                   {[this](bool) { _fi_debounce(); }, [this] { _fi_pick("icon"); }, [this] { _fi_toggle_sync(); },
+                    [this] { _fi_pick("frame"); }, [this](const QString& hex) { _fi_quick_color(hex); }});
 
     // Card 3: what an export writes.
     card = _card(column);
     _card_title(card, qs(t("card_export")));
     cl = static_cast<QVBoxLayout*>(card->layout());
-    auto add_box = [&](const char* key, bool* bound) {
-        QWidget* r = _row(cl);
-        QCheckBox* b = check_box(r, qs(t(key)), bound, false);
-        hbox(r)->addWidget(b);
-        hbox(r)->addStretch(1);
-        return b;
-    };
+    auto add_box = [&](const char* key, bool* bound) { return _check_row(cl, qs(t(key)), bound, false); };
     variants_ = add_box("checkbox_variants", &p.variants);
     directions_ = add_box("checkbox_8directions", &p.rotate);
 }
 
 void FixedTab::guarded(const char* what, const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const std::exception& e) {
-        set_status_sticky(QString::fromUtf8("⚠  Erreur : ") + qs(sanitize_utf8(e.what())));
-        dbg(std::string(what) + ": " + e.what(), "ERR");
-    } catch (...) {
-        set_status_sticky(QString::fromUtf8("⚠  Erreur : ?"));
-    }
+    guard_tab_action(what, body, [this](const QString& line) { set_status_sticky(line); });
 }
 
 Image FixedTab::_fi_render(const Image& picture, const std::optional<std::string>& icon_colour,
@@ -302,20 +247,9 @@ void FixedTab::start_preview_job() {
 
 // ---- colours ----
 
-void FixedTab::set_sync(bool on) {
-    st().colour_sync = on;
-    paint_sync_button(sync_btn_, on);
-    sync_label_->setText(on ? qs(t("sync_lbl_frame_eq_icon")) : QString());
-}
-
 void FixedTab::_fi_toggle_sync() {
     guarded("sync", [&] {
-        const bool on = !st().colour_sync;
-        if (on) {
-            st().params.color_hex = st().params.icon_hex;
-            paint_colour_button(frame_btn_, qs(st().params.color_hex));
-        }
-        set_sync(on);
+        colours_.toggle_sync();
         _fi_debounce();
     });
 }
@@ -327,16 +261,7 @@ void FixedTab::_fi_pick(const QString& target) {
         const QString title = qs(t(icon ? "colorpicker_icon_title" : "colorpicker_frame_title"));
         const auto chosen = win_.choosers().colour(this, title, QColor(qs(icon ? p.icon_hex : p.color_hex)));
         if (!chosen || !chosen->isValid()) return;
-        const std::string hex = chosen->name(QColor::HexRgb).toStdString();
-        if (icon) {
-            p.icon_hex = hex;
-            if (st().colour_sync) p.color_hex = hex;
-        } else {
-            set_sync(false);
-            p.color_hex = hex;
-        }
-        paint_colour_button(icon_btn_, qs(p.icon_hex));
-        paint_colour_button(frame_btn_, qs(p.color_hex));
+        colours_.take_picked(icon, chosen->name(QColor::HexRgb).toStdString());
         _fi_debounce();
     });
 }
@@ -344,7 +269,7 @@ void FixedTab::_fi_pick(const QString& target) {
 void FixedTab::_fi_quick_color(const QString& hex) {
     guarded("quick", [&] {
         st().params.color_hex = hex.toStdString();
-        paint_colour_button(frame_btn_, hex);
+        paint_colour_button(colours_.second_button(), hex);
         _fi_debounce();
     });
 }
@@ -370,10 +295,7 @@ void FixedTab::create_fixed_png() {
             }
             ExportOutcome out;
             {
-                QApplication::setOverrideCursor(Qt::WaitCursor);
-                struct Restore {
-                    ~Restore() { QApplication::restoreOverrideCursor(); }
-                } restore;
+                WaitCursor busy;
                 out = export_fixed_family(s.source, s.picture_path, p, std::filesystem::path(folder->toStdString()));
             }
             if (!out.ok()) {
@@ -382,9 +304,7 @@ void FixedTab::create_fixed_png() {
             }
             const int n = static_cast<int>(out.file_names.size());
             set_status_sticky(QString::fromUtf8("✓  ") + QString::number(n) + " fichier(s) exporte(s)");
-            QStringList names;
-            for (const auto& f : out.file_names) names << qs(f);
-            _show_export_summary(n, *folder, names, out.records, &win_);
+            _show_export_summary(n, *folder, qs_list(out.file_names), out.records, &win_);
             return;
         }
 
@@ -408,9 +328,7 @@ void FixedTab::create_fixed_png() {
             return;
         }
         set_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
-        QStringList names;
-        for (const auto& f : out.file_names) names << qs(f);
-        _show_export_summary(1, qs(path_text(out.folder)), names, out.records, &win_);
+        _show_export_summary(1, qs(path_text(out.folder)), qs_list(out.file_names), out.records, &win_);
     });
 }
 

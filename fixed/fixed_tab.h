@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/colour_card_widget.h"
 #include "imaging/image.h"
 
 class QCheckBox;
@@ -70,12 +71,12 @@ public:
     ValueSlider* fp1_slider() const { return fp1_slider_; }
     ValueSlider* fp2_slider() const { return fp2_slider_; }
     ValueSlider* fp3_slider() const { return fp3_slider_; }
-    QCheckBox* tint_box() const { return tint_; }
-    QPushButton* icon_colour_button() const { return icon_btn_; }
-    QPushButton* frame_colour_button() const { return frame_btn_; }
-    QPushButton* sync_btn() const { return sync_btn_; }
-    QLabel* sync_label() const { return sync_label_; }
-    const std::array<QPushButton*, 8>& swatches() const { return swatches_; }
+    QCheckBox* tint_box() const { return colours_.tint(); }
+    QPushButton* icon_colour_button() const { return colours_.icon_button(); }
+    QPushButton* frame_colour_button() const { return colours_.second_button(); }
+    QPushButton* sync_btn() const { return colours_.sync_btn(); }
+    QLabel* sync_label() const { return colours_.sync_label(); }
+    const std::array<QPushButton*, 8>& swatches() const { return colours_.swatches(); }
     QCheckBox* variants_box() const { return variants_; }
     QCheckBox* directions_box() const { return directions_; }
     QLabel* preview_area() const;
@@ -88,7 +89,6 @@ signals:
 
 private:
     void build_cards(QVBoxLayout* column);
-    void set_sync(bool on);
     void rewrite_fp_labels();
     void start_preview_job();
     void guarded(const char* what, const std::function<void()>& body);
@@ -113,12 +113,7 @@ private:
     ValueSlider* fp1_slider_ = nullptr;
     ValueSlider* fp2_slider_ = nullptr;
     ValueSlider* fp3_slider_ = nullptr;
-    QCheckBox* tint_ = nullptr;
-    QPushButton* icon_btn_ = nullptr;
-    QPushButton* frame_btn_ = nullptr;
-    QPushButton* sync_btn_ = nullptr;
-    QLabel* sync_label_ = nullptr;
-    std::array<QPushButton*, 8> swatches_{};
+    ColourCard colours_;
     QCheckBox* variants_ = nullptr;
     QCheckBox* directions_ = nullptr;
 

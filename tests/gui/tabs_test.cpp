@@ -281,6 +281,63 @@ TEST(FixedTab, ColourSyncQuickColoursAndChooser) {
     EXPECT_EQ(f.params.icon_hex, "#102030");
 }
 
+// Both tabs build their Colors card from one builder; each of its controls,
+// clicked as a user would, must reach that tab's own action and state.
+TEST(ColourCard, EveryControlOfBothTabsReachesItsAction) {
+    Harness h;
+    AnimationsTab& at = *h.win->animations_tab();
+    FixedTab& ft = *h.win->fixed_tab();
+    AnimTabState& a = h.win->state().anim;
+    FixedTabState& f = h.win->state().fixed;
+    struct Case {
+        const char* name;
+        QCheckBox* tint;
+        QPushButton* icon;
+        QPushButton* second;
+        QPushButton* sync;
+        const std::array<QPushButton*, 8>& swatches;
+        bool& tint_on;
+        std::string& icon_hex;
+        std::string& second_hex;
+        bool& sync_on;
+        const char* second_title;
+    };
+    const Case cases[] = {
+        {"anim", at.tint_box(), at.icon_colour_button(), at.fx_colour_button(), at.sync_btn(), at.swatches(),
+         a.params.tint_icon, a.params.icon_hex, a.params.fx_hex, a.colour_sync, "colorpicker_effect_title"},
+        {"fixed", ft.tint_box(), ft.icon_colour_button(), ft.frame_colour_button(), ft.sync_btn(), ft.swatches(),
+         f.params.tint, f.params.icon_hex, f.params.color_hex, f.colour_sync, "colorpicker_frame_title"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.tint->text(), q(t("checkbox_colorize_icon")));
+        c.tint->click();
+        EXPECT_TRUE(c.tint_on);
+
+        c.swatches[3]->click();
+        EXPECT_EQ(c.second_hex, QUICK_COLOURS[3]);
+        EXPECT_EQ(colour_of(c.second), QUICK_COLOURS[3]);
+
+        c.sync->click();
+        EXPECT_TRUE(c.sync_on);
+        EXPECT_EQ(c.second_hex, c.icon_hex);
+        c.sync->click();
+        EXPECT_FALSE(c.sync_on);
+
+        h.choosers->colours.push_back(QColor("#123456"));
+        c.icon->click();
+        EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_icon_title")));
+        EXPECT_EQ(c.icon_hex, "#123456");
+        EXPECT_EQ(colour_of(c.icon), "#123456");
+
+        h.choosers->colours.push_back(QColor("#654321"));
+        c.second->click();
+        EXPECT_EQ(h.choosers->last_title, q(t(c.second_title)));
+        EXPECT_EQ(c.second_hex, "#654321");
+        EXPECT_EQ(c.icon_hex, "#123456");
+    }
+}
+
 TEST(FixedTab, FramelessRenderIsTheLargerCentredPicture) {
     Harness h;
     FixedTab& tab = *h.win->fixed_tab();
