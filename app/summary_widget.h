@@ -1,0 +1,66 @@
+#pragma once
+// The window the export summary and the batch summary are both built on:
+// a heading, the count line, the location card, an optional monospace list
+// and the Open folder / Integrate / Close row, sized to its content (at least
+// 420 px wide) and centred on the screen. Escape closes it as Close does.
+// What each summary says, and which buttons it shows, stays with it.
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace elvarin {
+
+struct SummaryTop {
+    QString object_name;     // the window's, for its style sheet
+    QString title;           // the window title
+    QString heading;         // sign and text
+    const char* heading_colour;
+    QString count;
+    QString location;        // the folder, or what stands for it
+    int location_radius;     // corner radius of the location card, px
+};
+
+struct SummaryParts {
+    QVBoxLayout* layout = nullptr;
+    QLabel* heading = nullptr;
+    QLabel* count = nullptr;     // object name "count"
+    QLabel* location = nullptr;  // object name "folder"
+};
+
+// Makes `dlg` an application-modal summary window that deletes itself on
+// close, and adds the heading, the count line and the location card.
+SummaryParts build_summary_top(QDialog* dlg, const SummaryTop& top);
+
+// A read-only, unwrapped text area in the summaries' monospace font (Consolas 8 pt).
+QPlainTextEdit* summary_text_area(QWidget* parent, const QStringList& lines);
+QFont summary_mono_font();
+
+struct SummaryButtons {
+    QPushButton* open_folder = nullptr;  // nullptr when not asked for
+    QPushButton* integrate = nullptr;    // nullptr when not asked for
+    QPushButton* close = nullptr;        // rejects the window
+};
+
+// Adds the bottom row: Open folder and Integrate when asked for, then Close.
+SummaryButtons add_summary_buttons(QDialog* dlg, QVBoxLayout* layout, bool open_folder, bool integrate);
+
+// Sizes the window to its content, at least 420 px wide and not resizable,
+// and centres it on the parent's screen (the primary one without a parent).
+void finish_summary(QDialog* dlg, QWidget* parent);
+
+// The file manager's view of a folder. The desktop's opener (xdg-open on
+// Linux, the shell's open action on Windows) receives the folder as one
+// argument; no shell parses it.
+void show_folder_in_file_manager(const QString& folder);
+// Opening the folder is a convenience: whatever `opener` throws is dropped.
+void open_folder_quietly(const std::function<void(const QString&)>& opener, const QString& folder);
+
+}  // namespace elvarin
