@@ -29,7 +29,7 @@ namespace {
 
 QHBoxLayout* hbox(QWidget* row) { return static_cast<QHBoxLayout*>(row->layout()); }
 
-QString value_text(double v, const ParamSpec& spec) { return qs(format_param_value(v, spec.format)); }
+QString value_text(double v, const ParamSpec& row) { return qs(format_param_value(v, row.format)); }
 
 }  // namespace
 

@@ -22,7 +22,7 @@ struct Case {
 TEST(Normalize, OneSquareForAllFrames) {
     const std::vector<Case> cases{
         // Union (100,120)–(410,400): pad 25, box (75,95)–(435,425), side 360, centre (255,260).
-        {"spec example", 510, 510, {{100, 120, 300, 300}, {200, 250, 410, 400}}, {75, 80, 435, 440}},
+        {"content box padded and squared", 510, 510, {{100, 120, 300, 300}, {200, 250, 410, 400}}, {75, 80, 435, 440}},
         // Touching the left edge: x0 stays 0 and x1 = side.
         {"left edge", 510, 510, {{0, 200, 50, 260}}, {0, 175, 110, 285}},
         // Near the bottom-right corner the square slides inwards.
