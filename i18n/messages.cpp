@@ -42,7 +42,7 @@ std::string plain_text(const MessageValue& value) {
     return std::get<std::string>(v);
 }
 
-// A format specification: [width][.precision][type] with type d, f, F or s.
+// A format after the colon: [width][.precision][type] with type d, f, F or s.
 // Anything else, or a type that does not suit the value, fails.
 std::string formatted(const MessageValue& value, std::string_view format_spec) {
     if (format_spec.empty()) return plain_text(value);

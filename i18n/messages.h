@@ -33,7 +33,7 @@ using MessageValues = std::vector<std::pair<std::string, MessageValue>>;
 // Without values the text comes back unchanged (braces not interpreted).
 std::string t(std::string_view key);
 // With values: {name}, {name:.1f}, {{ and }}; a missing value or a bad
-// specification gives the unformatted text.
+// format gives the unformatted text.
 std::string t(std::string_view key, const MessageValues& values);
 
 // The substitution itself, for callers that fetched a text with t(key).

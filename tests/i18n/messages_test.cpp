@@ -49,7 +49,7 @@ TEST(FormatMessage, Substitution) {
         {"width pads texts on the right", "[{e:4}]", {{"e", "ab"}}, "[ab  ]"},
         {"d on a whole number", "{n:d}", {{"n", 12}}, "12"},
         {"s on a text", "{e:s}", {{"e", "x"}}, "x"},
-        {"empty specification", "{n:}", {{"n", 1}}, "1"},
+        {"empty format", "{n:}", {{"n", 1}}, "1"},
         {"text with braces inside the value", "{e}", {{"e", "{n}"}}, "{n}"},
         {"non-ASCII around fields", "⚠  {n} Datei(en) bereits vorhanden", {{"n", 2}}, "⚠  2 Datei(en) bereits vorhanden"},
     };
