@@ -7,8 +7,6 @@
 // output, Debug button, F12). --screenshot renders the main window offscreen
 // to a PNG once the first preview is shown, then exits (0 written, 1 failed).
 #include <QApplication>
-#include <QPalette>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimer>
 #include <clocale>
@@ -44,27 +42,6 @@ public:
         return false;
     }
 };
-
-void apply_dark_appearance(QApplication& app) {
-    using namespace elvarin;
-    app.setStyle(QStyleFactory::create("Fusion"));
-    QPalette pal;
-    pal.setColor(QPalette::Window, QColor(BG));
-    pal.setColor(QPalette::WindowText, QColor(TEXT));
-    pal.setColor(QPalette::Base, QColor(PANEL));
-    pal.setColor(QPalette::AlternateBase, QColor(PANEL2));
-    pal.setColor(QPalette::Text, QColor(TEXT));
-    pal.setColor(QPalette::Button, QColor(PANEL2));
-    pal.setColor(QPalette::ButtonText, QColor(TEXT));
-    pal.setColor(QPalette::Highlight, QColor(CYAN));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
-    pal.setColor(QPalette::ToolTipBase, QColor(PANEL2));
-    pal.setColor(QPalette::ToolTipText, QColor(TEXT));
-    pal.setColor(QPalette::PlaceholderText, QColor(SUBTEXT));
-    app.setPalette(pal);
-    app.setFont(ui_font(10));
-    app.setStyleSheet(application_style_sheet());
-}
 
 bool wants_screenshot(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
@@ -136,7 +113,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     elvarin::set_debug_mode(opts.debug);
-    apply_dark_appearance(app);
+    elvarin::apply_dark_appearance(app);
     // The batch window and the integration dialog plug into the main window's
     // and the export summary's hooks (tests run the main window without them).
     elvarin::install_batch_and_integration();

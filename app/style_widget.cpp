@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
+#include <QStyleFactory>
 #include <algorithm>
 #include <cmath>
 
@@ -254,6 +255,30 @@ QString application_style_sheet() {
                "QLineEdit, QSpinBox { background: %3; color: %1; border: 1px solid %4; border-radius: 3px; }"
                "QPushButton { background: %3; color: %1; border: 1px solid %4; border-radius: 4px; padding: 3px 10px; }")
         .arg(TEXT, BG, PANEL2, BORDER, CYAN);
+}
+
+QPalette dark_palette() {
+    QPalette pal;
+    pal.setColor(QPalette::Window, QColor(BG));
+    pal.setColor(QPalette::WindowText, QColor(TEXT));
+    pal.setColor(QPalette::Base, QColor(PANEL));
+    pal.setColor(QPalette::AlternateBase, QColor(PANEL2));
+    pal.setColor(QPalette::Text, QColor(TEXT));
+    pal.setColor(QPalette::Button, QColor(PANEL2));
+    pal.setColor(QPalette::ButtonText, QColor(TEXT));
+    pal.setColor(QPalette::Highlight, QColor(CYAN));
+    pal.setColor(QPalette::HighlightedText, Qt::white);
+    pal.setColor(QPalette::ToolTipBase, QColor(PANEL2));
+    pal.setColor(QPalette::ToolTipText, QColor(TEXT));
+    pal.setColor(QPalette::PlaceholderText, QColor(SUBTEXT));
+    return pal;
+}
+
+void apply_dark_appearance(QApplication& app) {
+    app.setStyle(QStyleFactory::create("Fusion"));
+    app.setPalette(dark_palette());
+    app.setFont(ui_font(10));
+    app.setStyleSheet(application_style_sheet());
 }
 
 }  // namespace elvarin

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSlider>
 #include <QString>
@@ -11,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+class QApplication;
 
 namespace elvarin {
 
@@ -88,5 +91,12 @@ QCheckBox* _check_row(QVBoxLayout* parent, const QString& text, bool* bound, boo
 
 // The application-wide style sheet: dark appearance and the palette.
 QString application_style_sheet();
+
+// The dark colour palette every window takes its look from.
+QPalette dark_palette();
+
+// The whole dark look: Fusion style, dark_palette(), the interface font and
+// application_style_sheet().
+void apply_dark_appearance(QApplication& app);
 
 }  // namespace elvarin

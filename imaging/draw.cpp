@@ -96,8 +96,8 @@ void fill_shape(Image& img, const IBox& b, Rgba c, SpanFn span) {
 }
 
 // Outer shape minus the same shape shrunk by the width on every side.
-template <class SpanFn>
-void outline_shape(Image& img, const IBox& b, int width, Rgba c, SpanFn outer, SpanFn inner_fn) {
+template <class OuterFn, class InnerFn>
+void outline_shape(Image& img, const IBox& b, int width, Rgba c, OuterFn outer, InnerFn inner_fn) {
     if (!b.valid() || width <= 0) return;
     const IBox inner{b.x0 + width, b.y0 + width, b.x1 - width, b.y1 - width};
     const int ya = std::max(b.y0, 0), yb = std::min(b.y1, img.height() - 1);
@@ -251,24 +251,11 @@ void draw_polygon(Image& img, const std::vector<Point>& pts, Rgba c, int width) 
 }
 
 void draw_rounded_rect(Image& img, BoxF box, int radius, Rgba c, int width) {
-    const IBox b = truncate_box(box);
-    if (!b.valid() || width <= 0) return;
+    // The inner shape's corners shrink with the width, so the outline keeps its width round the corners.
     const int inner_r = std::max(0, radius - width);
-    auto outer = [radius](const IBox& bb, int y) { return rounded_span(bb, radius, y); };
-    auto inner = [inner_r](const IBox& bb, int y) { return rounded_span(bb, inner_r, y); };
-    const IBox ib{b.x0 + width, b.y0 + width, b.x1 - width, b.y1 - width};
-    const int ya = std::max(b.y0, 0), yb = std::min(b.y1, img.height() - 1);
-    for (int y = ya; y <= yb; ++y) {
-        const Span o = outer(b, y);
-        if (o.empty()) continue;
-        const Span i = ib.valid() ? inner(ib, y) : Span{};
-        if (i.empty()) {
-            write_span(img, y, o.a, o.b, c);
-        } else {
-            write_span(img, y, o.a, i.a - 1, c);
-            write_span(img, y, i.b + 1, o.b, c);
-        }
-    }
+    outline_shape(
+        img, truncate_box(box), width, c, [radius](const IBox& bb, int y) { return rounded_span(bb, radius, y); },
+        [inner_r](const IBox& bb, int y) { return rounded_span(bb, inner_r, y); });
 }
 
 void fill_rounded_rect(Image& img, BoxF box, int radius, Rgba c) {

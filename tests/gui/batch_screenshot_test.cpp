@@ -43,15 +43,7 @@ class DarkLook {
 public:
     DarkLook() : palette_(QApplication::palette()), sheet_(qApp->styleSheet()), style_(QApplication::style()->name()) {
         QApplication::setStyle(QStyleFactory::create("Fusion"));
-        QPalette pal;
-        pal.setColor(QPalette::Window, QColor(BG));
-        pal.setColor(QPalette::WindowText, QColor(TEXT));
-        pal.setColor(QPalette::Base, QColor(PANEL));
-        pal.setColor(QPalette::Button, QColor(PANEL2));
-        pal.setColor(QPalette::ButtonText, QColor(TEXT));
-        pal.setColor(QPalette::Text, QColor(TEXT));
-        pal.setColor(QPalette::Highlight, QColor(CYAN));
-        QApplication::setPalette(pal);
+        QApplication::setPalette(dark_palette());
         qApp->setStyleSheet(application_style_sheet());
     }
     ~DarkLook() {

@@ -24,15 +24,7 @@ namespace {
 class ScopedLook {
 public:
     ScopedLook() : sheet_(qApp->styleSheet()), palette_(QApplication::palette()) {
-        QPalette pal;
-        pal.setColor(QPalette::Window, QColor(BG));
-        pal.setColor(QPalette::WindowText, QColor(TEXT));
-        pal.setColor(QPalette::Base, QColor(PANEL));
-        pal.setColor(QPalette::Text, QColor(TEXT));
-        pal.setColor(QPalette::Button, QColor(PANEL2));
-        pal.setColor(QPalette::ButtonText, QColor(TEXT));
-        pal.setColor(QPalette::Highlight, QColor(CYAN));
-        QApplication::setPalette(pal);
+        QApplication::setPalette(dark_palette());
         qApp->setStyleSheet(application_style_sheet());
     }
     ~ScopedLook() {
