@@ -255,6 +255,32 @@ bool row_is_empty(const std::uint8_t* p, int pixels) {
 // within a core's L2 cache.
 constexpr int STRIP_PIXELS = 32;
 
+// Working memory kept per thread between blurs. A frame's glow layers are blurred
+// one after another, and fresh multi-megabyte buffers would each cost the
+// system's page mapping and zeroing again (a large share of an animation's time).
+// Contents are not kept: every caller writes before it reads.
+class Scratch {
+public:
+    px4* get(std::size_t n) {
+        if (n > capacity_) {
+            buf_ = std::make_unique_for_overwrite<px4[]>(n);
+            capacity_ = n;
+        }
+        return buf_.get();
+    }
+
+private:
+    std::unique_ptr<px4[]> buf_;
+    std::size_t capacity_ = 0;
+};
+
+enum ScratchSlot { REGION, LINES, COLUMN_A, COLUMN_B, SUMS, SLOT_COUNT };
+
+px4* scratch(ScratchSlot slot, std::size_t n) {
+    thread_local Scratch pool[SLOT_COUNT];
+    return pool[slot].get(n);
+}
+
 }  // namespace
 
 void gaussian_blur(Image& img, double sigma) {
@@ -281,11 +307,10 @@ void gaussian_blur(Image& img, double sigma) {
     // Horizontal passes, one row at a time in two padded line buffers.
     // The region keeps `pad` extra rows above and below for the vertical passes.
     // Left uninitialised: every row is written below, empty ones with zeros.
-    const auto region_rows = std::make_unique_for_overwrite<px4[]>(static_cast<std::size_t>(w) * (h + 2 * pad));
-    px4* const region = region_rows.get() + static_cast<std::size_t>(pad) * w;
+    px4* const region = scratch(REGION, static_cast<std::size_t>(w) * (h + 2 * pad)) + static_cast<std::size_t>(pad) * w;
     constexpr int GROUP = 4;
     const std::size_t line_len = static_cast<std::size_t>(w + 2 * pad);
-    std::vector<px4> lines(line_len * 2 * GROUP);
+    px4* const lines = scratch(LINES, line_len * 2 * GROUP);
     int group_rows[GROUP];
     int group_size = 0;
     // Runs the passes on the rows gathered so far: four at a time with the
@@ -294,8 +319,8 @@ void gaussian_blur(Image& img, double sigma) {
         px4* a[GROUP];
         px4* b[GROUP];
         for (int r = 0; r < group_size; ++r) {
-            a[r] = lines.data() + line_len * (2 * r) + pad;
-            b[r] = lines.data() + line_len * (2 * r + 1) + pad;
+            a[r] = lines + line_len * (2 * r) + pad;
+            b[r] = lines + line_len * (2 * r + 1) + pad;
             const std::uint8_t* src = img.row(top + group_rows[r]) + static_cast<std::size_t>(left) * 4;
             for (int i = 0; i < w; ++i) a[r][i] = load_pixel(src + i * 4);
             replicate_pads(a[r], w, pad);
@@ -334,16 +359,19 @@ void gaussian_blur(Image& img, double sigma) {
     // the others work in two strip buffers that stay in cache.
     replicate_rows(region, h, pad, w);
     const int strip_max = std::min(w, STRIP_PIXELS);
-    std::vector<px4> col_a((static_cast<std::size_t>(h) + 2 * pad) * strip_max), col_b(col_a.size()), sums(strip_max);
+    const std::size_t column_len = (static_cast<std::size_t>(h) + 2 * pad) * strip_max;
+    px4* const col_a = scratch(COLUMN_A, column_len);
+    px4* const col_b = scratch(COLUMN_B, column_len);
+    px4* const sums = scratch(SUMS, static_cast<std::size_t>(strip_max));
     for (int x0 = 0; x0 < w; x0 += STRIP_PIXELS) {
         const int sw = std::min(STRIP_PIXELS, w - x0);
-        px4* a = col_a.data() + static_cast<std::size_t>(pad) * sw;
-        px4* b = col_b.data() + static_cast<std::size_t>(pad) * sw;
+        px4* a = col_a + static_cast<std::size_t>(pad) * sw;
+        px4* b = col_b + static_cast<std::size_t>(pad) * sw;
         std::ptrdiff_t ext = pad - reach;
-        column_pass(f, region + x0 - ext * w, w, a - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, sums.data());
+        column_pass(f, region + x0 - ext * w, w, a - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, sums);
         for (int p = 2; p <= f.passes; ++p) {
             ext = pad - p * reach;
-            column_pass(f, a - ext * sw, sw, b - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, sums.data());
+            column_pass(f, a - ext * sw, sw, b - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, sums);
             std::swap(a, b);
         }
         for (int y = 0; y < h; ++y) {
