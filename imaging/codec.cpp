@@ -80,7 +80,9 @@ Image decode_image_file(const fs::path& path) {
 
 void write_png_file(const Image& img, const fs::path& path) {
     const std::vector<std::uint8_t> png = encode_png(img);
-    write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+    // Icons come in families of dozens and can be made again: a rename keeps
+    // them whole without a disk flush for each (settings and catalogue files do flush).
+    write_file_atomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), Durability::fast);
 }
 
 }  // namespace elvarin

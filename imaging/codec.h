@@ -25,7 +25,8 @@ Image decode_image_bytes(const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> encode_png(const Image& img);
 Image decode_png(const std::vector<std::uint8_t>& bytes);
 
-// Writes the PNG whole or not at all (temporary file beside it, then rename).
+// Writes the PNG whole or not at all (temporary file beside it, then rename;
+// not flushed to the disk one by one).
 void write_png_file(const Image& img, const std::filesystem::path& path);
 
 // Whether SVG rasterising works in this process (decided once, at first call).
