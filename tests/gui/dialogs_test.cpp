@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,6 +20,7 @@
 #include "app/about_dialog.h"
 #include "app/debug_console_window.h"
 #include "app/debug_log.h"
+#include "app/palette.h"
 #include "app/settings_dialog.h"
 #include "gui/dialogs_support.h"
 #include "gui/gui_support.h"
@@ -169,14 +171,28 @@ AboutDialog* wait_for_check(AboutDialog& d) {
     return &d;
 }
 
+// The colour a label's text is drawn in.
+QString text_colour(QLabel* l) {
+    l->ensurePolished();
+    return l->palette().color(l->foregroundRole()).name();
+}
+
+QStringList label_texts(const QWidget& w) {
+    QStringList out;
+    for (const QLabel* l : w.findChildren<QLabel*>()) out << l->text();
+    return out;
+}
+
 TEST(AboutDialogTest, OfflineEndsWithUnableToCheck) {
     TempDir dir;
     ScopedFeed offline(dir);
     AboutDialog d;
     EXPECT_EQ(d.status_line()->text(), "Checking for updates…");
+    EXPECT_EQ(text_colour(d.status_line()), TEXT);
     EXPECT_FALSE(d.recheck_button()->isEnabled());
     wait_for_check(d);
     EXPECT_EQ(d.status_line()->text(), "Unable to check (offline?)");
+    EXPECT_EQ(text_colour(d.status_line()), SUBTEXT);
     EXPECT_TRUE(d.download_button()->isHidden());
     EXPECT_TRUE(d.recheck_button()->isEnabled());
 
@@ -185,6 +201,9 @@ TEST(AboutDialogTest, OfflineEndsWithUnableToCheck) {
     EXPECT_EQ(d.version_line()->text(), "Version 1.0.3");
     EXPECT_EQ(d.copyright_line()->text(), QString::fromStdString(t("about_copyright")));
     EXPECT_EQ(d.close_button()->text(), "Close");
+    const QStringList labels = label_texts(d);
+    for (const char* text : {"Product :", "Castrelle Bundle", "Website :", "Support :"})
+        EXPECT_TRUE(labels.contains(text)) << text;
     EXPECT_EQ(d.width(), 400);
     EXPECT_GE(d.height(), 320);
     EXPECT_EQ(d.windowModality(), Qt::ApplicationModal);
@@ -195,10 +214,18 @@ TEST(AboutDialogTest, ANewerVersionOffersTheDownloadAndCheckAgainRechecks) {
     RecordingOpener opener;
     {
         ScopedFeed newer(dir, feed("1.2.0", "https://download.elvarin.app/setup-1.2.0.exe"));
+        // Only the start-up check is switched off by this.
+        testing::ScopedEnv no_startup_check("ELVARIN_NO_UPDATE_CHECK", std::string("1"));
         AboutDialog d;
+        d.show();
         wait_for_check(d);
         EXPECT_EQ(d.status_line()->text(), "New version available: 1.2.0");
+        EXPECT_EQ(text_colour(d.status_line()), CYAN);
         EXPECT_FALSE(d.download_button()->isHidden());
+        d.layout()->activate();
+        ASSERT_GT(d.download_button()->geometry().left(), 0);
+        EXPECT_LT(d.download_button()->geometry().right(), d.recheck_button()->geometry().left())
+            << "Download sits left of Check again";
         d.download_button()->click();
         ASSERT_EQ(opener.opened.size(), 1u);
         EXPECT_EQ(opener.opened[0], "https://download.elvarin.app/setup-1.2.0.exe");
@@ -211,6 +238,7 @@ TEST(AboutDialogTest, ANewerVersionOffersTheDownloadAndCheckAgainRechecks) {
         EXPECT_EQ(d.status_line()->text(), "Checking for updates…");
         wait_for_check(d);
         EXPECT_EQ(d.status_line()->text(), QString::fromUtf8("✓ Elvarin is up to date"));
+        EXPECT_EQ(text_colour(d.status_line()), TEXT);
         EXPECT_TRUE(d.download_button()->isHidden());
     }
 }
@@ -287,11 +315,13 @@ TEST(DebugConsole, ColoursFiltersCopiesAndClears) {
     dbg("ecriture impossible", "ERR");
     dbg("attention", "WARN");
     dbg("racine trouvee", "INTEGRATION");
+    dbg("demarrage", "INFO");
+    dbg("echec", "ERROR");
     // A line logged on another thread reaches the console on the interface thread.
     std::thread([] { dbg("depuis un autre fil", "OK"); }).join();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return c->text_area()->blockCount() == 5; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return c->text_area()->blockCount() == 7; }, 2000));
     QTextDocument* doc = c->text_area()->document();
-    ASSERT_EQ(doc->blockCount(), 5);
+    ASSERT_EQ(doc->blockCount(), 7);
     const struct {
         const char* text;
         const char* colour;
@@ -299,8 +329,10 @@ TEST(DebugConsole, ColoursFiltersCopiesAndClears) {
                     {"[ERR  ] ecriture impossible", "#d0dde8"},
                     {"[WARN ] attention", "#e8c040"},
                     {"[INTEGRATION] racine trouvee", "#d0dde8"},
+                    {"[INFO ] demarrage", "#8aa0b0"},
+                    {"[ERROR] echec", "#e05050"},
                     {"[OK   ] depuis un autre fil", "#4cdf80"}};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 7; ++i) {
         const QTextBlock b = doc->findBlockByNumber(i);
         EXPECT_TRUE(b.text().endsWith(expected[i].text)) << b.text().toStdString();
         ASSERT_FALSE(b.textFormats().isEmpty());
@@ -309,13 +341,26 @@ TEST(DebugConsole, ColoursFiltersCopiesAndClears) {
 
     // ERROR shows the error lines (the program's own level is ERR), BATCH the batch lines.
     c->level_button("ERROR")->click();
-    EXPECT_EQ(c->text_area()->toPlainText().count('\n'), 0);
-    EXPECT_TRUE(c->text_area()->toPlainText().endsWith("ecriture impossible"));
+    EXPECT_EQ(c->text_area()->toPlainText().count('\n'), 1);
+    EXPECT_TRUE(c->text_area()->toPlainText().contains("ecriture impossible"));
+    EXPECT_TRUE(c->text_area()->toPlainText().endsWith("echec"));
     c->level_button("BATCH")->click();
     dbg("image suivante", "INFO");  // filtered out, but kept
     EXPECT_EQ(c->text_area()->blockCount(), 1);
     c->level_button("ALL")->click();
-    EXPECT_EQ(c->text_area()->blockCount(), 6);
+    EXPECT_EQ(c->text_area()->blockCount(), 8);
+
+    // The tool bar: Effacer right-most, Copier left of it.
+    EXPECT_EQ(c->clear_button()->text(), "Effacer");
+    EXPECT_EQ(c->copy_button()->text(), "Copier");
+    c->layout()->activate();
+    ASSERT_GT(c->copy_button()->geometry().left(), 0);
+    EXPECT_LT(c->copy_button()->geometry().right(), c->clear_button()->geometry().left());
+    for (const QWidget* other : c->clear_button()->parentWidget()->findChildren<QWidget*>()) {
+        if (other != c->clear_button()) {
+            EXPECT_LE(other->geometry().left(), c->clear_button()->geometry().left());
+        }
+    }
 
     c->copy_button()->click();
     const QString copied = QGuiApplication::clipboard()->text();
