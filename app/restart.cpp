@@ -44,9 +44,13 @@ bool _can_restart() { return !_own_executable().empty(); }
         if (CreateProcessW(exe, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);
-            ExitProcess(0);
+            std::fflush(nullptr);
+            // ExitProcess would still run every library's detach code with the
+            // toolkit half torn down; the new process is already on its way.
+            TerminateProcess(GetCurrentProcess(), 0);
         }
     }
+    TerminateProcess(GetCurrentProcess(), 1);
     ExitProcess(1);
 }
 
