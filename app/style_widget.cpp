@@ -1,6 +1,7 @@
 #include "app/style_widget.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QStyleFactory>
@@ -199,7 +200,10 @@ QPushButton* action_button(QWidget* parent, const QString& text, bool main_actio
     b->setFixedHeight(42);
     b->setFont(ui_font(13, true));
     b->setCursor(Qt::PointingHandCursor);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The two command buttons of a panel share its width equally: the text's own
+    // width is only a floor, so a longer translation is never cut.
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    b->setMinimumWidth(QFontMetrics(b->font()).horizontalAdvance(text) + 16);
     if (main_action) {
         b->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; border-radius: 6px; }"
                                  "QPushButton:hover { background: %2; }")

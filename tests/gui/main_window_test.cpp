@@ -3,9 +3,13 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <QFrame>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QUrl>
 
@@ -15,6 +19,7 @@
 #include "app/style_widget.h"
 #include "fixed/fixed_tab.h"
 #include "gui/gui_support.h"
+#include "i18n/lang.h"
 #include "i18n/messages.h"
 #include "support/test_env.h"
 
@@ -40,6 +45,49 @@ TEST(MainWindowStart, TitleWidthTabsAndHeader) {
     EXPECT_EQ(w.debug_button(), nullptr);  // debug mode is off
     EXPECT_EQ(w.animations_tab()->preview_area()->text(), q(t("preview_placeholder")));
     EXPECT_EQ(w.animations_tab()->drop_zone()->message(), q(t("dropzone_text")));
+}
+
+// Both tabs at the window's 800 px: the two command buttons share the panel's
+// width equally, the 300 px preview and every card row are shown whole; with
+// room to spare the cards and the panel share the width 2 : 3.
+TEST(MainWindowStart, TabBodiesFitAt800AndShareTheWidthTwoToThree) {
+    for (const char* lang : {"en", "fr", "de"}) {
+        SCOPED_TRACE(lang);
+        set_lang(lang);
+        Harness h;
+        MainWindow& w = *h.win;
+        w.show();
+        for (int tab = 0; tab < 2; ++tab) {
+            SCOPED_TRACE(tab);
+            w.resize(800, w.height());
+            w.tabs()->setCurrentIndex(tab);
+            QApplication::processEvents();
+            QWidget* page = w.tabs()->widget(tab);
+            auto* panel = page->findChild<QFrame*>("rightpanel");
+            auto* scroll = page->findChild<QScrollArea*>("cardscroll");
+            ASSERT_NE(panel, nullptr);
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_EQ(w.width(), 800);
+            QPushButton* main_btn = tab == 0 ? w.animations_tab()->create_button() : w.fixed_tab()->export_button();
+            QPushButton* second = tab == 0 ? w.animations_tab()->batch_button() : w.fixed_tab()->batch_button();
+            // Equal halves unless a translation needs more than half to be read whole.
+            const int half = (main_btn->width() + second->width()) / 2;
+            if (std::max(main_btn->minimumWidth(), second->minimumWidth()) <= half) {
+                EXPECT_LE(std::abs(main_btn->width() - second->width()), 1);
+            }
+            for (QPushButton* b : {main_btn, second})
+                EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()));
+            QLabel* preview = tab == 0 ? w.animations_tab()->preview_area() : w.fixed_tab()->preview_area();
+            EXPECT_EQ(preview->size(), QSize(300, 300));
+            EXPECT_TRUE(panel->rect().contains(QRect(preview->mapTo(panel, QPoint(0, 0)), preview->size())));
+            EXPECT_GE(scroll->viewport()->width(), scroll->widget()->minimumSizeHint().width());
+
+            w.resize(1600, w.height());
+            QApplication::processEvents();
+            EXPECT_NEAR(scroll->width() * 3.0, panel->width() * 2.0, 12.0);
+        }
+    }
+    set_lang("en");
 }
 
 TEST(MainWindowStart, DebugModeShowsTheDebugButton) {
