@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,11 +16,17 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include "animated/animations_tab.h"
+#include "app/palette.h"
 #include "app/style_widget.h"
 #include "batch/batch_preview_widget.h"
 #include "batch/batch_summary_dialog.h"
@@ -407,6 +414,42 @@ TEST(BatchRun, LogVisibilityFollowsThePreferenceAndTheToggle) {
     ProgressWindow pw(job, nullptr, nullptr);
     pw.details_toggle()->click();
     EXPECT_FALSE(_load_integration_settings().contains("show_batch_logs"));
+}
+
+TEST(BatchRun, EachLogLevelHasItsColourAndTheTimeItsOwn) {
+    testing::ScopedAppData appdata;
+    BatchJob job;
+    ProgressWindow pw(job, nullptr, nullptr);
+    struct Case {
+        LogLevel level;
+        QColor colour;
+    };
+    const std::vector<Case> cases{{LogLevel::step, QColor(CYAN)},        {LogLevel::info, QColor(SUBTEXT)},
+                                  {LogLevel::ok, QColor("#4cdf80")},     {LogLevel::err, QColor("#e05050")},
+                                  {LogLevel::warn, QColor(TEXT)}};
+    for (const Case& c : cases) pw.log({"01:02:03", c.level, "line"});
+    const QTextDocument* doc = pw.log_view()->document();
+    ASSERT_GE(doc->blockCount(), static_cast<int>(cases.size()));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const QTextBlock block = doc->findBlockByNumber(static_cast<int>(i));
+        EXPECT_EQ(block.text(), "[01:02:03] line");
+        QTextCursor at(block);
+        at.setPosition(block.position() + 1);  // inside the time stamp
+        EXPECT_EQ(at.charFormat().foreground().color(), QColor("#3a5060")) << i;
+        at.setPosition(block.position() + block.length() - 2);  // inside the message
+        EXPECT_EQ(at.charFormat().foreground().color(), cases[i].colour) << i;
+    }
+}
+
+TEST(BatchRun, TheExistingFilesDialogSitsAboveTheScreenCentre) {
+    for (std::size_t n : {1u, 3u, 9u}) {
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < n; ++i) names.push_back("f" + std::to_string(i) + ".png");
+        ExistingFilesDialog d(names, nullptr);
+        const QRect g = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_EQ(d.size(), QSize(440, 200 + 18 * static_cast<int>(std::min<std::size_t>(n, 5))));
+        EXPECT_EQ(d.pos(), QPoint(g.x() + (g.width() - 440) / 2, g.y() + (g.height() - 300) / 2));
+    }
 }
 
 TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {

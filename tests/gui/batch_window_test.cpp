@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -81,6 +82,33 @@ TEST(BatchWindow, ModeTitleAndNamesFollowTheActiveTab) {
         QCoreApplication::processEvents();
         wait_for_workers();
     }
+}
+
+TEST(BatchWindow, ThreePanesKeepTheirWidthsAndTheConfigurationTakesTheRest) {
+    testing::TempDir dir;
+    const auto a = write_picture(dir.path(), "a.png", 16, 16).string();
+    Harness h;
+    QPointer<BatchWindow> w = open_batch(h, 0, {a});
+    w->show();
+    QCoreApplication::processEvents();
+    auto* split = w->findChild<QSplitter*>();
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(split->count(), 3);
+    EXPECT_EQ(split->handleWidth(), 4);
+    EXPECT_EQ(split->widget(0)->width(), 300);
+    EXPECT_EQ(split->widget(2)->width(), 280);
+    EXPECT_EQ(split->widget(0)->minimumWidth(), 200);
+    EXPECT_EQ(split->widget(1)->minimumWidth(), 320);
+    EXPECT_EQ(split->widget(2)->minimumWidth(), 240);
+    // A wider window widens only the configuration pane.
+    const int config = split->widget(1)->width();
+    w->resize(1330 + 200, 820);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(split->widget(0)->width(), 300);
+    EXPECT_EQ(split->widget(2)->width(), 280);
+    EXPECT_EQ(split->widget(1)->width(), config + 200);
+    w->close();
+    wait_for_workers();
 }
 
 TEST(BatchWindow, ListAddRemoveResetAndTheLastBatchList) {

@@ -240,6 +240,36 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     delete again;
 }
 
+TEST(IntegrationDialog, AnAdministratorMachineStartsFromTheSavedFields) {
+    AdminMachine admin;
+    if (!admin.ok()) GTEST_SKIP() << "this machine has no readable identifier";
+    testing::ScopedAppData appdata;
+    testing::TempDir src;
+    _save_integration_settings(
+        ojson{{"last_mode", "user"}, {"last_pack_name", "Pack A"}, {"last_category", "signs"}});
+    const std::vector<IconRecord> records{fixed_record(src.path(), "arrow"), fixed_record(src.path(), "pin")};
+    QPointer<IntegrationDialog> d = _open_integration_dialog(nullptr, records);
+    EXPECT_EQ(d->header_label()->text(), q(t("integ_header", {{"n", 2}})));
+    EXPECT_EQ(d->mode(), "user");
+    EXPECT_TRUE(d->user_radio()->isChecked());
+    EXPECT_TRUE(d->admin_block()->isHidden());
+    EXPECT_EQ(d->pack_edit()->text(), "Pack A");
+    EXPECT_EQ(d->category_edit()->text(), "signs");
+    EXPECT_EQ(d->preview_text(), expected_preview(records, "signs"));
+    EXPECT_EQ(d->status_text(), QString());
+    // The five concept rows, labelled with their fixed texts and empty.
+    QStringList labels;
+    for (auto* l : d->admin_block()->findChildren<QLabel*>()) labels << l->text();
+    for (const char* text : {"FR (sans accents) :", "EN :", "ES :", "IT :", "DE :"})
+        EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+    for (auto* e : d->concept_edits()) EXPECT_TRUE(e->text().isEmpty());
+    // Switching to the official library shows the block and keeps its fields.
+    d->set_mode("admin");
+    EXPECT_FALSE(d->admin_block()->isHidden());
+    EXPECT_EQ(d->category_edit()->text(), "signs");
+    delete d;
+}
+
 TEST(IntegrationDialog, TheDuplicateQuestionAnswers) {
     struct Case {
         int button;  // 0 overwrite, 1 skip, 2 cancel, 3 closed
