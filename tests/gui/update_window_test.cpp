@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/palette.h"
 #include "app/restart.h"
 #include "gui/dialogs_support.h"
 #include "gui/gui_support.h"
@@ -133,6 +134,13 @@ TEST(UpdateWindowOffer, ShowsBothVersionsAndDownloadOpensTheCheckedAddress) {
     EXPECT_FALSE(w->isModal());
     EXPECT_TRUE(w->isVisible());
     EXPECT_GE(w->width(), 420);
+    EXPECT_EQ(w->heading()->font().pointSize(), 14);
+    EXPECT_TRUE(w->heading()->font().bold());
+    EXPECT_EQ(w->message()->font().pointSize(), 10);
+    EXPECT_TRUE(w->download_button()->font().bold());
+    EXPECT_FALSE(w->later_button()->font().bold());
+    w->heading()->ensurePolished();
+    EXPECT_EQ(w->heading()->palette().color(w->heading()->foregroundRole()).name(), CYAN);
     // Not resizable.
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
     EXPECT_TRUE(opener.opened.empty());
