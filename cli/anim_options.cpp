@@ -36,7 +36,8 @@ AnimParams anim_params_from_args(const Args& args) {
         if (!find_preset(*s)) {
             std::vector<std::string_view> names;
             for (const auto& preset : PRESETS) names.push_back(preset.name);
-            throw UsageError("unknown style '" + *s + "'; known styles: " + quoted_list(names));
+            // The generator's own error for an unknown style, so it fails the work (exit 1).
+            throw std::runtime_error("unknown style '" + *s + "'; known styles: " + quoted_list(names));
         }
         p.preset = *s;
     }

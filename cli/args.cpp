@@ -94,7 +94,8 @@ std::string colour_option(const std::string& text, const std::string& option) {
     std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
     bool ok = digits.size() == 6;
     for (char c : digits) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
-    if (!ok) throw UsageError("--" + option + " needs a colour #RRGGBB, not '" + text + "'");
+    // A malformed colour is the engines' own error (exit 1), as a colour read from a file would be.
+    if (!ok) throw std::runtime_error("--" + option + " needs a colour #RRGGBB, not '" + text + "'");
     std::string out = "#";
     for (char c : digits) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return out;

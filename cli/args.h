@@ -43,7 +43,7 @@ private:
     std::map<std::string, std::vector<std::string>> values_;
 };
 
-// "#rrggbb" from "#RRGGBB" or "RRGGBB"; anything else is a UsageError naming the option.
+// "#rrggbb" from "#RRGGBB" or "RRGGBB"; anything else throws std::runtime_error naming the option.
 std::string colour_option(const std::string& text, const std::string& option);
 
 // "a", "b", "c" — for messages listing the accepted names.

@@ -98,7 +98,7 @@ TEST_F(AnimCli, RefusesBadValuesBeforeAnyWork) {
     const Case cases[] = {
         {"--margin -1", 2},        {"--opacity 0", 2},         {"--opacity 1000", 2},
         {"--thickness 0", 2},      {"--margin nan", 2},        {"--delay 401", 2},
-        {"--fx-color '#12345'", 2}, {"--tint blue", 2},        {"--preset Strong", 2},
+        {"--fx-color '#12345'", 1}, {"--tint blue", 1},        {"--preset Strong", 1},
         {"--effect Spiral", 2},    {"--effect Flash --ep1 2", 2}, {"--ep2 3", 2},
         {"", 2},  // no --out
     };

@@ -116,11 +116,13 @@ TEST_F(FixedCli, BadOptionsFailBeforeAnyFileIsWritten) {
     for (const auto& extra : cases) {
         std::vector<std::string> args{"render-fixed", picture.string(), "--out", out.string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        EXPECT_EQ(run_cli(args).code, 2) << extra[0] << " " << (extra.size() > 1 ? extra[1] : "");
+        // A malformed colour fails the work (1); every other bad option is bad usage (2).
+        const int code = extra[0] == "--color" || extra[0] == "--tint" ? 1 : 2;
+        EXPECT_EQ(run_cli(args).code, code) << extra[0] << " " << (extra.size() > 1 ? extra[1] : "");
         std::vector<std::string> fixed{"fixed", picture.string(), "--out", (dir / "out").string(), "--variants"};
         if (extra[0] != "--size") {
             fixed.insert(fixed.end(), extra.begin(), extra.end());
-            EXPECT_EQ(run_cli(fixed).code, 2) << extra[0];
+            EXPECT_EQ(run_cli(fixed).code, code) << extra[0];
         }
     }
     EXPECT_FALSE(fs::exists(out));
