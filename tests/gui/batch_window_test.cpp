@@ -212,6 +212,11 @@ TEST(BatchWindow, SuffixRulesAndSettingsStayInTheWindow) {
     EXPECT_TRUE(w->anim().sync);
     EXPECT_FALSE(w->sync_note()->isHidden());
     EXPECT_EQ(w->anim().fx_hex, w->anim().icon_hex);
+    h.choosers->colours.push_back(QColor("#00aa11"));
+    w->pick_colour("icon");
+    EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_icon_title")));
+    EXPECT_EQ(w->anim().icon_hex, "#00aa11");
+    EXPECT_EQ(w->anim().fx_hex, "#00aa11");  // sync on: the effect follows
     h.choosers->colours.push_back(QColor("#ff6600"));
     w->pick_colour("fx");
     EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_effect_title")));
@@ -220,7 +225,7 @@ TEST(BatchWindow, SuffixRulesAndSettingsStayInTheWindow) {
     EXPECT_EQ(w->anim().fx_hex, "#ff6600");
     // A cancelled chooser changes nothing.
     w->pick_colour("icon");
-    EXPECT_EQ(w->anim().icon_hex, before.params.icon_hex);
+    EXPECT_EQ(w->anim().icon_hex, "#00aa11");
 
     // Nothing flowed back to the main window.
     EXPECT_EQ(h.win->state().anim.params, before.params);
@@ -253,6 +258,22 @@ TEST(BatchWindow, FixedFrameTypeRowsAndSuffix) {
     w->on_frame_type_changed(q(_frame_type_disp("Hexagone")));
     EXPECT_EQ(w->suffix_edit()->text(), "_Elvarin_sans_encadrement");
     EXPECT_TRUE(w->name_preview()->text().endsWith("a_Elvarin_sans_encadrement.png"));
+
+    // Colours: sync copies the icon colour into the frame; the chooser keeps its own title.
+    w->toggle_sync();
+    EXPECT_TRUE(w->fixed_sync());
+    EXPECT_EQ(w->fixed().color_hex, w->fixed().icon_hex);
+    h.choosers->colours.push_back(QColor("#123456"));
+    w->pick_colour("icon");
+    EXPECT_EQ(h.choosers->last_title, QString());
+    EXPECT_EQ(w->fixed().icon_hex, "#123456");
+    EXPECT_EQ(w->fixed().color_hex, "#123456");
+    h.choosers->colours.push_back(QColor("#abcdef"));
+    w->pick_colour("frame");
+    EXPECT_EQ(h.choosers->last_title, QString());
+    EXPECT_FALSE(w->fixed_sync());
+    EXPECT_EQ(w->fixed().color_hex, "#abcdef");
+    EXPECT_EQ(w->fixed().icon_hex, "#123456");
     w->close();
     wait_for_workers();
 }
