@@ -50,7 +50,9 @@ void _save_apng(const std::vector<Image>& frames, const fs::path& output, double
 
     const auto bytes = encode_apng(out_frames, delay, ApngWriteOptions{options.optimize});
     // Whole or not at all: a half-written APNG never sits under the final name.
-    write_file_atomic(output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    // Whole or not at all through a rename, without a disk flush per icon (as for PNG icons).
+    write_file_atomic(output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                      Durability::fast);
 
     std::error_code ec;
     fs::last_write_time(output, fs::file_time_type::clock::now(), ec);  // a failure here changes nothing that matters
