@@ -49,8 +49,8 @@ void _save_apng(const std::vector<Image>& frames, const fs::path& output, double
     }
 
     const auto bytes = encode_apng(out_frames, delay, ApngWriteOptions{options.optimize});
-    // Whole or not at all: a half-written APNG never sits under the final name.
-    // Whole or not at all through a rename, without a disk flush per icon (as for PNG icons).
+    // Whole or not at all: a half-written APNG never sits under the final name
+    // (renamed into place, without a disk flush per icon, as for PNG icons).
     write_file_atomic(output, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                       Durability::fast);
 

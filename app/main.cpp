@@ -21,6 +21,7 @@
 #include "app/startup_options.h"
 #include "app/style_widget.h"
 #include "batch/batch_window.h"
+#include "platform/memory.h"
 #include "fixed/fixed_tab.h"
 
 namespace {
@@ -83,6 +84,7 @@ void run_screenshot(elvarin::MainWindow* win, const elvarin::StartupOptions& o, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    elvarin::tune_memory_for_images();
     // Sizes are plain pixels, as the layout was drawn.
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     const bool screenshot = wants_screenshot(argc, argv);

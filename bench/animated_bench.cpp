@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/memory.h"
 #include "animated/apng.h"
 #include "animated/apng_writer.h"
 #include "animated/effect_catalogue.h"
@@ -61,5 +62,8 @@ void BM_NormalizeAndSave(benchmark::State& state) {
 BENCHMARK(BM_NormalizeAndSave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+// Measured with the memory settings elvarin and elvarin-cli start with.
+[[maybe_unused]] const bool memory_tuned = (elvarin::tune_memory_for_images(), true);
 
 BENCHMARK_MAIN();

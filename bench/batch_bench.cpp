@@ -7,6 +7,7 @@
 #include <random>
 #include <unistd.h>
 
+#include "platform/memory.h"
 #include "batch/batch_engine.h"
 #include "batch/batch_naming.h"
 #include "imaging/codec.h"
@@ -111,5 +112,8 @@ BENCHMARK(BM_BatchAnimHalo)->Apply(job_counts)->Iterations(1)->Unit(benchmark::k
 BENCHMARK(BM_BatchFixedDirectionsVariants)->Apply(job_counts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
+
+// Measured with the memory settings elvarin and elvarin-cli start with.
+[[maybe_unused]] const bool memory_tuned = (elvarin::tune_memory_for_images(), true);
 
 BENCHMARK_MAIN();

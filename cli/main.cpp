@@ -7,6 +7,7 @@
 #include "app/version.h"
 #include "cli/args.h"
 #include "cli/command.h"
+#include "platform/memory.h"
 
 namespace elvarin::cli {
 
@@ -43,6 +44,7 @@ void print_overview() {
 
 int main(int argc, char** argv) {
     using namespace elvarin::cli;
+    elvarin::tune_memory_for_images();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         print_overview();
