@@ -213,15 +213,21 @@ void draw_line(Image& img, Point p1, Point p2, Rgba c, int width) {
 
 void draw_point(Image& img, Point p, Rgba c) { put(img, p.x, p.y, c); }
 
-void fill_polygon(Image& img, const std::vector<Point>& pts, Rgba c) {
-    if (pts.empty()) return;
+namespace {
+// The image rows a polygon's points span (clipped to the image).
+std::pair<int, int> polygon_row_range(const Image& img, const std::vector<Point>& pts) {
     int ya = pts[0].y, yb = pts[0].y;
     for (const Point& p : pts) {
         ya = std::min(ya, p.y);
         yb = std::max(yb, p.y);
     }
-    ya = std::max(ya, 0);
-    yb = std::min(yb, img.height() - 1);
+    return {std::max(ya, 0), std::min(yb, img.height() - 1)};
+}
+}  // namespace
+
+void fill_polygon(Image& img, const std::vector<Point>& pts, Rgba c) {
+    if (pts.empty()) return;
+    const auto [ya, yb] = polygon_row_range(img, pts);
     polygon_rows(pts, ya, yb, [&](int y, int l, int r) { write_span(img, y, l, r, c); });
     for (std::size_t i = 0; i < pts.size(); ++i) bresenham(img, pts[i], pts[(i + 1) % pts.size()], c);
 }
@@ -230,13 +236,7 @@ void draw_polygon(Image& img, const std::vector<Point>& pts, Rgba c, int width) 
     if (pts.empty() || width <= 0) return;
     const std::size_t n = pts.size();
     if (width > 1 && n >= 3) {
-        int ya = pts[0].y, yb = pts[0].y;
-        for (const Point& p : pts) {
-            ya = std::min(ya, p.y);
-            yb = std::max(yb, p.y);
-        }
-        ya = std::max(ya, 0);
-        yb = std::min(yb, img.height() - 1);
+        const auto [ya, yb] = polygon_row_range(img, pts);
         polygon_rows(pts, ya, yb, [&](int y, int l, int r) {
             l = std::max(l, 0);
             r = std::min(r, img.width() - 1);
