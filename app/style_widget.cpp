@@ -243,6 +243,21 @@ QCheckBox* _check_row(QVBoxLayout* parent, const QString& text, bool* bound, boo
     return b;
 }
 
+QPushButton* _flat_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold,
+                          int min_height, int h_padding) {
+    auto* b = new QPushButton(text, parent);
+    b->setFont(ui_font(10, bold));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setMinimumHeight(min_height);
+    const QString hover = bg == CYAN ? QString("#1a98a8") : (bg == ORANGE ? QString(ORANGE_H) : QString(BORDER));
+    b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px %5px; }"
+                             "QPushButton:hover { background: %3; }"
+                             "QPushButton:disabled { color: %4; }")
+                         .arg(bg, fg, hover, SUBTEXT)
+                         .arg(h_padding));
+    return b;
+}
+
 QString application_style_sheet() {
     return QString(
                "QWidget { color: %1; }"

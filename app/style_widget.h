@@ -89,6 +89,11 @@ QCheckBox* check_box(QWidget* parent, const QString& text, bool* bound, bool bol
 QCheckBox* _check_row(QVBoxLayout* parent, const QString& text, bool* bound, bool bold,
                       std::function<void(bool)> on_change = {});
 
+// A flat push button of the dialogs and windows: colours fg on bg, a darker bg
+// under the pointer, SUBTEXT text while disabled.
+QPushButton* _flat_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold,
+                          int min_height, int h_padding);
+
 // The application-wide style sheet: dark appearance and the palette.
 QString application_style_sheet();
 

@@ -21,14 +21,7 @@ namespace elvarin {
 namespace {
 
 QPushButton* summary_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold) {
-    auto* b = new QPushButton(text, parent);
-    b->setFont(ui_font(10, bold));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(32);
-    b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 12px; }"
-                             "QPushButton:hover { background: %3; }")
-                         .arg(bg, fg, bg == CYAN ? "#1a98a8" : (bg == ORANGE ? ORANGE_H : BORDER)));
-    return b;
+    return _flat_button(parent, text, fg, bg, bold, 32, 12);
 }
 
 }  // namespace

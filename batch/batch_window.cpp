@@ -77,14 +77,7 @@ QWidget* hrow(QWidget* parent, QHBoxLayout** out) {
 }
 
 QPushButton* bar_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold) {
-    auto* b = new QPushButton(text, parent);
-    b->setFont(ui_font(10, bold));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(34);
-    b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 16px; }"
-                             "QPushButton:hover { background: %3; }")
-                         .arg(bg, fg, bg == ORANGE ? ORANGE_H : BORDER));
-    return b;
+    return _flat_button(parent, text, fg, bg, bold, 34, 16);
 }
 
 QComboBox* combo(QWidget* parent, int w) {

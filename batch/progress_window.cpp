@@ -48,15 +48,7 @@ QLabel* text_label(QWidget* parent, int pt, bool bold, const char* colour) {
 }
 
 QPushButton* bottom_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold) {
-    auto* b = new QPushButton(text, parent);
-    b->setFont(ui_font(10, bold));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumHeight(30);
-    b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 12px; }"
-                             "QPushButton:hover { background: %3; }"
-                             "QPushButton:disabled { color: %4; }")
-                         .arg(bg, fg, bg == ORANGE ? ORANGE_H : BORDER, SUBTEXT));
-    return b;
+    return _flat_button(parent, text, fg, bg, bold, 30, 12);
 }
 
 bool show_logs_preference() {
