@@ -23,9 +23,10 @@ struct PngContext {
     Image* image = nullptr;
     std::vector<png_bytep> rows;
     std::vector<std::uint8_t>* out = nullptr;
-    // The claimed size of a picture refused for its size (formatted by the caller,
-    // so no C++ string is built inside the setjmp frame).
-    std::uint64_t refused_w = 0, refused_h = 0;
+    // A size refused before decoding, reported by the caller (no C++ string is
+    // built inside the setjmp frame).
+    bool too_large = false;
+    std::uint64_t width = 0, height = 0;
 };
 
 void on_error(png_structp png, png_const_charp msg) {
@@ -70,9 +71,9 @@ bool read_png(PngContext* ctx) {
     png_read_info(png, info);
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (static_cast<std::uint64_t>(w) * h > MAX_DECODE_PIXELS || w == 0 || h == 0) {
-        ctx->refused_w = w == 0 || h == 0 ? 0 : w;
-        ctx->refused_h = h;
-        if (w == 0 || h == 0) ctx->error = "empty picture";
+        ctx->too_large = true;
+        ctx->width = w;
+        ctx->height = h;
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
     }
@@ -149,10 +150,7 @@ Image decode_png_data(const std::uint8_t* data, std::size_t size) {
     ctx.size = size;
     ctx.image = &img;
     if (!read_png(&ctx)) {
-        if (ctx.refused_w != 0)
-            throw ImageError("image trop grande (" + std::to_string(ctx.refused_w) + " × " +
-                             std::to_string(ctx.refused_h) + " pixels ; limite : " +
-                             std::to_string(MAX_DECODE_PIXELS / 1'000'000) + " mégapixels)");
+        if (ctx.too_large) check_decode_size(ctx.width, ctx.height, "PNG");
         if (ctx.truncated) throw ImageError("fichier PNG tronqué");
         throw ImageError("fichier PNG corrompu (" + ctx.error + ")");
     }
