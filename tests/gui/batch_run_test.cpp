@@ -46,18 +46,12 @@ namespace {
 namespace fs = std::filesystem;
 using elvarin::testing::Harness;
 using elvarin::testing::q;
+using elvarin::testing::files_in;
 using elvarin::testing::write_picture;
 
 void wait_for_workers() {
     for (int i = 0; i < 800 && BatchPreview::workers_running() > 0; ++i) QTest::qWait(25);
     ASSERT_EQ(BatchPreview::workers_running(), 0);
-}
-
-std::set<std::string> files_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) names.insert(e.path().filename().string());
-    return names;
 }
 
 // Answers the existing-files question and remembers what it was shown.

@@ -24,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using elvarin::testing::Harness;
 using elvarin::testing::q;
+using elvarin::testing::files_in;
 using elvarin::testing::write_picture;
 
 ExportSummaryDialog* open_summary() {
@@ -35,13 +36,6 @@ ExportSummaryDialog* open_summary() {
 void close_summaries() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<ExportSummaryDialog*>(w)) delete d;
-}
-
-std::set<std::string> files_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file()) names.insert(e.path().filename().string());
-    return names;
 }
 
 struct ExportCase {

@@ -64,4 +64,11 @@ void Harness::settle() {
     ADD_FAILURE() << "window did not settle";
 }
 
+std::set<std::string> files_in(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.is_regular_file()) names.insert(e.path().filename().string());
+    return names;
+}
+
 }  // namespace elvarin::testing

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/chooser_dialog.h"
@@ -77,6 +78,8 @@ public:
 // A w × h picture: an opaque orange disc with a blue dot on transparency.
 Image disc_picture(int w, int h);
 std::filesystem::path write_picture(const std::filesystem::path& dir, const std::string& name, int w, int h);
+// The names of the regular files directly in dir.
+std::set<std::string> files_in(const std::filesystem::path& dir);
 
 // A window with scripted dialogs.
 struct Harness {
