@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "animated/frame_generator.h"
-#include "app/debug_log.h"
-#include "i18n/settings.h"
+#include "platform/debug_log.h"
+#include "platform/settings_file.h"
 #include "imaging/directions.h"
 #include "imaging/source_image.h"
 #include "platform/files.h"
@@ -70,9 +70,9 @@ ExportOutcome export_animated_family(const Image& source, const fs::path& pictur
     ExportOutcome out;
     out.folder = folder;
 
-    ojson settings = _load_integration_settings();
+    ojson settings = load_settings();
     settings["last_batch_output_dir"] = path_text(folder);
-    _save_integration_settings(settings);  // never throws; a failure only goes to the debug log
+    save_settings(settings);  // never throws; a failure only goes to the debug log
 
     const std::string base = export_base_name(picture_path);
     const std::string slug = animated_file_slug(snapshot);
@@ -100,16 +100,16 @@ ExportOutcome export_animated_family(const Image& source, const fs::path& pictur
                     p.icon_hex = std::string(colour.hex);
                     p.fx_hex = std::string(colour.hex);
                 }
-                const Image rotated = _rotate_icon(source, dir.angle);
+                const Image rotated = rotate_icon(source, dir.angle);
                 const std::vector<Image> frames = generate_frames(rotated, p);
                 if (frames.empty()) continue;
                 const fs::path path = folder / fs::path(name);
-                _save_apng(frames, path, p.delay, options);
+                save_apng(frames, path, p.delay, options);
                 out.file_names.push_back(name);
                 std::string concept_name = base;
                 if (!dir.code.empty()) concept_name += "_" + std::string(dir.code);
                 out.records.push_back(make_record(path, concept_name, colour.word, p,
-                                                  _generate_static_preview(frames, path, options, log_preview_failure)));
+                                                  write_static_preview(frames, path, options, log_preview_failure)));
             } catch (const std::exception& e) {
                 out.error = name + " : " + e.what();
                 return out;
@@ -126,10 +126,10 @@ ExportOutcome export_animated_single(const std::vector<Image>& frames, fs::path 
     out.folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
     try {
         if (frames.empty()) throw std::runtime_error("no frames to write (no picture loaded)");
-        _save_apng(frames, output, params.delay, options);
+        save_apng(frames, output, params.delay, options);
         out.file_names.push_back(path_text(output.filename()));
         out.records.push_back(make_record(output, export_base_name(picture_path), {}, params,
-                                          _generate_static_preview(frames, output, options, log_preview_failure)));
+                                          write_static_preview(frames, output, options, log_preview_failure)));
     } catch (const std::exception& e) {
         out.error = e.what();
         out.file_names.clear();

@@ -45,7 +45,7 @@ AnimationsTab::AnimationsTab(MainWindow& win, QWidget* parent) : QWidget(parent)
     fit_card_column(column);
 
     connect(panel_->drop_zone(), &DropZone::dropped, this, [this](const QStringList& p) { win_.handle_drop(p); });
-    connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_._open_file(); });
+    connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_.open_file_dialog(); });
     connect(panel_->main_button(), &QPushButton::clicked, this, [this] { create_apng(); });
     connect(panel_->second_button(), &QPushButton::clicked, this, [this] { win_.batch_process(); });
 }
@@ -62,42 +62,42 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     AnimParams& p = st().params;
 
     // Card 1: the effect.
-    QFrame* card = _card(column);
-    _card_title(card, qs(t("card_effect_animated")));
+    QFrame* card = add_card(column);
+    add_card_title(card, qs(t("card_effect_animated")));
     auto* cl = static_cast<QVBoxLayout*>(card->layout());
 
-    effect_on_ = _check_row(cl, qs(t("checkbox_apply_effect")), &p.effect_on, true, [this](bool) { refresh(); });
+    effect_on_ = add_check_row(cl, qs(t("checkbox_apply_effect")), &p.effect_on, true, [this](bool) { refresh(); });
 
-    QWidget* row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_effect")), true, false, 60));
+    QWidget* row = add_row(cl);
+    hbox(row)->addWidget(make_label(row, qs(t("lbl_effect")), true, false, 60));
     effect_combo_ = combo(row, 148);
-    for (auto e : EFFECTS) effect_combo_->addItem(qs(_effect_disp(e)));
-    effect_combo_->setCurrentText(qs(_effect_disp(p.effect)));
-    connect(effect_combo_, &QComboBox::textActivated, this, [this](const QString& d) { _on_effect_disp_change(d); });
+    for (auto e : EFFECTS) effect_combo_->addItem(qs(effect_display_name(e)));
+    effect_combo_->setCurrentText(qs(effect_display_name(p.effect)));
+    connect(effect_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_effect_display_change(d); });
     hbox(row)->addWidget(effect_combo_);
     hbox(row)->addSpacing(10);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_style")), true, false, 40));
+    hbox(row)->addWidget(make_label(row, qs(t("lbl_style")), true, false, 40));
     style_combo_ = combo(row, 100);
-    for (const auto& s : PRESETS) style_combo_->addItem(qs(_style_disp(s.name)));
-    style_combo_->setCurrentText(qs(_style_disp(p.preset)));
-    connect(style_combo_, &QComboBox::textActivated, this, [this](const QString& d) { _on_preset_disp_change(d); });
+    for (const auto& s : PRESETS) style_combo_->addItem(qs(style_display_name(s.name)));
+    style_combo_->setCurrentText(qs(style_display_name(p.preset)));
+    connect(style_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_preset_display_change(d); });
     hbox(row)->addWidget(style_combo_);
     hbox(row)->addStretch(1);
 
     const EffectParamRow& er = effect_param_row(p.effect);
-    row = _row(cl);
-    ep1_label_ = _lbl(row, qs(_param_label(er.ep1.label)), true, false, 150);
-    ep1_slider_ = _slider(row, &p.ep1, er.ep1.min, er.ep1.max, [this](double) { _upd_ep(); });
-    ep1_value_ = _lbl(row, qs(format_param_value(p.ep1, er.ep1.format)), false, false, 70);
+    row = add_row(cl);
+    ep1_label_ = make_label(row, qs(param_label(er.ep1.label)), true, false, 150);
+    ep1_slider_ = add_slider(row, &p.ep1, er.ep1.min, er.ep1.max, [this](double) { update_effect_params(); });
+    ep1_value_ = make_label(row, qs(format_param_value(p.ep1, er.ep1.format)), false, false, 70);
     hbox(row)->addWidget(ep1_label_);
     hbox(row)->addWidget(ep1_slider_);
     hbox(row)->addWidget(ep1_value_);
     hbox(row)->addStretch(1);
 
-    ep2_row_ = _row(cl);
-    ep2_label_ = _lbl(ep2_row_, "", true, false, 150);
-    ep2_slider_ = _slider(ep2_row_, &p.ep2, 0, 1, [this](double) { _upd_ep(); });
-    ep2_value_ = _lbl(ep2_row_, "", false, false, 70);
+    ep2_row_ = add_row(cl);
+    ep2_label_ = make_label(ep2_row_, "", true, false, 150);
+    ep2_slider_ = add_slider(ep2_row_, &p.ep2, 0, 1, [this](double) { update_effect_params(); });
+    ep2_value_ = make_label(ep2_row_, "", false, false, 70);
     hbox(ep2_row_)->addWidget(ep2_label_);
     hbox(ep2_row_)->addWidget(ep2_slider_);
     hbox(ep2_row_)->addWidget(ep2_value_);
@@ -105,42 +105,42 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     ep2_row_->setVisible(false);
 
     // Card 2: the animation.
-    card = _card(column);
-    _card_title(card, qs(t("card_animation")));
+    card = add_card(column);
+    add_card_title(card, qs(t("card_animation")));
     cl = static_cast<QVBoxLayout*>(card->layout());
 
-    row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_speed")), true, false, 150));
-    speed_slider_ = _slider(row, &p.delay, 20, 400, [this](double) { _upd_delay(); });
-    speed_value_ = _lbl(row, qs(delay_value_label(p.delay)), false, false, 100);
+    row = add_row(cl);
+    hbox(row)->addWidget(make_label(row, qs(t("lbl_speed")), true, false, 150));
+    speed_slider_ = add_slider(row, &p.delay, 20, 400, [this](double) { update_delay(); });
+    speed_value_ = make_label(row, qs(delay_value_label(p.delay)), false, false, 100);
     hbox(row)->addWidget(speed_slider_);
     hbox(row)->addWidget(speed_value_);
     hbox(row)->addStretch(1);
 
-    row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_margin_effect")), true, false, 150));
-    margin_slider_ = _slider(row, &p.margin, 0, 60, [this](double) { refresh(); });
+    row = add_row(cl);
+    hbox(row)->addWidget(make_label(row, qs(t("lbl_margin_effect")), true, false, 150));
+    margin_slider_ = add_slider(row, &p.margin, 0, 60, [this](double) { refresh(); });
     hbox(row)->addWidget(margin_slider_);
     hbox(row)->addStretch(1);
 
-    row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_thickness_global")), true, false, 150));
-    thickness_slider_ = _slider(row, &p.thickness, 1, 20, [this](double v) {
+    row = add_row(cl);
+    hbox(row)->addWidget(make_label(row, qs(t("lbl_thickness_global")), true, false, 150));
+    thickness_slider_ = add_slider(row, &p.thickness, 1, 20, [this](double v) {
         thickness_value_->setText(qs(thickness_value_label(v)));
         refresh();
     });
-    thickness_value_ = _lbl(row, qs(thickness_value_label(p.thickness)), false, false, 60);
+    thickness_value_ = make_label(row, qs(thickness_value_label(p.thickness)), false, false, 60);
     hbox(row)->addWidget(thickness_slider_);
     hbox(row)->addWidget(thickness_value_);
     hbox(row)->addStretch(1);
 
-    row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_opacity_global")), true, false, 150));
-    opacity_slider_ = _slider(row, &p.opacity, 10, 100, [this](double v) {
+    row = add_row(cl);
+    hbox(row)->addWidget(make_label(row, qs(t("lbl_opacity_global")), true, false, 150));
+    opacity_slider_ = add_slider(row, &p.opacity, 10, 100, [this](double v) {
         opacity_value_->setText(qs(opacity_value_label(v)));
         refresh();
     });
-    opacity_value_ = _lbl(row, qs(opacity_value_label(p.opacity)), false, false, 60);
+    opacity_value_ = make_label(row, qs(opacity_value_label(p.opacity)), false, false, 60);
     hbox(row)->addWidget(opacity_slider_);
     hbox(row)->addWidget(opacity_value_);
     hbox(row)->addStretch(1);
@@ -148,14 +148,14 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     // Card 3: colours.
     colours_.build(column, {&p.tint_icon, &p.icon_hex, &p.fx_hex, &st().colour_sync},
                    {"lbl_effect", 45, "sync_lbl_effect_eq_icon"},
-                   {[this](bool) { refresh(); }, [this] { _pick("icon"); }, [this] { _toggle_sync(); },
-                    [this] { _pick("fx"); }, [this](const QString& hex) { _quick_color(hex); }});
+                   {[this](bool) { refresh(); }, [this] { pick_colour("icon"); }, [this] { toggle_colour_sync(); },
+                    [this] { pick_colour("fx"); }, [this](const QString& hex) { apply_quick_colour(hex); }});
 
     // Card 4: what an export writes. These boxes only store their state.
-    card = _card(column);
-    _card_title(card, qs(t("card_export")));
+    card = add_card(column);
+    add_card_title(card, qs(t("card_export")));
     cl = static_cast<QVBoxLayout*>(card->layout());
-    auto add_box = [&](const char* key, bool* bound) { return _check_row(cl, qs(t(key)), bound, false); };
+    auto add_box = [&](const char* key, bool* bound) { return add_check_row(cl, qs(t(key)), bound, false); };
     keep_frames_ = add_box("checkbox_keep_frames", &st().keep_frames);
     castrelle_ = add_box("checkbox_castrelle_size", &st().castrelle_size);
     directions_ = add_box("checkbox_8directions", &st().directions);
@@ -168,22 +168,22 @@ void AnimationsTab::guarded(const char* what, const std::function<void()>& body)
 
 void AnimationsTab::refresh() { win_.debounced_refresh(); }
 
-void AnimationsTab::_on_effect_disp_change(const QString& display) {
+void AnimationsTab::on_effect_display_change(const QString& display) {
     guarded("effect", [&] {
-        st().params.effect = _effect_canon_from_disp(display.toStdString());
-        _on_effect_change();
+        st().params.effect = effect_from_display_name(display.toStdString());
+        on_effect_change();
     });
 }
 
-void AnimationsTab::_on_effect_change() {
+void AnimationsTab::on_effect_change() {
     AnimParams& p = st().params;
     const EffectParamRow& r = effect_param_row(p.effect);
-    ep1_label_->setText(qs(_param_label(r.ep1.label)));
+    ep1_label_->setText(qs(param_label(r.ep1.label)));
     ep1_slider_->set_range(r.ep1.min, r.ep1.max);
     ep1_slider_->set_value(r.ep1.def);
     ep1_value_->setText(qs(format_param_value(r.ep1.def, r.ep1.format)));
     if (r.has_ep2()) {
-        ep2_label_->setText(qs(_param_label(r.ep2.label)));
+        ep2_label_->setText(qs(param_label(r.ep2.label)));
         ep2_slider_->set_range(r.ep2.min, r.ep2.max);
         ep2_slider_->set_value(r.ep2.def);
         ep2_value_->setText(qs(format_param_value(r.ep2.def, r.ep2.format)));
@@ -193,18 +193,18 @@ void AnimationsTab::_on_effect_change() {
         ep2_row_->setVisible(false);
     }
     // Keep the list in step when the effect was set by code.
-    effect_combo_->setCurrentText(qs(_effect_disp(p.effect)));
+    effect_combo_->setCurrentText(qs(effect_display_name(p.effect)));
     refresh();
 }
 
-void AnimationsTab::_on_preset_disp_change(const QString& display) {
+void AnimationsTab::on_preset_display_change(const QString& display) {
     guarded("style", [&] {
-        st().params.preset = _style_canon_from_disp(display.toStdString());
+        st().params.preset = style_from_display_name(display.toStdString());
         refresh();
     });
 }
 
-void AnimationsTab::_upd_ep() {
+void AnimationsTab::update_effect_params() {
     guarded("ep", [&] {
         const AnimParams& p = st().params;
         const EffectParamRow& r = effect_param_row(p.effect);
@@ -214,7 +214,7 @@ void AnimationsTab::_upd_ep() {
     });
 }
 
-void AnimationsTab::_upd_delay() {
+void AnimationsTab::update_delay() {
     // No refresh: the preview loop reads the delay at every tick.
     speed_value_->setText(qs(delay_value_label(st().params.delay)));
 }
@@ -229,14 +229,14 @@ void AnimationsTab::set_opacity(double v) {
     opacity_value_->setText(qs(opacity_value_label(v)));
 }
 
-void AnimationsTab::_toggle_sync() {
+void AnimationsTab::toggle_colour_sync() {
     guarded("sync", [&] {
         colours_.toggle_sync();
         refresh();
     });
 }
 
-void AnimationsTab::_quick_color(const QString& hex) {
+void AnimationsTab::apply_quick_colour(const QString& hex) {
     guarded("quick", [&] {
         AnimParams& p = st().params;
         p.fx_hex = hex.toStdString();
@@ -249,7 +249,7 @@ void AnimationsTab::_quick_color(const QString& hex) {
     });
 }
 
-void AnimationsTab::_pick(const QString& target) {
+void AnimationsTab::pick_colour(const QString& target) {
     guarded("pick", [&] {
         AnimParams& p = st().params;
         const bool icon = target == "icon";
@@ -296,7 +296,7 @@ void AnimationsTab::create_apng() {
             }
             const int n = static_cast<int>(out.file_names.size());
             win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + QString::number(n) + " APNG exporte(s)");
-            _show_export_summary(n, *folder, qs_list(out.file_names), out.records, &win_);
+            show_export_summary(n, *folder, qs_list(out.file_names), out.records, &win_);
             return;
         }
 
@@ -323,7 +323,7 @@ void AnimationsTab::create_apng() {
             return;
         }
         win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
-        _show_export_summary(1, qs(path_text(out.folder)), qs_list(out.file_names), out.records, &win_);
+        show_export_summary(1, qs(path_text(out.folder)), qs_list(out.file_names), out.records, &win_);
     });
 }
 

@@ -30,14 +30,14 @@ public:
     AnimationsTab(MainWindow& win, QWidget* parent);
 
     // Handlers of the controls (public so tests drive them as a user would).
-    void _on_effect_disp_change(const QString& display);
-    void _on_effect_change();
-    void _on_preset_disp_change(const QString& display);
-    void _upd_ep();
-    void _upd_delay();
-    void _toggle_sync();
-    void _quick_color(const QString& hex);
-    void _pick(const QString& target);  // "icon" or "fx"
+    void on_effect_display_change(const QString& display);
+    void on_effect_change();
+    void on_preset_display_change(const QString& display);
+    void update_effect_params();
+    void update_delay();
+    void toggle_colour_sync();
+    void apply_quick_colour(const QString& hex);
+    void pick_colour(const QString& target);  // "icon" or "fx"
     void create_apng();
 
     // What the main window writes.

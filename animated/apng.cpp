@@ -34,8 +34,8 @@ bool ends_with_apng(const std::string& s) {
 
 }  // namespace
 
-void _save_apng(const std::vector<Image>& frames, const fs::path& output, double delay_ms, const ApngOptions& options) {
-    const std::vector<Image> out_frames = options.castrelle_size ? _normalize_to_castrelle(frames) : frames;
+void save_apng(const std::vector<Image>& frames, const fs::path& output, double delay_ms, const ApngOptions& options) {
+    const std::vector<Image> out_frames = options.castrelle_size ? normalize_for_catalogue(frames) : frames;
     const int delay = frame_delay_ms(delay_ms);
 
     if (options.keep_frames) {
@@ -65,7 +65,7 @@ fs::path static_preview_path_for(const fs::path& apng_path) {
     return fs::path(s + "_static_preview.png");
 }
 
-std::optional<fs::path> _generate_static_preview(const std::vector<Image>& frames, const fs::path& apng_path,
+std::optional<fs::path> write_static_preview(const std::vector<Image>& frames, const fs::path& apng_path,
                                                  const ApngOptions& options,
                                                  const std::function<void(const std::string&)>& log) {
     try {

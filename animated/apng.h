@@ -19,19 +19,19 @@ struct ApngOptions {
 
 // Crops every frame to the union of their visible content plus the margin,
 // squared, and scales it to target × target. The input is left unchanged.
-std::vector<Image> _normalize_to_castrelle(const std::vector<Image>& frames, int target = 128,
+std::vector<Image> normalize_for_catalogue(const std::vector<Image>& frames, int target = 128,
                                            double margin_fraction = 0.05);
 
 namespace detail {
 // The normalisation's crop for these frames (nothing: no visible pixel), and
-// one frame through it; together they give _normalize_to_castrelle's frame.
+// one frame through it; together they give normalize_for_catalogue's frame.
 std::optional<Rect> castrelle_square(const std::vector<Image>& frames, double margin_fraction = 0.05);
 Image castrelle_frame(const Image& frame, const std::optional<Rect>& square, int target = 128);
 }  // namespace detail
 
 // Writes the APNG (each frame shown max(20, trunc(delay_ms)) ms), whole or not
 // at all. Throws on file-system or encoder errors.
-void _save_apng(const std::vector<Image>& frames, const std::filesystem::path& output, double delay_ms,
+void save_apng(const std::vector<Image>& frames, const std::filesystem::path& output, double delay_ms,
                 const ApngOptions& options);
 
 // The preview path for an APNG path: its last five characters dropped,
@@ -41,7 +41,7 @@ std::filesystem::path static_preview_path_for(const std::filesystem::path& apng_
 // Writes the middle frame (normalised when castrelle_size) beside the APNG and
 // returns its path; never throws: on failure calls log (when given) with
 // "  ⚠ Frame statique non générée : " + the error and returns nothing.
-std::optional<std::filesystem::path> _generate_static_preview(
+std::optional<std::filesystem::path> write_static_preview(
     const std::vector<Image>& frames, const std::filesystem::path& apng_path, const ApngOptions& options,
     const std::function<void(const std::string&)>& log = {});
 

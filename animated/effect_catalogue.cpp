@@ -90,24 +90,24 @@ std::string opacity_value_label(double opacity) {
     return std::to_string(static_cast<long>(std::trunc(opacity))) + "%";
 }
 
-std::string _param_label(std::string_view raw) {
+std::string param_label(std::string_view raw) {
     if (raw.empty()) return {};
-    const auto key = key_of(_PARAM_LABEL_I18N_KEY, raw);
+    const auto key = key_of(PARAM_LABEL_KEYS, raw);
     return t(key.empty() ? raw : key);
 }
 
-std::string _effect_disp(std::string_view canonical) {
-    const auto key = key_of(_EFFECT_I18N_KEY, canonical);
+std::string effect_display_name(std::string_view canonical) {
+    const auto key = key_of(EFFECT_NAME_KEYS, canonical);
     return t(key.empty() ? canonical : key);
 }
 
-std::string _effect_canon_from_disp(std::string_view display) { return canon_from_disp(_EFFECT_I18N_KEY, display); }
+std::string effect_from_display_name(std::string_view display) { return canon_from_disp(EFFECT_NAME_KEYS, display); }
 
-std::string _style_disp(std::string_view canonical) {
-    const auto key = key_of(_STYLE_I18N_KEY, canonical);
+std::string style_display_name(std::string_view canonical) {
+    const auto key = key_of(STYLE_NAME_KEYS, canonical);
     return t(key.empty() ? canonical : key);
 }
 
-std::string _style_canon_from_disp(std::string_view display) { return canon_from_disp(_STYLE_I18N_KEY, display); }
+std::string style_from_display_name(std::string_view display) { return canon_from_disp(STYLE_NAME_KEYS, display); }
 
 }  // namespace elvarin

@@ -19,7 +19,7 @@ struct NameKey {
     std::string_view key;   // message key
 };
 
-inline constexpr std::array<NameKey, 10> _EFFECT_I18N_KEY{{
+inline constexpr std::array<NameKey, 10> EFFECT_NAME_KEYS{{
     {"Halo", "effect_halo"},
     {"Etoiles", "effect_etoiles"},
     {"Orbite", "effect_orbite"},
@@ -48,7 +48,7 @@ inline constexpr std::array<Preset, 3> PRESETS{{
 // The style of that canonical name, or nullptr.
 const Preset* find_preset(std::string_view name);
 
-inline constexpr std::array<NameKey, 3> _STYLE_I18N_KEY{{
+inline constexpr std::array<NameKey, 3> STYLE_NAME_KEYS{{
     {"Doux", "style_doux"},
     {"Intense", "style_intense"},
     {"Neon", "style_neon"},
@@ -117,7 +117,7 @@ std::string delay_value_label(double delay);
 std::string thickness_value_label(double thickness);
 std::string opacity_value_label(double opacity);
 
-inline constexpr std::array<NameKey, 19> _PARAM_LABEL_I18N_KEY{{
+inline constexpr std::array<NameKey, 19> PARAM_LABEL_KEYS{{
     {"Epaisseur", "param_epaisseur"},
     {"Nombre", "param_nombre"},
     {"Vitesse", "param_vitesse"},
@@ -141,13 +141,13 @@ inline constexpr std::array<NameKey, 19> _PARAM_LABEL_I18N_KEY{{
 
 // Raw label → shown label (empty stays empty; a label without a key is looked
 // up as itself, which shows it unchanged).
-std::string _param_label(std::string_view raw);
+std::string param_label(std::string_view raw);
 
 // Canonical name → display name in the current language, and back. A display
 // text that matches no entry is returned unchanged (taken as canonical).
-std::string _effect_disp(std::string_view canonical);
-std::string _effect_canon_from_disp(std::string_view display);
-std::string _style_disp(std::string_view canonical);
-std::string _style_canon_from_disp(std::string_view display);
+std::string effect_display_name(std::string_view canonical);
+std::string effect_from_display_name(std::string_view display);
+std::string style_display_name(std::string_view canonical);
+std::string style_from_display_name(std::string_view display);
 
 }  // namespace elvarin

@@ -86,7 +86,7 @@ void ExportSummaryDialog::integrate() {
     if (opener) opener(parent, records);
 }
 
-ExportSummaryDialog* _show_export_summary(int count, const QString& folder, const QStringList& names,
+ExportSummaryDialog* show_export_summary(int count, const QString& folder, const QStringList& names,
                                           std::vector<IconRecord> records, QWidget* parent) {
     auto* dlg = new ExportSummaryDialog(count, folder, names, std::move(records), parent);
     dlg->show();

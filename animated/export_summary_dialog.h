@@ -46,7 +46,7 @@ private:
 };
 
 // Builds and shows the summary (application-modal) and returns at once.
-ExportSummaryDialog* _show_export_summary(int count, const QString& folder, const QStringList& names,
+ExportSummaryDialog* show_export_summary(int count, const QString& folder, const QStringList& names,
                                           std::vector<IconRecord> records = {}, QWidget* parent = nullptr);
 
 }  // namespace elvarin

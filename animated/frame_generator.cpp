@@ -50,9 +50,9 @@ FrameJob prepare_frames(const Image& source, const AnimParams& params) {
     require_finite(params.ep2, "ep2");
     require_finite(params.margin, "margin");
     require_finite(params.thickness, "thickness");
-    const auto ec = _h2rgb(params.fx_hex);
+    const auto ec = hex_to_rgb(params.fx_hex);
 
-    job.tinted = _tint_icon(source, params.tint_icon, params.icon_hex);
+    job.tinted = tint_picture(source, params.tint_icon, params.icon_hex);
     job.w = job.tinted.width();
     job.h = job.tinted.height();
     job.icon_r = std::max(job.w, job.h) / 2.0;

@@ -73,7 +73,7 @@ Image castrelle_frame(const Image& frame, const std::optional<Rect>& square, int
 
 }  // namespace detail
 
-std::vector<Image> _normalize_to_castrelle(const std::vector<Image>& frames, int target, double margin_fraction) {
+std::vector<Image> normalize_for_catalogue(const std::vector<Image>& frames, int target, double margin_fraction) {
     if (frames.empty()) return frames;
     const auto square = detail::castrelle_square(frames, margin_fraction);
     std::vector<Image> out(frames.size());

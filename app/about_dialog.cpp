@@ -108,7 +108,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     update_row->addWidget(recheck_);
     update_row->addStretch(1);
     root->addLayout(update_row);
-    connect(download_, &QPushButton::clicked, this, [this] { _open_update_url(url_); });
+    connect(download_, &QPushButton::clicked, this, [this] { open_update_url(url_); });
     connect(recheck_, &QPushButton::clicked, this, [this] { start_check(); });
 
     add_separator(this, root);
@@ -142,7 +142,7 @@ void AboutDialog::start_check() {
     // The poll belongs to the main window, not to this dialog: a check keeps
     // running when the dialog is closed, and its result is then dropped.
     QObject* context = parentWidget() ? static_cast<QObject*>(parentWidget()->window()) : nullptr;
-    _run_update_check(
+    run_update_check(
         [guard](const UpdateResult& r) {
             if (guard) guard->show_result(r);
         },
@@ -171,7 +171,7 @@ void AboutDialog::show_result(const UpdateResult& r) {
     emit check_finished();
 }
 
-void _open_about_dialog(QWidget* parent) {
+void show_about_dialog(QWidget* parent) {
     QPointer<AboutDialog> dialog = new AboutDialog(parent);
     dialog->exec();
     delete dialog.data();

@@ -49,6 +49,6 @@ private:
 };
 
 // Builds the dialog anew and runs it modally over `parent` until it closes.
-void _open_about_dialog(QWidget* parent = nullptr);
+void show_about_dialog(QWidget* parent = nullptr);
 
 }  // namespace elvarin

@@ -32,7 +32,7 @@ Image compose_on_board(const Image& board, const Image& picture) {
     return out;
 }
 
-Image _checker(CheckerCache& cache, const Image& picture, int size) {
+Image compose_on_checker(CheckerCache& cache, const Image& picture, int size) {
     return compose_on_board(cache.board(size), picture);
 }
 

@@ -25,6 +25,6 @@ Image compose_on_board(const Image& board, const Image& picture);
 
 // The picture stretched to exactly size × size (Lanczos) over a copy of the
 // cached board: an opaque size × size image.
-Image _checker(CheckerCache& cache, const Image& picture, int size);
+Image compose_on_checker(CheckerCache& cache, const Image& picture, int size);
 
 }  // namespace elvarin

@@ -22,14 +22,14 @@ void ColourCard::build(QVBoxLayout* column, Bound bound, Texts texts, Actions ac
     bound_ = bound;
     sync_note_key_ = texts.sync_note_key;
 
-    QFrame* card = _card(column);
-    _card_title(card, qs(t("card_colors")));
+    QFrame* card = add_card(column);
+    add_card_title(card, qs(t("card_colors")));
     auto* cl = static_cast<QVBoxLayout*>(card->layout());
 
-    tint_ = _check_row(cl, qs(t("checkbox_colorize_icon")), bound_.tint, false, std::move(actions.tint_changed));
+    tint_ = add_check_row(cl, qs(t("checkbox_colorize_icon")), bound_.tint, false, std::move(actions.tint_changed));
 
-    QWidget* row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_icon")), true, false, 55));
+    QWidget* row = add_row(cl);
+    hbox(row)->addWidget(make_label(row, qs(t("lbl_icon")), true, false, 55));
     icon_btn_ = colour_button(row, qs(*bound_.icon_hex));
     QObject::connect(icon_btn_, &QPushButton::clicked, icon_btn_, std::move(actions.pick_icon));
     hbox(row)->addWidget(icon_btn_);
@@ -37,21 +37,21 @@ void ColourCard::build(QVBoxLayout* column, Bound bound, Texts texts, Actions ac
     QObject::connect(sync_btn_, &QPushButton::clicked, sync_btn_, std::move(actions.toggle_sync));
     hbox(row)->addWidget(sync_btn_);
     hbox(row)->addSpacing(10);
-    hbox(row)->addWidget(_lbl(row, qs(t(texts.second_label_key)), true, false, texts.second_label_width));
+    hbox(row)->addWidget(make_label(row, qs(t(texts.second_label_key)), true, false, texts.second_label_width));
     second_btn_ = colour_button(row, qs(*bound_.second_hex));
     QObject::connect(second_btn_, &QPushButton::clicked, second_btn_, std::move(actions.pick_second));
     hbox(row)->addWidget(second_btn_);
     hbox(row)->addStretch(1);
 
-    row = _row(cl, 0, 0);
+    row = add_row(cl, 0, 0);
     sync_label_ = new QLabel(row);
     sync_label_->setFont(ui_font(8));
     sync_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
     hbox(row)->addWidget(sync_label_);
     hbox(row)->addStretch(1);
 
-    row = _row(cl);
-    hbox(row)->addWidget(_lbl(row, qs(t("lbl_quick")), true, false, 55));
+    row = add_row(cl);
+    hbox(row)->addWidget(make_label(row, qs(t("lbl_quick")), true, false, 55));
     for (std::size_t i = 0; i < QUICK_COLOURS.size(); ++i) {
         const QString hex = QUICK_COLOURS[i];
         swatches_[i] = swatch_button(row, hex);

@@ -15,7 +15,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
 
@@ -207,7 +207,7 @@ void DebugConsoleWindow::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-DebugConsoleWindow* _open_debug_console(QWidget* over) {
+DebugConsoleWindow* show_debug_console(QWidget* over) {
     if (!debug_mode()) return nullptr;
     if (DebugConsoleWindow* c = open_console().data()) {
         c->show();
@@ -224,7 +224,7 @@ DebugConsoleWindow* _open_debug_console(QWidget* over) {
     return c;
 }
 
-void _close_debug_console() {
+void hide_debug_console() {
     QPointer<DebugConsoleWindow> c = open_console();
     open_console() = nullptr;
     if (!c) return;

@@ -60,9 +60,9 @@ private:
 // Opens the console over `over` (the main window), or brings the open one to
 // the front with the keyboard focus. Only in the debug mode: otherwise it
 // opens nothing and returns null.
-DebugConsoleWindow* _open_debug_console(QWidget* over = nullptr);
+DebugConsoleWindow* show_debug_console(QWidget* over = nullptr);
 // Closes and forgets the console if one is open; `dbg` stops appending.
-void _close_debug_console();
+void hide_debug_console();
 // The open console, or null.
 DebugConsoleWindow* debug_console();
 

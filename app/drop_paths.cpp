@@ -28,7 +28,7 @@ void split_at_spaces(std::string_view s, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::vector<std::string> _split_drop_text(std::string_view text) {
+std::vector<std::string> split_drop_text(std::string_view text) {
     const std::string_view s = trim(text);
     std::vector<std::string> paths;
     if (s.empty()) return paths;
@@ -56,9 +56,9 @@ std::vector<std::string> _split_drop_text(std::string_view text) {
     return paths;
 }
 
-std::vector<std::string> _parse_drop_paths(std::string_view text) {
+std::vector<std::string> parse_drop_paths(std::string_view text) {
     std::vector<std::string> files;
-    for (auto& p : _split_drop_text(text)) {
+    for (auto& p : split_drop_text(text)) {
         std::error_code ec;
         if (std::filesystem::is_regular_file(std::filesystem::path(p), ec)) files.push_back(std::move(p));
     }

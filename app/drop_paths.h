@@ -9,9 +9,9 @@ namespace elvarin {
 
 // Splits the text into paths without looking at the disk: with a leading
 // brace, every braced group first (in order), then the unbraced pieces.
-std::vector<std::string> _split_drop_text(std::string_view text);
+std::vector<std::string> split_drop_text(std::string_view text);
 
 // The split paths that name an existing regular file, in the same order.
-std::vector<std::string> _parse_drop_paths(std::string_view text);
+std::vector<std::string> parse_drop_paths(std::string_view text);
 
 }  // namespace elvarin

@@ -26,7 +26,7 @@ QStringList candidates(const QMimeData& data) {
         if (!out.isEmpty()) return out;
     }
     if (data.hasText()) {
-        for (const auto& p : _split_drop_text(data.text().toStdString())) out << qs(p);
+        for (const auto& p : split_drop_text(data.text().toStdString())) out << qs(p);
     }
     return out;
 }

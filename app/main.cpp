@@ -15,7 +15,7 @@
 #include <exception>
 #include <iostream>
 
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/startup_options.h"
@@ -78,7 +78,7 @@ void run_screenshot(elvarin::MainWindow* win, const elvarin::StartupOptions& o, 
         exit_code = 1;
         QApplication::quit();
     });
-    win->_load(QString::fromStdString(o.load));
+    win->load_picture(QString::fromStdString(o.load));
 }
 
 }  // namespace
@@ -135,6 +135,6 @@ int main(int argc, char** argv) {
     win->show();
     // The start-up update check runs a few seconds after the window is up.
     win->schedule_startup_tasks();
-    if (!opts.load.empty()) win->_load(QString::fromStdString(opts.load));
+    if (!opts.load.empty()) win->load_picture(QString::fromStdString(opts.load));
     return app.exec();
 }

@@ -17,7 +17,7 @@
 #include "animated/animations_tab.h"
 #include "app/about_dialog.h"
 #include "app/debug_console_window.h"
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/drop_paths.h"
 #include "app/drop_zone_widget.h"
 #include "app/palette.h"
@@ -121,9 +121,9 @@ MainWindow::MainWindow(std::unique_ptr<Choosers> choosers, QWidget* parent)
     tabs_->setCurrentIndex(0);
 
     preview_timer_.setSingleShot(true);
-    connect(&preview_timer_, &QTimer::timeout, this, [this] { _animate(); });
+    connect(&preview_timer_, &QTimer::timeout, this, [this] { show_next_frame(); });
     refresh_timer_.setSingleShot(true);
-    connect(&refresh_timer_, &QTimer::timeout, this, [this] { _do_refresh(); });
+    connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh_now(); });
 
     if (debug_mode()) {
         auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
@@ -189,19 +189,19 @@ void MainWindow::set_choosers(std::unique_ptr<Choosers> c) {
     if (c) choosers_ = std::move(c);
 }
 
-QString MainWindow::_active_tab() const { return tabs_ && tabs_->currentIndex() == 1 ? "fixed" : "anim"; }
+QString MainWindow::active_tab() const { return tabs_ && tabs_->currentIndex() == 1 ? "fixed" : "anim"; }
 
 void MainWindow::guarded(const char* what, const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& e) {
         const QString line = QString::fromUtf8("⚠  Erreur : ") + QString::fromUtf8(e.what());
-        if (_active_tab() == "fixed") fixed_tab_->set_status(line);
+        if (active_tab() == "fixed") fixed_tab_->set_status(line);
         else set_anim_status(line);
         dbg(std::string(what) + ": " + e.what(), "ERR");
     } catch (...) {
         const QString line = QString::fromUtf8("⚠  Erreur : ?");
-        if (_active_tab() == "fixed") fixed_tab_->set_status(line);
+        if (active_tab() == "fixed") fixed_tab_->set_status(line);
         else set_anim_status(line);
     }
 }
@@ -212,7 +212,7 @@ void MainWindow::handle_drop(const QStringList& paths) {
     guarded("drop", [&] {
         if (paths.isEmpty()) return;
         if (paths.size() == 1) {
-            _load(paths.first());
+            load_picture(paths.first());
             return;
         }
         set_drop_zones(QString::fromUtf8("  ↻  Batch : ") + QString::number(paths.size()) + " fichier(s)...", CYAN);
@@ -225,12 +225,12 @@ void MainWindow::handle_drop(const QStringList& paths) {
 void MainWindow::handle_drop_text(const QString& text) {
     guarded("drop", [&] {
         QStringList paths;
-        for (const auto& p : _parse_drop_paths(text.toStdString())) paths << qs(p);
+        for (const auto& p : parse_drop_paths(text.toStdString())) paths << qs(p);
         handle_drop(paths);
     });
 }
 
-void MainWindow::_open_file() {
+void MainWindow::open_file_dialog() {
     guarded("open", [&] {
         if (!state_.last_batch_list.empty()) {
             run_batch_with_paths(state_.last_batch_list);
@@ -244,7 +244,7 @@ void MainWindow::_open_file() {
     });
 }
 
-void MainWindow::_load(const QString& path) {
+void MainWindow::load_picture(const QString& path) {
     state_.last_batch_list.clear();
     const std::uint64_t token = ++load_token_;
     const std::filesystem::path file(path.toStdString());
@@ -252,7 +252,7 @@ void MainWindow::_load(const QString& path) {
         [file] {
             LoadResult r;
             try {
-                r.image = _load_image_as_rgba(file);
+                r.image = load_source_image(file);
                 if (r.image.empty()) r.error = "image vide";
             } catch (const SvgUnavailableError& e) {
                 r.svg_unavailable = true;
@@ -284,7 +284,7 @@ void MainWindow::_load(const QString& path) {
                 set_file_info(qs(file_info_text(file, state_.source.width(), state_.source.height())));
                 ++anim_token_;  // frames of the previous picture are no longer wanted
                 start_anim_job(true);
-                QTimer::singleShot(FIXED_PREVIEW_DELAY_MS, fixed_tab_, [this] { fixed_tab_->_fi_update_preview(); });
+                QTimer::singleShot(FIXED_PREVIEW_DELAY_MS, fixed_tab_, [this] { fixed_tab_->update_preview(); });
                 dbg("Image chargée : " + path_text(file));
                 emit picture_loaded(path);
             });
@@ -295,7 +295,7 @@ void MainWindow::_load(const QString& path) {
 
 int MainWindow::preview_interval_ms() const { return preview_tick_ms(state_.anim.params.delay); }
 
-void MainWindow::_animate() {
+void MainWindow::show_next_frame() {
     guarded("tick", [&] {
         const std::size_t n = shown_.size();
         if (n > 0) {
@@ -316,7 +316,7 @@ void MainWindow::debounced_refresh() {
     refresh_timer_.start(DEBOUNCE_MS);
 }
 
-void MainWindow::_do_refresh() {
+void MainWindow::refresh_now() {
     state_.refresh_pending = false;
     emit refresh_ran();
     guarded("refresh", [&] {
@@ -379,7 +379,7 @@ void MainWindow::apply_anim_result(AnimPreview& r, bool announce, std::uint64_t 
 void MainWindow::ensure_preview_running() {
     if (state_.preview_running || state_.preview_frames.empty()) return;
     state_.preview_running = true;
-    _animate();
+    show_next_frame();
 }
 
 const std::vector<Image>& MainWindow::current_frames() {
@@ -417,30 +417,30 @@ void MainWindow::run_batch_with_paths(const std::vector<std::string>& paths) {
     }
     const QString line = QString::fromUtf8("⚠  Fenêtre de lot pas encore disponible (") + QString::number(paths.size()) +
                          " fichier(s))";
-    if (_active_tab() == "fixed") fixed_tab_->set_status(line);
+    if (active_tab() == "fixed") fixed_tab_->set_status(line);
     else set_anim_status(line);
 }
 
 void MainWindow::open_settings_dialog() {
     if (hooks().open_settings) hooks().open_settings(*this);
-    else _open_settings_dialog(this);
+    else show_settings_dialog(this);
 }
 
 void MainWindow::open_about_dialog() {
     if (hooks().open_about) hooks().open_about(*this);
-    else _open_about_dialog(this);
+    else show_about_dialog(this);
 }
 
 void MainWindow::open_debug_console() {
     if (hooks().open_debug_console) hooks().open_debug_console(*this);
-    else _open_debug_console(this);
+    else show_debug_console(this);
 }
 
 void MainWindow::schedule_startup_tasks() {
     QTimer::singleShot(UPDATE_CHECK_DELAY_MS, this, [this] {
         guarded("update", [this] {
             if (hooks().startup_update_check) hooks().startup_update_check(*this);
-            else _startup_check_update(this);
+            else startup_check_update(this);
         });
     });
 }
@@ -467,7 +467,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     refresh_timer_.stop();
     try {
         if (hooks().close_debug_console) hooks().close_debug_console(*this);
-        else _close_debug_console();
+        else hide_debug_console();
     } catch (...) {
     }
     e->accept();

@@ -69,20 +69,20 @@ public:
     QPushButton* debug_button() const { return debug_btn_; }
 
     // "fixed" when the second tab is selected, otherwise "anim".
-    QString _active_tab() const;
+    QString active_tab() const;
 
     // Picture intake.
     void handle_drop(const QStringList& paths);
     void handle_drop_text(const QString& text);
-    void _open_file();
+    void open_file_dialog();
     // Starts loading one picture; `picture_loaded` or `load_failed` follows.
-    void _load(const QString& path);
+    void load_picture(const QString& path);
     bool load_in_flight() const { return load_token_ != load_done_token_; }
 
     // The animated preview.
-    void _animate();
+    void show_next_frame();
     void debounced_refresh();
-    void _do_refresh();
+    void refresh_now();
     bool anim_job_in_flight() const { return anim_job_running_; }
     int preview_interval_ms() const;
     bool preview_timer_active() const { return preview_timer_.isActive(); }

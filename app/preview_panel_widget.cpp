@@ -9,7 +9,7 @@
 #include <exception>
 #include <string>
 
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/drop_zone_widget.h"
 #include "app/palette.h"
 #include "app/style_widget.h"

@@ -17,9 +17,9 @@ namespace elvarin {
 
 #ifdef _WIN32
 
-std::vector<std::string> _own_arguments() { return {}; }
+std::vector<std::string> own_arguments() { return {}; }
 
-std::string _own_executable() {
+std::string own_executable() {
     wchar_t buf[32768];
     const DWORD n = GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
     if (n == 0 || n >= std::size(buf)) return {};
@@ -29,9 +29,9 @@ std::string _own_executable() {
     return out;
 }
 
-bool _can_restart() { return !_own_executable().empty(); }
+bool can_restart() { return !own_executable().empty(); }
 
-[[noreturn]] void _exec_self(const std::vector<std::string>&) {
+[[noreturn]] void exec_self(const std::vector<std::string>&) {
     // The system keeps the original command line whole (quoting included):
     // hand it to the new process unchanged.
     wchar_t exe[32768];
@@ -60,7 +60,7 @@ namespace {
 constexpr const char* SELF_EXE = "/proc/self/exe";
 }
 
-std::vector<std::string> _own_arguments() {
+std::vector<std::string> own_arguments() {
     std::ifstream in("/proc/self/cmdline", std::ios::binary);
     if (!in) return {};
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -75,7 +75,7 @@ std::vector<std::string> _own_arguments() {
     return args;
 }
 
-std::string _own_executable() {
+std::string own_executable() {
     std::string buf(4096, '\0');
     const ssize_t n = readlink(SELF_EXE, buf.data(), buf.size() - 1);
     if (n <= 0) return {};
@@ -83,9 +83,9 @@ std::string _own_executable() {
     return buf;
 }
 
-bool _can_restart() { return access(SELF_EXE, X_OK) == 0; }
+bool can_restart() { return access(SELF_EXE, X_OK) == 0; }
 
-[[noreturn]] void _exec_self(const std::vector<std::string>& args) {
+[[noreturn]] void exec_self(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     argv.reserve(args.size() + 2);
     std::string fallback_name = "elvarin";
@@ -98,7 +98,7 @@ bool _can_restart() { return access(SELF_EXE, X_OK) == 0; }
     // Run the executable by its real name when it still exists there, so the
     // new process is listed under the program's name; /proc/self/exe reaches
     // the same file even when it was replaced or removed meanwhile.
-    const std::string exe = _own_executable();
+    const std::string exe = own_executable();
     if (!exe.empty() && exe.find(" (deleted)") == std::string::npos && access(exe.c_str(), X_OK) == 0)
         execv(exe.c_str(), argv.data());
     execv(SELF_EXE, argv.data());

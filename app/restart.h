@@ -10,20 +10,20 @@ namespace elvarin {
 // The arguments this process was started with, the program's own name first
 // (read from the system, so nobody has to keep argv around). Empty when the
 // system does not say.
-std::vector<std::string> _own_arguments();
+std::vector<std::string> own_arguments();
 
 // The file of the running executable; empty when it cannot be found.
-std::string _own_executable();
+std::string own_executable();
 
-// Whether _exec_self can work: the executable is known and may be run.
+// Whether exec_self can work: the executable is known and may be run.
 // Checked before anything is torn down, so a restart that cannot happen
 // leaves the program as it was.
-bool _can_restart();
+bool can_restart();
 
 // Replaces this process with a fresh start of its own executable and the
 // given arguments (the first one is the program name). Runs no shutdown code
 // of this process. Should the start fail all the same, the process ends at
 // once with status 1: by then its windows are gone.
-[[noreturn]] void _exec_self(const std::vector<std::string>& args);
+[[noreturn]] void exec_self(const std::vector<std::string>& args);
 
 }  // namespace elvarin

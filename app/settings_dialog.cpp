@@ -10,13 +10,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/dialogs_p.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
 #include "i18n/lang.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "update/update_window.h"
 
 namespace elvarin {
@@ -116,7 +116,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     restart_->hide();
     lang_card->layout()->addWidget(restart_);
     connect(langs_, &QComboBox::activated, this, [this](int index) { choose_language(index); });
-    connect(restart_, &QPushButton::clicked, this, [] { _restart_app(); });
+    connect(restart_, &QPushButton::clicked, this, [] { restart_app(); });
 
     // Batch log preference.
     QFrame* log_card = settings_card(this, root);
@@ -132,7 +132,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
                                  " border: 1px solid %1; background: %2; }"
                                  "QCheckBox::indicator:checked { background: %3; border-color: %3; }")
                              .arg(BORDER, PANEL2, CYAN));
-    const ojson s = _load_integration_settings();
+    const ojson s = load_settings();
     const auto it = s.find("show_batch_logs");
     logs_->setChecked(it != s.end() && it->is_boolean() && it->get<bool>());
     logs_label_ = new ToggleLabel(qs(t("settings_show_logs_label")), logs_, log_card);
@@ -173,13 +173,13 @@ void SettingsDialog::choose_language(int index) {
 }
 
 void SettingsDialog::store_batch_logs(bool on) {
-    ojson s = _load_integration_settings();
+    ojson s = load_settings();
     s["show_batch_logs"] = on;
-    _save_integration_settings(s);
+    save_settings(s);
     dbg(std::string("Préférence logs batch : ") + (on ? "affichés" : "masqués"));
 }
 
-void _open_settings_dialog(QWidget* parent) {
+void show_settings_dialog(QWidget* parent) {
     // On the heap: a restart from inside destroys the main window, and with
     // it this dialog, before the process is replaced.
     QPointer<SettingsDialog> dialog = new SettingsDialog(parent);

@@ -38,6 +38,6 @@ private:
 };
 
 // Builds the dialog anew and runs it modally over `parent` until it closes.
-void _open_settings_dialog(QWidget* parent = nullptr);
+void show_settings_dialog(QWidget* parent = nullptr);
 
 }  // namespace elvarin

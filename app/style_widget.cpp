@@ -80,7 +80,7 @@ void ValueSlider::move_to(double v) {
     if (on_change_) on_change_(v);
 }
 
-QLabel* _lbl(QWidget* parent, const QString& text, bool bold, bool sub, int w) {
+QLabel* make_label(QWidget* parent, const QString& text, bool bold, bool sub, int w) {
     auto* l = new QLabel(text, parent);
     l->setFont(ui_font(10, bold));
     l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -90,7 +90,7 @@ QLabel* _lbl(QWidget* parent, const QString& text, bool bold, bool sub, int w) {
     return l;
 }
 
-ValueSlider* _slider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change,
+ValueSlider* add_slider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change,
                      int w) {
     auto* s = new ValueSlider(parent, bound, lo, hi, std::move(on_change));
     s->setFixedWidth(w);
@@ -121,7 +121,7 @@ QWidget* holder(QVBoxLayout* parent, int above, int below) {
 
 }  // namespace
 
-QWidget* _row(QVBoxLayout* parent, int above, int below) {
+QWidget* add_row(QVBoxLayout* parent, int above, int below) {
     auto* row = new QWidget(parent->parentWidget());
     row->setObjectName("row");
     row->setStyleSheet("QWidget#row { background: transparent; }");
@@ -132,7 +132,7 @@ QWidget* _row(QVBoxLayout* parent, int above, int below) {
     return row;
 }
 
-QFrame* _card(QVBoxLayout* parent, int above, int below) {
+QFrame* add_card(QVBoxLayout* parent, int above, int below) {
     QWidget* h = holder(parent, above, below);
     auto* card = new QFrame(h);
     card->setObjectName("card");
@@ -145,7 +145,7 @@ QFrame* _card(QVBoxLayout* parent, int above, int below) {
     return card;
 }
 
-QLabel* _card_title(QFrame* card, const QString& text) {
+QLabel* add_card_title(QFrame* card, const QString& text) {
     auto* lay = static_cast<QVBoxLayout*>(card->layout());
     auto* l = new QLabel(text, card);
     l->setFont(ui_font(10, true));
@@ -233,9 +233,9 @@ QCheckBox* check_box(QWidget* parent, const QString& text, bool* bound, bool bol
     return c;
 }
 
-QCheckBox* _check_row(QVBoxLayout* parent, const QString& text, bool* bound, bool bold,
+QCheckBox* add_check_row(QVBoxLayout* parent, const QString& text, bool* bound, bool bold,
                       std::function<void(bool)> on_change) {
-    QWidget* row = _row(parent);
+    QWidget* row = add_row(parent);
     QCheckBox* b = check_box(row, text, bound, bold, std::move(on_change));
     auto* lay = static_cast<QHBoxLayout*>(row->layout());
     lay->addWidget(b);
@@ -243,7 +243,7 @@ QCheckBox* _check_row(QVBoxLayout* parent, const QString& text, bool* bound, boo
     return b;
 }
 
-QPushButton* _flat_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold,
+QPushButton* make_flat_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold,
                           int min_height, int h_padding) {
     auto* b = new QPushButton(text, parent);
     b->setFont(ui_font(10, bold));

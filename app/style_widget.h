@@ -65,16 +65,16 @@ private:
 
 // A label of the program's kind; w (when not 0) is its width, grown only when
 // the text would otherwise be cut.
-QLabel* _lbl(QWidget* parent, const QString& text, bool bold = false, bool sub = false, int w = 0);
-ValueSlider* _slider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change,
+QLabel* make_label(QWidget* parent, const QString& text, bool bold = false, bool sub = false, int w = 0);
+ValueSlider* add_slider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change,
                      int w = 165);
 
 // A transparent strip with a horizontal layout, 12 px from the sides of the
 // column it is added to, with space above and below.
-QWidget* _row(QVBoxLayout* parent, int above = 3, int below = 3);
+QWidget* add_row(QVBoxLayout* parent, int above = 3, int below = 3);
 // A framed card (SIDE, radius 8, 1 px BORDER) with a vertical layout.
-QFrame* _card(QVBoxLayout* parent, int above = 0, int below = 8);
-QLabel* _card_title(QFrame* card, const QString& text);
+QFrame* add_card(QVBoxLayout* parent, int above = 0, int below = 8);
+QLabel* add_card_title(QFrame* card, const QString& text);
 
 // Buttons of the program's kinds.
 QPushButton* colour_button(QWidget* parent, const QString& hex);  // 32 × 22, filled with the colour
@@ -85,13 +85,13 @@ void paint_sync_button(QPushButton* b, bool on);
 QPushButton* action_button(QWidget* parent, const QString& text, bool main_action);  // 42 px, bold 13
 QCheckBox* check_box(QWidget* parent, const QString& text, bool* bound, bool bold,
                      std::function<void(bool)> on_change = {});
-// A row (see _row) holding one check box on its left.
-QCheckBox* _check_row(QVBoxLayout* parent, const QString& text, bool* bound, bool bold,
+// A row (see add_row) holding one check box on its left.
+QCheckBox* add_check_row(QVBoxLayout* parent, const QString& text, bool* bound, bool bold,
                       std::function<void(bool)> on_change = {});
 
 // A flat push button of the dialogs and windows: colours fg on bg, a darker bg
 // under the pointer, SUBTEXT text while disabled.
-QPushButton* _flat_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold,
+QPushButton* make_flat_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold,
                           int min_height, int h_padding);
 
 // The application-wide style sheet: dark appearance and the palette.

@@ -21,7 +21,7 @@ namespace elvarin {
 namespace {
 
 QPushButton* summary_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold) {
-    return _flat_button(parent, text, fg, bg, bold, 32, 12);
+    return make_flat_button(parent, text, fg, bg, bold, 32, 12);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ std::string refusal_text(const BatchPlan& plan, const PlannedOutput& o) {
 
 }  // namespace
 
-Image _render_fixed(const Image& icon, std::string_view frame_colour, const BatchFixedParams& p) {
+Image render_batch_fixed_icon(const Image& icon, std::string_view frame_colour, const BatchFixedParams& p) {
     if (!p.frame_on) return frameless_icon(icon);
     return render_fixed_icon(icon, p.frame_type, frame_colour, p.fp1, p.fp2, p.fp3, FIXED_SZ);
 }
@@ -195,7 +195,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
         Image rotated;
         auto rotated_picture = [&](const PlannedOutput& o) -> const Image& {
             if (!rotated_for || *rotated_for != o.direction_code) {
-                rotated = _rotate_icon(source, o.angle);
+                rotated = rotate_icon(source, o.angle);
                 rotated_for = o.direction_code;
             }
             return rotated;
@@ -238,8 +238,8 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
                     continue;
                 }
                 log(LogLevel::info, action);
-                _save_apng(frames, o.path, run_params_.delay, job_.apng);
-                const auto preview = _generate_static_preview(
+                save_apng(frames, o.path, run_params_.delay, job_.apng);
+                const auto preview = write_static_preview(
                     frames, o.path, job_.apng, [&](const std::string& text) { log(LogLevel::warn, text); });
                 rec.animated = true;
                 rec.effect_slug = run_params_.effect_on ? batch_effect_slug(run_params_.effect) : std::string();
@@ -249,15 +249,15 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
                 Image icon;
                 std::string_view frame_colour;
                 if (!o.colour_hex.empty()) {
-                    icon = _tint_icon(rotated_picture(o), true, o.colour_hex);
+                    icon = tint_picture(rotated_picture(o), true, o.colour_hex);
                     frame_colour = o.colour_hex;
                 } else {
-                    icon = fp.tint ? _tint_icon(rotated_picture(o), true, fp.icon_hex) : rotated_picture(o);
+                    icon = fp.tint ? tint_picture(rotated_picture(o), true, fp.icon_hex) : rotated_picture(o);
                     frame_colour = fp.color_hex;
                 }
-                const Image framed = _render_fixed(icon, frame_colour, fp);
+                const Image framed = render_batch_fixed_icon(icon, frame_colour, fp);
                 log(LogLevel::info, action);
-                _fi_save_png(framed, o.path);
+                save_fixed_icon(framed, o.path);
                 rec.animated = false;
                 rec.frame_variant = fp.frame_on ? "encercle" : "sans_cadre";
             }

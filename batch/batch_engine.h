@@ -82,7 +82,7 @@ std::optional<std::string> time_estimate_text(const std::vector<double>& duratio
 // One fixed icon at 128 × 128 before it is saved: with the frame off, the
 // icon squeezed to 93 × 93 at (17, 17) of a transparent icon; with it on,
 // render_fixed_icon with the record's frame type and parameters.
-Image _render_fixed(const Image& icon, std::string_view frame_colour, const BatchFixedParams& p);
+Image render_batch_fixed_icon(const Image& icon, std::string_view frame_colour, const BatchFixedParams& p);
 
 class BatchEngine {
 public:

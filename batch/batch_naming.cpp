@@ -32,7 +32,7 @@ std::string batch_effect_slug(std::string_view effect) {
     const auto first = effect.find_first_not_of(space);
     if (first == std::string_view::npos) return {};
     effect = effect.substr(first, effect.find_last_not_of(space) - first + 1);
-    std::string out = _strip_accents(effect);
+    std::string out = strip_accents(effect);
     for (char& c : out)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return out;

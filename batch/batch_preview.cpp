@@ -45,8 +45,8 @@ Image fit_on_batch_board(const Image& picture) {
 }
 
 Image render_batch_fixed_preview(const std::filesystem::path& picture, const BatchFixedParams& p) {
-    Image icon = _load_image_as_rgba(picture);
-    if (p.tint) icon = _tint_icon(icon, true, p.icon_hex);
+    Image icon = load_source_image(picture);
+    if (p.tint) icon = tint_picture(icon, true, p.icon_hex);
     Image big;
     if (!p.frame_on) {
         // The same squeeze as the frameless batch icon, at the preview's render size.
@@ -63,7 +63,7 @@ Image render_batch_fixed_preview(const std::filesystem::path& picture, const Bat
 }
 
 std::vector<Image> render_batch_anim_preview(const std::filesystem::path& picture, const AnimParams& p) {
-    const Image source = _load_image_as_rgba(picture);
+    const Image source = load_source_image(picture);
     std::vector<Image> frames = generate_frames(source, p);
     std::vector<Image> shown;
     shown.reserve(frames.size());

@@ -43,13 +43,13 @@ BatchPreview::BatchPreview(SnapshotFn snapshot, SelectionFn selection, SpeedFn s
     refresh_timer_.setInterval(DEBOUNCE_MS);
     frame_timer_.setInterval(DEBOUNCE_MS);
     connect(&refresh_timer_, &QTimer::timeout, this, [this] {
-        if (auto p = selected_path()) _load_preview_with_token(*p, token_);
+        if (auto p = selected_path()) load_preview_for_token(*p, token_);
     });
     connect(&frame_timer_, &QTimer::timeout, this, [this] {
         ++token_;
-        if (auto p = selected_path()) _load_preview_with_token(*p, token_);
+        if (auto p = selected_path()) load_preview_for_token(*p, token_);
     });
-    connect(&anim_timer_, &QTimer::timeout, this, [this] { _batch_animate(); });
+    connect(&anim_timer_, &QTimer::timeout, this, [this] { show_next_preview_frame(); });
 
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
@@ -127,10 +127,10 @@ void BatchPreview::show_placeholder(const QString& text) {
 
 void BatchPreview::load_preview(const QString& path) {
     ++token_;
-    _load_preview_with_token(path, token_);
+    load_preview_for_token(path, token_);
 }
 
-void BatchPreview::_refresh_batch_preview() {
+void BatchPreview::refresh_preview() {
     refresh_timer_.stop();
     ++token_;
     stop_batch_anim();
@@ -144,10 +144,10 @@ void BatchPreview::frame_param_refresh() {
 
 void BatchPreview::immediate_request() {
     ++token_;
-    if (auto p = selected_path()) _load_preview_with_token(*p, token_);
+    if (auto p = selected_path()) load_preview_for_token(*p, token_);
 }
 
-void BatchPreview::_load_preview_with_token(const QString& path, std::uint64_t token) {
+void BatchPreview::load_preview_for_token(const QString& path, std::uint64_t token) {
     stop_batch_anim();
     show_message(qs(t("batch_generating")));
     const std::filesystem::path file = path_from_utf8(std_string(path));
@@ -202,12 +202,12 @@ void BatchPreview::on_result(Result& r) {
         frames_.reserve(r.frames.size());
         for (const Image& f : r.frames) frames_.push_back(to_pixmap(f));
         frame_index_ = 0;
-        _batch_animate();
+        show_next_preview_frame();
     }
     emit result_shown(r.token);
 }
 
-void BatchPreview::_batch_animate() {
+void BatchPreview::show_next_preview_frame() {
     if (frames_.empty()) return;
     shown_ = frames_[frame_index_ % frames_.size()];
     image_->setText(QString());

@@ -42,10 +42,10 @@ public:
 
     // A picture request: a new token, then the request.
     void load_preview(const QString& path);
-    void _load_preview_with_token(const QString& path, std::uint64_t token);
+    void load_preview_for_token(const QString& path, std::uint64_t token);
     // The debounced refresh: the shown image goes at once, the selected
     // picture is requested DEBOUNCE_MS after the last call.
-    void _refresh_batch_preview();
+    void refresh_preview();
     // Mode fixed, frame parameters: the icon stays until the timer fires.
     void frame_param_refresh();
     // Mode fixed, after a colour choice: the selected picture at once.
@@ -85,7 +85,7 @@ private:
     void show_message(const QString& text);
     void show_image(const Image& img);
     void on_result(Result& r);
-    void _batch_animate();
+    void show_next_preview_frame();
     std::optional<QString> selected_path() const { return selection_ ? selection_() : std::nullopt; }
 
     SnapshotFn snapshot_;

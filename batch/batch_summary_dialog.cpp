@@ -73,11 +73,11 @@ void BatchSummaryDialog::integrate() {
     const auto records = records_;
     QPointer<QWidget> parent = integration_parent_ ? integration_parent_ : parentWidget();
     reject();
-    _open_integration_dialog(parent, records);
+    open_integration_dialog(parent, records);
     emit integration_opened();
 }
 
-BatchSummaryDialog* _show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
+BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                         const QString& folder, const std::vector<std::string>& file_names,
                                         std::vector<IconRecord> records, QWidget* parent) {
     auto* dlg = new BatchSummaryDialog(ok, total, failed, folder, file_names, std::move(records), parent, parent);

@@ -64,7 +64,7 @@ private:
 };
 
 // Builds and shows the summary (modal) and returns at once.
-BatchSummaryDialog* _show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
+BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                         const QString& folder, const std::vector<std::string>& file_names,
                                         std::vector<IconRecord> records = {}, QWidget* parent = nullptr);
 

@@ -24,7 +24,7 @@
 #include "animated/export_summary_dialog.h"
 #include "app/app_state.h"
 #include "app/chooser_dialog.h"
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
@@ -36,7 +36,7 @@
 #include "catalogue/integration_dialog.h"
 #include "fixed/frame_catalogue.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "platform/files.h"
 
 namespace elvarin {
@@ -77,7 +77,7 @@ QWidget* hrow(QWidget* parent, QHBoxLayout** out) {
 }
 
 QPushButton* bar_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold) {
-    return _flat_button(parent, text, fg, bg, bold, 34, 16);
+    return make_flat_button(parent, text, fg, bg, bold, 34, 16);
 }
 
 QComboBox* combo(QWidget* parent, int w) {
@@ -110,7 +110,7 @@ std::string batch_speed_text(double delay) {
 }
 
 BatchWindow::BatchWindow(MainWindow& main, const std::vector<std::string>& paths)
-    : QDialog(&main), main_(main), mode_(main._active_tab() == "fixed" ? BatchMode::fixed : BatchMode::anim), files_(paths) {
+    : QDialog(&main), main_(main), mode_(main.active_tab() == "fixed" ? BatchMode::fixed : BatchMode::anim), files_(paths) {
     qRegisterMetaType<ProgressWindow*>();
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -295,17 +295,17 @@ void BatchWindow::build_anim_section(QWidget* section) {
     auto* fx_row = hrow(section, &h);
     h->addWidget(plain_label(fx_row, qs(t("lbl_effect"))));
     effect_combo_ = combo(fx_row, 160);
-    for (auto e : EFFECTS) effect_combo_->addItem(qs(_effect_disp(e)));
-    effect_combo_->setCurrentText(qs(_effect_disp(anim_.effect)));
+    for (auto e : EFFECTS) effect_combo_->addItem(qs(effect_display_name(e)));
+    effect_combo_->setCurrentText(qs(effect_display_name(anim_.effect)));
     connect(effect_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_effect_changed(d); });
     h->addWidget(effect_combo_);
     h->addSpacing(12);
     h->addWidget(plain_label(fx_row, qs(t("lbl_style"))));
     style_combo_ = combo(fx_row, 120);
-    for (const auto& s : PRESETS) style_combo_->addItem(qs(_style_disp(s.name)));
-    style_combo_->setCurrentText(qs(_style_disp(anim_.preset)));
+    for (const auto& s : PRESETS) style_combo_->addItem(qs(style_display_name(s.name)));
+    style_combo_->setCurrentText(qs(style_display_name(anim_.preset)));
     connect(style_combo_, &QComboBox::textActivated, this, [this](const QString& d) {
-        anim_.preset = _style_canon_from_disp(std_string(d));
+        anim_.preset = style_from_display_name(std_string(d));
         setting_changed();
     });
     h->addWidget(style_combo_);
@@ -319,7 +319,7 @@ void BatchWindow::build_anim_section(QWidget* section) {
         auto* l = plain_label(row, text);
         l->setFixedWidth(ROW_LABEL_W);
         rh->addWidget(l);
-        auto* s = _slider(row, bound, lo, hi, std::move(on_change), SLIDER_W);
+        auto* s = add_slider(row, bound, lo, hi, std::move(on_change), SLIDER_W);
         batch_slider_style(s);
         rh->addWidget(s);
         QLabel* v = nullptr;
@@ -363,14 +363,14 @@ void BatchWindow::build_anim_section(QWidget* section) {
     opacity_value_->setText(whole_percent(anim_.opacity));
 
     const EffectParamRow& row = effect_param_row(anim_.effect);
-    ep1_ = slider_row(qs(_param_label(row.ep1.label)), &anim_.ep1, row.ep1.min, row.ep1.max, &ep1_label_, &ep1_value_,
+    ep1_ = slider_row(qs(param_label(row.ep1.label)), &anim_.ep1, row.ep1.min, row.ep1.max, &ep1_label_, &ep1_value_,
                       [this](double v) {
                           ep1_value_->setText(qs(format_param_value(v, effect_param_row(anim_.effect).ep1.format)));
                           setting_changed();
                       })
                .second;
     const ParamSpec& ep2_spec = row.has_ep2() ? row.ep2 : ParamSpec{"", 0, 1, 0, ValueFormat::none};
-    auto ep2 = slider_row(qs(_param_label(ep2_spec.label)), &anim_.ep2, ep2_spec.min, ep2_spec.max, &ep2_label_,
+    auto ep2 = slider_row(qs(param_label(ep2_spec.label)), &anim_.ep2, ep2_spec.min, ep2_spec.max, &ep2_label_,
                           &ep2_value_, [this](double v) {
                               ep2_value_->setText(qs(format_param_value(v, effect_param_row(anim_.effect).ep2.format)));
                               setting_changed();
@@ -420,8 +420,8 @@ void BatchWindow::build_fixed_section(QWidget* section) {
     tl->setFixedWidth(ROW_LABEL_W);
     h->addWidget(tl);
     frame_combo_ = combo(type_row, 240);
-    for (auto f : FRAMES_TYPES) frame_combo_->addItem(qs(_frame_type_disp(f)));
-    frame_combo_->setCurrentText(qs(_frame_type_disp(fixed_.frame_type)));
+    for (auto f : FRAMES_TYPES) frame_combo_->addItem(qs(frame_type_display_name(f)));
+    frame_combo_->setCurrentText(qs(frame_type_display_name(fixed_.frame_type)));
     connect(frame_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_frame_type_changed(d); });
     h->addWidget(frame_combo_);
     h->addStretch(1);
@@ -434,7 +434,7 @@ void BatchWindow::build_fixed_section(QWidget* section) {
         auto* l = plain_label(row, QString());
         l->setFixedWidth(ROW_LABEL_W);
         rh->addWidget(l);
-        auto* s = _slider(row, bound, lo, hi, std::move(on_change), SLIDER_W);
+        auto* s = add_slider(row, bound, lo, hi, std::move(on_change), SLIDER_W);
         batch_slider_style(s);
         rh->addWidget(s);
         auto* v = plain_label(row, QString(), 9, false, CYAN);
@@ -466,8 +466,8 @@ void BatchWindow::build_fixed_section(QWidget* section) {
     });
     fp3_label->setText(qs(t("lbl_margin_icon")));
     fp3_value_->setText(qs(fp3_value_label(fixed_.fp3)));
-    fp1_label_->setText(qs(_param_label(fp1.label)));
-    fp2_label_->setText(qs(_param_label(fp2.label)));
+    fp1_label_->setText(qs(param_label(fp1.label)));
+    fp2_label_->setText(qs(param_label(fp2.label)));
     fp1_value_->setText(qs(format_param_value(fixed_.fp1, fp1.format)));
     fp2_value_->setText(fp2.present() ? qs(format_param_value(fixed_.fp2, fp2.format)) : QString());
 
@@ -492,7 +492,7 @@ void BatchWindow::build_fixed_section(QWidget* section) {
 
     frame_on_ = check_box(section, qs(t("batch_apply_frame")), &fixed_.frame_on, false, [this](bool) {
         suffix_->setText(qs(automatic_suffix_fixed(fixed_)));
-        preview_->_refresh_batch_preview();
+        preview_->refresh_preview();
     });
     variants_ = check_box(section, qs(t("batch_variants_ng_b")), &fixed_.variants, false);
     directions_ = check_box(section, qs(t("batch_8dir")), &fixed_.rotate, false);
@@ -570,7 +570,7 @@ void BatchWindow::update_name_preview() {
 void BatchWindow::setting_changed() {
     if (mode_ == BatchMode::anim && suffix_->text().startsWith("_Elvarin_"))
         suffix_->setText(qs(automatic_suffix_anim(anim_)));
-    preview_->_refresh_batch_preview();
+    preview_->refresh_preview();
 }
 
 void BatchWindow::on_listbox_select() {
@@ -622,7 +622,7 @@ void BatchWindow::reset() {
 }
 
 void BatchWindow::browse_output() {
-    const ojson settings = _load_integration_settings();
+    const ojson settings = load_settings();
     QString dir;
     if (auto it = settings.find("last_batch_output_dir"); it != settings.end() && it->is_string())
         dir = qs(it->get<std::string>());
@@ -631,20 +631,20 @@ void BatchWindow::browse_output() {
     output_folder_ = std_string(*chosen);
     out_label_->setText(*chosen);
     out_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
-    ojson updated = _load_integration_settings();
+    ojson updated = load_settings();
     updated["last_batch_output_dir"] = output_folder_;
-    _save_integration_settings(updated);  // a failure only reaches the debug log
+    save_settings(updated);  // a failure only reaches the debug log
 }
 
 void BatchWindow::on_effect_changed(const QString& display) {
-    anim_.effect = _effect_canon_from_disp(std_string(display));
+    anim_.effect = effect_from_display_name(std_string(display));
     const EffectParamRow& row = effect_param_row(anim_.effect);
-    ep1_label_->setText(qs(_param_label(row.ep1.label)));
+    ep1_label_->setText(qs(param_label(row.ep1.label)));
     ep1_->set_range(row.ep1.min, row.ep1.max);
     ep1_->set_value(row.ep1.def);
     ep1_value_->setText(qs(format_param_value(anim_.ep1, row.ep1.format)));
     if (row.has_ep2()) {
-        ep2_label_->setText(qs(_param_label(row.ep2.label)));
+        ep2_label_->setText(qs(param_label(row.ep2.label)));
         ep2_->set_range(row.ep2.min, row.ep2.max);
         ep2_->set_value(row.ep2.def);
         ep2_value_->setText(qs(format_param_value(anim_.ep2, row.ep2.format)));
@@ -657,13 +657,13 @@ void BatchWindow::on_effect_changed(const QString& display) {
 }
 
 void BatchWindow::on_frame_type_changed(const QString& display) {
-    fixed_.frame_type = _frame_type_canon_from_disp(std_string(display));
+    fixed_.frame_type = frame_type_from_display_name(std_string(display));
     if (const FrameParamRow* row = frame_param_row(fixed_.frame_type)) {
-        fp1_label_->setText(qs(_param_label(row->fp1.label)));
+        fp1_label_->setText(qs(param_label(row->fp1.label)));
         fp1_->set_range(row->fp1.min, row->fp1.max);
         fp1_->set_value(row->fp1.def);
         fp1_value_->setText(qs(format_param_value(fixed_.fp1, row->fp1.format)));
-        fp2_label_->setText(qs(_param_label(row->fp2.label)));
+        fp2_label_->setText(qs(param_label(row->fp2.label)));
         fp2_->set_range(row->fp2.min, row->fp2.max);
         fp2_->set_value(row->fp2.def);
         fp2_value_->setText(row->fp2.present() ? qs(format_param_value(fixed_.fp2, row->fp2.format)) : QString());
@@ -730,10 +730,10 @@ void BatchWindow::cancel() {
 
 void BatchWindow::run_clicked() {
     dbg(">>> Lancer cliqué", "BATCH");
-    _confirm_and_run();
+    confirm_and_run();
 }
 
-void BatchWindow::_confirm_and_run() {
+void BatchWindow::confirm_and_run() {
     BatchJob job = current_job();
     if (files_.empty()) {
         dbg(">>> confirm: 0 fichiers, mode=" + std::string(mode_name(mode_)), "BATCH");
@@ -765,7 +765,7 @@ void BatchWindow::_confirm_and_run() {
     MainWindow* main = &main_;
     release_window();
     close();
-    ProgressWindow* progress = _run_batch(std::move(job), main);
+    ProgressWindow* progress = start_batch_run(std::move(job), main);
     emit run_started(progress);
 }
 
@@ -800,7 +800,7 @@ bool BatchWindow::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-BatchWindow* _run_batch_with_paths(MainWindow& main, const std::vector<std::string>& paths) {
+BatchWindow* open_batch_with_paths(MainWindow& main, const std::vector<std::string>& paths) {
     auto* win = new BatchWindow(main, paths);
     win->show();
     win->raise();
@@ -810,10 +810,10 @@ BatchWindow* _run_batch_with_paths(MainWindow& main, const std::vector<std::stri
 
 void install_batch_and_integration() {
     MainWindow::hooks().run_batch_with_paths = [](MainWindow& w, const std::vector<std::string>& paths) {
-        _run_batch_with_paths(w, paths);
+        open_batch_with_paths(w, paths);
     };
     ExportSummaryDialog::set_integration_opener(
-        [](QWidget* parent, const std::vector<IconRecord>& records) { _open_integration_dialog(parent, records); });
+        [](QWidget* parent, const std::vector<IconRecord>& records) { open_integration_dialog(parent, records); });
 }
 
 }  // namespace elvarin

@@ -52,7 +52,7 @@ public:
     void browse_output();
     void cancel();
     void run_clicked();
-    void _confirm_and_run();
+    void confirm_and_run();
     void on_listbox_select();
     void on_effect_changed(const QString& display);
     void on_frame_type_changed(const QString& display);
@@ -190,7 +190,7 @@ private:
 
 // Builds and shows the batch window for a list of full paths and returns as
 // soon as it is shown.
-BatchWindow* _run_batch_with_paths(MainWindow& main, const std::vector<std::string>& paths);
+BatchWindow* open_batch_with_paths(MainWindow& main, const std::vector<std::string>& paths);
 
 // Connects the batch window and the integration dialog to the main window's
 // hooks and to the export summary. The program's entry point calls it once.

@@ -12,7 +12,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
@@ -20,7 +20,7 @@
 #include "catalogue/integration_dialog.h"
 #include "fixed/fixed_tab.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "platform/files.h"
 
 namespace elvarin {
@@ -48,11 +48,11 @@ QLabel* text_label(QWidget* parent, int pt, bool bold, const char* colour) {
 }
 
 QPushButton* bottom_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold) {
-    return _flat_button(parent, text, fg, bg, bold, 30, 12);
+    return make_flat_button(parent, text, fg, bg, bold, 30, 12);
 }
 
 bool show_logs_preference() {
-    const ojson settings = _load_integration_settings();
+    const ojson settings = load_settings();
     const auto it = settings.find("show_batch_logs");
     return it != settings.end() && it->is_boolean() && it->get<bool>();
 }
@@ -226,12 +226,12 @@ void ProgressWindow::finish() {
     if (!s.records.empty()) {
         integrate_btn_ = bottom_button(this, qs(t("batch_summary_integrate")), "white", ORANGE, true);
         integrate_btn_->setFont(ui_font(10, true));
-        connect(integrate_btn_, &QPushButton::clicked, this, [this] { _open_integration_dialog(this, run_.records()); });
+        connect(integrate_btn_, &QPushButton::clicked, this, [this] { open_integration_dialog(this, run_.records()); });
         bottom_->insertWidget(bottom_->indexOf(close_btn_), integrate_btn_);
     }
     dbg("Lot terminé : " + end.counter_text, "BATCH");
     emit run_ended();
-    summary_ = _show_batch_summary(s.ok, s.total, s.failed, qs(path_text(s.folder)), s.file_names, s.records, this);
+    summary_ = show_batch_summary(s.ok, s.total, s.failed, qs(path_text(s.folder)), s.file_names, s.records, this);
 }
 
 void ProgressWindow::finish_stopped() {
@@ -256,7 +256,7 @@ void ProgressWindow::finish_stopped() {
     emit run_ended();
     // The progress window is going away: the summary stands over the main window.
     QWidget* over = main_ ? static_cast<QWidget*>(main_.data()) : nullptr;
-    _show_batch_summary(s.ok, s.total, s.failed, qs(path_text(s.folder)), s.file_names, s.records, over);
+    show_batch_summary(s.ok, s.total, s.failed, qs(path_text(s.folder)), s.file_names, s.records, over);
 }
 
 void ProgressWindow::reject() {
@@ -269,7 +269,7 @@ void ProgressWindow::closeEvent(QCloseEvent* e) {
     QDialog::closeEvent(e);
 }
 
-ProgressWindow* _run_batch(BatchJob job, MainWindow* main) {
+ProgressWindow* start_batch_run(BatchJob job, MainWindow* main) {
     auto* win = new ProgressWindow(std::move(job), main, main);
     win->show();
     win->raise();

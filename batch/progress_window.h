@@ -113,6 +113,6 @@ private:
 };
 
 // Opens the progress window over the main window and starts the run.
-ProgressWindow* _run_batch(BatchJob job, MainWindow* main);
+ProgressWindow* start_batch_run(BatchJob job, MainWindow* main);
 
 }  // namespace elvarin

@@ -55,7 +55,7 @@ BENCHMARK(BM_GenerateFrames)->Apply(effect_args)->Unit(benchmark::kMillisecond)-
 void BM_NormalizeAndSave(benchmark::State& state) {
     static const auto frames = generate_frames(opaque_picture(), params_for("Halo", 12));
     const auto path = std::filesystem::temp_directory_path() / "elvarin_bench_anim.apng";
-    for (auto _ : state) _save_apng(frames, path, 80, ApngOptions{true, false, state.range(0) != 0});
+    for (auto _ : state) save_apng(frames, path, 80, ApngOptions{true, false, state.range(0) != 0});
     state.SetLabel(state.range(0) ? "optimized" : "plain");
     std::filesystem::remove(path);
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/castrelle_writer.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -65,7 +65,7 @@ void run(benchmark::State& state, bool clash) {
         state.PauseTiming();
         lib.reset();
         state.ResumeTiming();
-        auto res = _integrate_batch_to_castrelle(lib.records, "admin", "Lieux", "tourism", lib.root(),
+        auto res = integrate_records(lib.records, "admin", "Lieux", "tourism", lib.root(),
                                                  [](const std::string&) { return std::string("overwrite"); });
         if (res.integrated != state.range(1)) state.SkipWithError("not every record was integrated");
         benchmark::DoNotOptimize(res);

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "catalogue/catalogue_text.h"
 #include "platform/files.h"
 #include "platform/machine_id.h"
@@ -51,17 +51,17 @@ bool lies_under(const std::string& path, const std::string& root) {
 }
 
 std::string join(const std::string& root, std::string_view rest) {
-    return _normalize_root_path(root + "/" + std::string(rest));
+    return normalize_root_path(root + "/" + std::string(rest));
 }
 
 }  // namespace
 
-fs::path _admin_machines_path() { return user_data_dir() / "Elvarin" / "admin_machines.txt"; }
+fs::path admin_machines_path() { return user_data_dir() / "Elvarin" / "admin_machines.txt"; }
 
-std::vector<std::string> _admin_machine_ids() {
+std::vector<std::string> admin_machine_ids() {
     std::vector<std::string> ids;
     std::error_code ec;
-    const fs::path file = _admin_machines_path();
+    const fs::path file = admin_machines_path();
     if (fs::is_regular_file(file, ec)) {
         try {
             add_ids(read_file_bytes(file), ids);
@@ -73,20 +73,20 @@ std::vector<std::string> _admin_machine_ids() {
     return ids;
 }
 
-bool _is_admin_machine() {
+bool is_admin_machine() {
     try {
         const auto id = machine_id();
         if (!id) return false;
-        const auto ids = _admin_machine_ids();
+        const auto ids = admin_machine_ids();
         return std::find(ids.begin(), ids.end(), *id) != ids.end();
     } catch (...) {
         return false;  // fails safe: no official library
     }
 }
 
-fs::path _user_icons_root() { return user_data_dir() / "Castrelle" / "user_icons"; }
+fs::path user_icons_root() { return user_data_dir() / "Castrelle" / "user_icons"; }
 
-bool _is_valid_castrelle_root(std::string_view path) {
+bool is_valid_castrelle_root(std::string_view path) {
     if (path.empty()) return false;
     try {
         std::error_code ec;
@@ -96,44 +96,44 @@ bool _is_valid_castrelle_root(std::string_view path) {
     }
 }
 
-std::vector<std::string> _list_drive_letters() {
+std::vector<std::string> list_drive_roots() {
     std::vector<std::string> out;
     for (const auto& p : list_mount_roots()) out.push_back(path_text(p));
     return out;
 }
 
-std::string _normalize_root_path(std::string_view path) {
+std::string normalize_root_path(std::string_view path) {
     if (path.empty()) return {};
     std::string s = fs::path(std::string(path)).lexically_normal().string();
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
 }
 
-std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root) {
+std::string resolve_castrelle_root(const std::optional<std::string>& saved_root) {
     std::vector<std::string> volume_folders;
     for (const auto& f : system_mount_layout().volume_folders) volume_folders.push_back(path_text(f));
-    return _resolve_castrelle_root(saved_root, _list_drive_letters(), volume_folders);
+    return resolve_castrelle_root(saved_root, list_drive_roots(), volume_folders);
 }
 
-std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& listed,
+std::string resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& listed,
                                     const std::vector<std::string>& volume_folders) {
-    const std::string saved = _trim_text(saved_root.value_or(""));
-    if (_is_valid_castrelle_root(saved)) return _normalize_root_path(saved);
+    const std::string saved = trim_text(saved_root.value_or(""));
+    if (is_valid_castrelle_root(saved)) return normalize_root_path(saved);
 
     std::vector<std::string> roots;
     for (const auto& r : listed)
-        if (!r.empty()) roots.push_back(_normalize_root_path(r));
+        if (!r.empty()) roots.push_back(normalize_root_path(r));
 
     if (!saved.empty()) {
         // The "drive" of a saved path is the most specific listed root holding
         // it, or the volume it names under a volume folder: a drive letter
         // stays in a path after its drive is gone, and so does a volume.
-        const std::string norm = _normalize_root_path(saved);
+        const std::string norm = normalize_root_path(saved);
         std::string drive;
         for (const auto& r : roots)
             if (lies_under(norm, r) && r.size() > drive.size()) drive = r;
         for (const auto& v : volume_folders) {
-            const std::string folder = _normalize_root_path(v);
+            const std::string folder = normalize_root_path(v);
             if (folder.empty() || norm.size() <= folder.size() || !lies_under(norm, folder)) continue;
             const std::string_view inside = std::string_view(norm).substr(folder == "/" ? 1 : folder.size() + 1);
             const std::string volume = norm.substr(0, norm.size() - inside.size() + inside.substr(0, inside.find('/')).size());
@@ -145,7 +145,7 @@ std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root
             for (const auto& r : roots) {
                 if (r == drive) continue;
                 const std::string cand = join(r, rest);
-                if (_is_valid_castrelle_root(cand)) {
+                if (is_valid_castrelle_root(cand)) {
                     dbg("Racine Castrelle retrouvée sur un autre lecteur : " + cand, "INTEGRATION");
                     return cand;
                 }
@@ -155,7 +155,7 @@ std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root
 
     for (const auto& r : roots) {
         const std::string cand = join(r, CASTRELLE_FOLDER_NAME);
-        if (_is_valid_castrelle_root(cand)) {
+        if (is_valid_castrelle_root(cand)) {
             dbg("Racine Castrelle détectée : " + cand, "INTEGRATION");
             return cand;
         }
@@ -173,8 +173,8 @@ std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root
         // Name order, as the file manager shows them, so the same tree always gives the same root.
         std::sort(subs.begin(), subs.end());
         for (const auto& sub : subs) {
-            const std::string cand = _normalize_root_path(path_text(sub / std::string(CASTRELLE_FOLDER_NAME)));
-            if (_is_valid_castrelle_root(cand)) {
+            const std::string cand = normalize_root_path(path_text(sub / std::string(CASTRELLE_FOLDER_NAME)));
+            if (is_valid_castrelle_root(cand)) {
                 dbg("Racine Castrelle détectée : " + cand, "INTEGRATION");
                 return cand;
             }

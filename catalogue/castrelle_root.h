@@ -15,34 +15,34 @@ inline constexpr std::string_view CASTRELLE_FOLDER_NAME = "01-Castrelle";
 inline constexpr const char* ADMIN_MACHINES_ENV = "ELVARIN_ADMIN_MACHINES";
 
 // <user data folder>/Elvarin/admin_machines.txt: one identifier a line, "#" starts a comment.
-std::filesystem::path _admin_machines_path();
+std::filesystem::path admin_machines_path();
 // Every listed identifier, trimmed and upper-cased (file first, then the environment).
-std::vector<std::string> _admin_machine_ids();
+std::vector<std::string> admin_machine_ids();
 // This machine's identifier is in the list. False on any failure.
-bool _is_admin_machine();
+bool is_admin_machine();
 
 // <user data folder>/Castrelle/user_icons (not created here).
-std::filesystem::path _user_icons_root();
+std::filesystem::path user_icons_root();
 
 // Not empty and holds icons/index.json. False on any error.
-bool _is_valid_castrelle_root(std::string_view path);
+bool is_valid_castrelle_root(std::string_view path);
 
 // The mount roots a user would mean by "a drive": the file-system root, the
 // home folder, then the mounted volumes, in a stable order.
-std::vector<std::string> _list_drive_letters();
+std::vector<std::string> list_drive_roots();
 
 // "/" separators, "." and ".." resolved, no trailing separator.
-std::string _normalize_root_path(std::string_view path);
+std::string normalize_root_path(std::string_view path);
 
 // The saved root when valid, else the same path on another root, else an
 // installation folder at a root or one level below; otherwise the trimmed
 // saved root (possibly empty).
-std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root);
-// The same search over the given roots instead of _list_drive_letters().
+std::string resolve_castrelle_root(const std::optional<std::string>& saved_root);
+// The same search over the given roots instead of list_drive_roots().
 // `volume_folders` hold the mounted volumes (/media/<user> …): a saved path
 // inside one keeps that volume as its drive even once it is unmounted, so the
 // same path is still tried on the volumes that are there now.
-std::string _resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& roots,
+std::string resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& roots,
                                     const std::vector<std::string>& volume_folders = {});
 
 }  // namespace elvarin

@@ -8,7 +8,7 @@
 #include "catalogue/castrelle_root.h"
 #include "catalogue/catalogue_entry.h"
 #include "catalogue/icon_id.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -117,7 +117,7 @@ std::string record_label(const IconRecord& r) { return r.path.empty() ? std::str
 
 }  // namespace
 
-IntegrationResult _integrate_batch_to_castrelle(const std::vector<IconRecord>& records, std::string_view mode,
+IntegrationResult integrate_records(const std::vector<IconRecord>& records, std::string_view mode,
                                                 std::string_view pack_name_fr, std::string_view category,
                                                 const std::optional<fs::path>& castrelle_root,
                                                 const ConflictCallback& on_conflict, const LogCallback& log,
@@ -141,7 +141,7 @@ IntegrationResult _integrate_batch_to_castrelle(const std::vector<IconRecord>& r
             throw std::runtime_error("Dossier racine Castrelle invalide");
         library = *castrelle_root / "icons";
     } else {
-        library = _user_icons_root();
+        library = user_icons_root();
     }
     const fs::path fixed_dir = library / (official ? "navigation" : "fixed");
     const fs::path anim_dir = library / "animated";
@@ -182,11 +182,11 @@ IntegrationResult _integrate_batch_to_castrelle(const std::vector<IconRecord>& r
             if (rec.concept_name.empty()) throw std::runtime_error("concept manquant");
 
             const auto [icon_id, color_en] =
-                _compute_icon_id(category, rec.concept_name, rec.color_fr, rec.effect_slug,
+                compute_icon_id(category, rec.concept_name, rec.color_fr, rec.effect_slug,
                                  rec.frame_variant.empty() ? std::nullopt : std::optional<std::string>(rec.frame_variant),
                                  rec.animated);
-            _check_icon_id_parts(category, rec.concept_name, color_en, rec.effect_slug);
-            const std::string fname = _icon_file_name(icon_id, rec.animated);
+            check_icon_id_parts(category, rec.concept_name, color_en, rec.effect_slug);
+            const std::string fname = icon_file_name(icon_id, rec.animated);
             const fs::path dest = (rec.animated ? anim_dir : fixed_dir) / fname;
             EntryList& list = rec.animated ? anim_list : fixed_list;
 
@@ -226,8 +226,8 @@ IntegrationResult _integrate_batch_to_castrelle(const std::vector<IconRecord>& r
                 }
             }
 
-            const std::string name = _catalogue_name(rec, concept_fr);
-            ojson entry = _catalogue_entry(rec, mode, icon_id, fname, name, pack_name_fr, category, color_en);
+            const std::string name = catalogue_name(rec, concept_fr);
+            ojson entry = make_catalogue_entry(rec, mode, icon_id, fname, name, pack_name_fr, category, color_en);
             if (policy == "overwrite") list.remove_id(icon_id);
             list.append(std::move(entry));
             ++result.integrated;
@@ -255,7 +255,7 @@ IntegrationResult _integrate_batch_to_castrelle(const std::vector<IconRecord>& r
 
     if (official && concept_i18n && result.integrated > 0) {
         try {
-            const int n = _write_icon_names_i18n(*castrelle_root, *concept_i18n, colors_seen, effect_seen,
+            const int n = write_icon_names_file(*castrelle_root, *concept_i18n, colors_seen, effect_seen,
                                                  circled_seen ? "encercle" : "");
             say("  ✓ " + std::to_string(n) + " entrée(s) i18n ajoutée(s) dans icon-names-i18n.js");
         } catch (const std::exception& e) {

@@ -29,11 +29,11 @@ using ConflictCallback = std::function<std::string(const std::string& file_name)
 using LogCallback = std::function<void(const std::string& line)>;
 
 // `mode` is "admin" (official library under castrelle_root/icons) or "user"
-// (personal library, _user_icons_root()). Throws std::runtime_error only for
+// (personal library, user_icons_root()). Throws std::runtime_error only for
 // failures of the whole run (bad mode, missing root, unreadable or malformed
 // index, folder that cannot be created, index that cannot be written); a
 // failing record is listed in the result and the run goes on.
-IntegrationResult _integrate_batch_to_castrelle(const std::vector<IconRecord>& records, std::string_view mode,
+IntegrationResult integrate_records(const std::vector<IconRecord>& records, std::string_view mode,
                                                 std::string_view pack_name_fr, std::string_view category,
                                                 const std::optional<std::filesystem::path>& castrelle_root = std::nullopt,
                                                 const ConflictCallback& on_conflict = nullptr,

@@ -5,35 +5,35 @@
 
 namespace elvarin {
 
-std::string _catalogue_name(const IconRecord& record, const std::optional<std::string>& concept_fr) {
+std::string catalogue_name(const IconRecord& record, const std::optional<std::string>& concept_fr) {
     std::string name;
-    if (concept_fr) name = _trim_text(_strip_accents(*concept_fr));
+    if (concept_fr) name = trim_text(strip_accents(*concept_fr));
     if (name.empty()) {
         std::string spaced = record.concept_name;
         for (char& c : spaced)
             if (c == '_') c = ' ';
-        name = _capitalize(_trim_text(spaced));
+        name = capitalize(trim_text(spaced));
     }
     // Whatever the concept holds: the name tells the framed icon apart even when the id cannot.
     if (record.frame_variant == "encercle") name += " - Cercle";
     if (record.color_fr && !record.color_fr->empty()) {
-        const auto label = _color_i18n(*record.color_fr, "fr");
+        const auto label = color_label(*record.color_fr, "fr");
         name += " (";
-        name += label ? std::string(*label) : _capitalize(*record.color_fr);
+        name += label ? std::string(*label) : capitalize(*record.color_fr);
         name += ")";
     }
     if (!record.effect_slug.empty())
-        name += " - " + _capitalize(record.effect_slug);
+        name += " - " + capitalize(record.effect_slug);
     else if (record.animated)
         name += " (Animée)";
     return name;
 }
 
-std::string _icon_file_name(std::string_view icon_id, bool animated) {
+std::string icon_file_name(std::string_view icon_id, bool animated) {
     return std::string(icon_id) + (animated ? ".apng" : ".png");
 }
 
-ojson _catalogue_entry(const IconRecord& record, std::string_view mode, std::string_view icon_id,
+ojson make_catalogue_entry(const IconRecord& record, std::string_view mode, std::string_view icon_id,
                        std::string_view file_name, std::string_view name, std::string_view pack_name_fr,
                        std::string_view category, const std::optional<std::string>& color_en) {
     const bool official = mode == "admin";

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "catalogue/icon_record.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 
 namespace elvarin {
 
@@ -16,15 +16,15 @@ inline constexpr std::string_view USER_PACK_ANIMATED = "Mes icônes animées";
 // The French name the catalogue shows. `concept_fr` is the French concept
 // name typed by the user (accents are removed here); when it is absent or
 // blank the name comes from the record's concept.
-std::string _catalogue_name(const IconRecord& record, const std::optional<std::string>& concept_fr = std::nullopt);
+std::string catalogue_name(const IconRecord& record, const std::optional<std::string>& concept_fr = std::nullopt);
 
 // The index entry: id, file, name, pack, category, color, frame, fill, in
 // that order. `mode` is "admin" (official library) or "user" (personal library).
-ojson _catalogue_entry(const IconRecord& record, std::string_view mode, std::string_view icon_id,
+ojson make_catalogue_entry(const IconRecord& record, std::string_view mode, std::string_view icon_id,
                        std::string_view file_name, std::string_view name, std::string_view pack_name_fr,
                        std::string_view category, const std::optional<std::string>& color_en);
 
 // The icon's file name in a library: the id with ".apng" or ".png".
-std::string _icon_file_name(std::string_view icon_id, bool animated);
+std::string icon_file_name(std::string_view icon_id, bool animated);
 
 }  // namespace elvarin

@@ -41,7 +41,7 @@ bool is_space(utf8proc_int32_t cp) {
 
 }  // namespace
 
-std::string _trim_text(std::string_view text) {
+std::string trim_text(std::string_view text) {
     const auto cps = decode(text);
     std::size_t b = 0, e = cps.size();
     while (b < e && is_space(cps[b])) ++b;
@@ -52,7 +52,7 @@ std::string _trim_text(std::string_view text) {
     return out;
 }
 
-std::string _capitalize(std::string_view text) {
+std::string capitalize(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     bool first = true;
@@ -63,7 +63,7 @@ std::string _capitalize(std::string_view text) {
     return out;
 }
 
-std::string _lower_text(std::string_view text) {
+std::string lower_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (auto cp : decode(text)) append(out, utf8proc_tolower(cp));

@@ -6,12 +6,12 @@
 namespace elvarin {
 
 // Removes leading and trailing white space (ASCII and Unicode spaces).
-std::string _trim_text(std::string_view text);
+std::string trim_text(std::string_view text);
 
 // First character in title case, every other character in lower case.
-std::string _capitalize(std::string_view text);
+std::string capitalize(std::string_view text);
 
 // Every character in lower case.
-std::string _lower_text(std::string_view text);
+std::string lower_text(std::string_view text);
 
 }  // namespace elvarin

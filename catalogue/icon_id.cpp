@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "catalogue/catalogue_text.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "i18n/lang.h"
 
 namespace elvarin {
@@ -25,9 +25,9 @@ void check_part(const char* what, std::string_view part, bool must_have_text) {
     auto refuse = [&](const char* why) {
         throw std::runtime_error(std::string("Nom d'icône refusé : ") + what + " " + quoted(part) + " " + why);
     };
-    if (must_have_text && _trim_text(part).empty()) refuse("est vide");
+    if (must_have_text && trim_text(part).empty()) refuse("est vide");
     if (part.empty()) return;
-    if (_trim_text(part).empty()) refuse("est vide");
+    if (trim_text(part).empty()) refuse("est vide");
     for (unsigned char c : part) {
         if (c == '/' || c == '\\') refuse("contient un séparateur de chemin");
         if (c < 0x20 || c == 0x7F) refuse("contient un caractère de contrôle");
@@ -42,12 +42,12 @@ void check_part(const char* what, std::string_view part, bool must_have_text) {
 
 }  // namespace
 
-std::optional<std::string_view> _color_fr_to_en(std::string_view color_fr) {
+std::optional<std::string_view> color_fr_to_en(std::string_view color_fr) {
     if (const auto* c = find_color(color_fr)) return c->en;
     return std::nullopt;
 }
 
-std::optional<std::string_view> _color_i18n(std::string_view color_fr, std::string_view lang) {
+std::optional<std::string_view> color_label(std::string_view color_fr, std::string_view lang) {
     const auto* c = find_color(color_fr);
     if (!c) return std::nullopt;
     for (std::size_t i = 0; i < SUPPORTED_LANGS.size(); ++i)
@@ -55,7 +55,7 @@ std::optional<std::string_view> _color_i18n(std::string_view color_fr, std::stri
     return std::nullopt;
 }
 
-std::pair<std::string, std::optional<std::string>> _compute_icon_id(
+std::pair<std::string, std::optional<std::string>> compute_icon_id(
     std::string_view category, std::string_view concept_name, const std::optional<std::string>& color_fr,
     std::string_view effect_slug, const std::optional<std::string>& frame_variant, bool animated) {
     std::string id = "classic_";
@@ -65,7 +65,7 @@ std::pair<std::string, std::optional<std::string>> _compute_icon_id(
     std::optional<std::string> color_en;
     if (color_fr && !color_fr->empty()) {
         // A word outside the table (never written by Elvarin itself) is kept as it is.
-        const auto en = _color_fr_to_en(*color_fr);
+        const auto en = color_fr_to_en(*color_fr);
         color_en = en ? std::string(*en) : *color_fr;
         id += '_';
         id += *color_en;
@@ -74,14 +74,14 @@ std::pair<std::string, std::optional<std::string>> _compute_icon_id(
         id += '_';
         id += effect_slug;
     }
-    if (frame_variant && *frame_variant == "encercle" && _lower_text(concept_name).find("cercle") == std::string::npos)
+    if (frame_variant && *frame_variant == "encercle" && lower_text(concept_name).find("cercle") == std::string::npos)
         id += "_encercle";
     // Always on animated icons: the catalogue merges a fixed and an animated icon of one id.
     if (animated) id += "_anim";
     return {id, color_en};
 }
 
-void _check_icon_id_parts(std::string_view category, std::string_view concept_name,
+void check_icon_id_parts(std::string_view category, std::string_view concept_name,
                           const std::optional<std::string>& color_en, std::string_view effect_slug) {
     check_part("la catégorie", category.empty() ? std::string_view("custom") : category, true);
     check_part("le concept", concept_name, true);

@@ -8,10 +8,10 @@
 namespace elvarin {
 
 // NFKD, then every character of non-zero combining class dropped.
-std::string _strip_accents(std::string_view text);
+std::string strip_accents(std::string_view text);
 
 // (icon id, English colour word or nothing).
-std::pair<std::string, std::optional<std::string>> _compute_icon_id(
+std::pair<std::string, std::optional<std::string>> compute_icon_id(
     std::string_view category, std::string_view concept_name, const std::optional<std::string>& color_fr,
     std::string_view effect_slug = "", const std::optional<std::string>& frame_variant = std::nullopt,
     bool animated = false);
@@ -24,7 +24,7 @@ struct ColorWord {
     std::array<std::string_view, 5> labels;
 };
 
-// _COLOR_FR_TO_EN and _COLOR_I18N in one table, in alphabetical order of the French word.
+// COLOR_FR_TO_EN and COLOR_I18N in one table, in alphabetical order of the French word.
 inline constexpr std::array<ColorWord, 3> COLOR_WORDS{{
     {"blanc", "white", {"Blanc", "White", "Blanco", "Bianco", "Weiß"}},
     {"gris", "gray", {"Gris", "Gray", "Gris", "Grigio", "Grau"}},
@@ -32,15 +32,15 @@ inline constexpr std::array<ColorWord, 3> COLOR_WORDS{{
 }};
 
 // The English word of a French colour word; nothing for a word outside the table.
-std::optional<std::string_view> _color_fr_to_en(std::string_view color_fr);
+std::optional<std::string_view> color_fr_to_en(std::string_view color_fr);
 // The label of a French colour word in a language (fr, en, es, it, de); nothing when either is unknown.
-std::optional<std::string_view> _color_i18n(std::string_view color_fr, std::string_view lang);
+std::optional<std::string_view> color_label(std::string_view color_fr, std::string_view lang);
 
 // Refuses (std::runtime_error with a user-readable French text) id parts that
 // could turn the icon's file name into a path: a separator, "..", a control
 // character, or a category or concept that is empty or blank. An empty colour
 // or effect slug is simply no part.
-void _check_icon_id_parts(std::string_view category, std::string_view concept_name,
+void check_icon_id_parts(std::string_view category, std::string_view concept_name,
                           const std::optional<std::string>& color_en, std::string_view effect_slug);
 
 }  // namespace elvarin

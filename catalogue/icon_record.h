@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 
 namespace elvarin {
 

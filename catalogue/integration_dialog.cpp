@@ -16,14 +16,14 @@
 #include <exception>
 
 #include "app/chooser_dialog.h"
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
 #include "catalogue/castrelle_root.h"
 #include "catalogue/duplicate_dialog.h"
 #include "catalogue/integration_run.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "platform/files.h"
 
 namespace elvarin {
@@ -75,11 +75,11 @@ QString integration_error_details(const std::vector<std::string>& errors, std::s
 
 IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, QWidget* parent)
     : QDialog(parent), records_(std::move(records)) {
-    settings_ = _load_integration_settings();
-    admin_ = _is_admin_machine();
+    settings_ = load_settings();
+    admin_ = is_admin_machine();
     // The root search visits the drive roots and their sub-folders on this
     // thread, once, before the dialog shows.
-    const IntegrationForm initial = _initial_integration_form(settings_, admin_);
+    const IntegrationForm initial = initial_integration_form(settings_, admin_);
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(qs(t("integ_win_title")));
@@ -234,7 +234,7 @@ void IntegrationDialog::on_mode_changed() {
 void IntegrationDialog::rebuild_preview() {
     QStringList lines;
     try {
-        for (const auto& name : _integration_preview(records_, std_string(category_->text()))) lines << qs(name);
+        for (const auto& name : integration_preview_names(records_, std_string(category_->text()))) lines << qs(name);
     } catch (const std::exception& e) {
         // A category that cannot form an id (a separator, "..") says why here
         // rather than at the run.
@@ -268,7 +268,7 @@ void IntegrationDialog::integrate() {
     form.category = std_string(category_->text());
     for (std::size_t i = 0; i < concepts_.size(); ++i) form.concept_fields[CONCEPT_LANGS[i]] = std_string(concepts_[i]->text());
 
-    const IntegrationCheck check = _check_integration_form(form, admin_);
+    const IntegrationCheck check = check_integration_form(form, admin_);
     if (!check.plan) {
         set_status(qs(t(check.error_key)), ORANGE);
         emit run_finished();
@@ -282,14 +282,14 @@ void IntegrationDialog::integrate() {
     ConflictCallback on_conflict = [this](const std::string& fname) { return ask_duplicate(this, fname); };
     IntegrationResult result;
     try {
-        result = _run_integration(records_, plan, on_conflict);
+        result = run_integration(records_, plan, on_conflict);
     } catch (const std::exception& e) {
         set_status(qs(t("integ_error", {{"e", sanitize_utf8(e.what())}})), ERR_RED);
         emit run_finished();
         return;
     }
-    _remember_integration_run(settings_, plan);
-    _save_integration_settings(settings_);
+    remember_integration_run(settings_, plan);
+    save_settings(settings_);
 
     std::string text = t("integ_result", {{"ok", result.integrated}});
     if (!result.skipped.empty()) text += t("integ_result_skipped", {{"n", result.skipped.size()}});
@@ -303,7 +303,7 @@ void IntegrationDialog::integrate() {
     emit run_finished();
 }
 
-IntegrationDialog* _open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records) {
+IntegrationDialog* open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records) {
     auto* dlg = new IntegrationDialog(records, parent);
     dlg->show();
     dlg->raise();

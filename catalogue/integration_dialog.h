@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "catalogue/icon_record.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 
 class QLabel;
 class QLineEdit;
@@ -94,7 +94,7 @@ private:
 
 // Opens the dialog over `parent` with the records and returns at once (the
 // dialog is modal and lives on the event loop until the user closes it).
-IntegrationDialog* _open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records);
+IntegrationDialog* open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records);
 
 // The lines under the status line: the first few error texts of a run, then
 // how many more there were.

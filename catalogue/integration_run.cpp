@@ -1,6 +1,6 @@
 #include "catalogue/integration_run.h"
 
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "catalogue/castrelle_root.h"
 #include "catalogue/catalogue_entry.h"
 #include "catalogue/catalogue_text.h"
@@ -11,20 +11,20 @@ namespace elvarin {
 
 std::string IntegrationPlan::id_category() const { return category.empty() ? std::string("custom") : category; }
 
-IntegrationCheck _check_integration_form(const IntegrationForm& form, bool admin_machine) {
+IntegrationCheck check_integration_form(const IntegrationForm& form, bool admin_machine) {
     IntegrationPlan plan;
     plan.mode = (form.mode == "admin" && !admin_machine) ? std::string("user") : form.mode;
-    plan.pack_name = _trim_text(form.pack_name);
+    plan.pack_name = trim_text(form.pack_name);
     if (plan.pack_name.empty()) plan.pack_name = DEFAULT_PACK_NAME;
-    plan.category = _trim_text(form.category);
-    plan.root = _trim_text(form.root);
+    plan.category = trim_text(form.category);
+    plan.root = trim_text(form.root);
 
     if (plan.mode == "admin") {
-        if (!_is_valid_castrelle_root(plan.root)) return {std::nullopt, "integ_err_root"};
+        if (!is_valid_castrelle_root(plan.root)) return {std::nullopt, "integ_err_root"};
         if (plan.category.empty()) return {std::nullopt, "integ_err_category"};
         auto field = [&](std::string_view lang) {
             auto it = form.concept_fields.find(std::string(lang));
-            return it == form.concept_fields.end() ? std::string() : _trim_text(it->second);
+            return it == form.concept_fields.end() ? std::string() : trim_text(it->second);
         };
         const std::string fr = field("fr");
         if (!fr.empty()) {
@@ -47,13 +47,13 @@ std::string saved_text(const ojson& settings, const char* key) {
 }
 }  // namespace
 
-IntegrationForm _initial_integration_form(const ojson& settings, bool admin_machine) {
+IntegrationForm initial_integration_form(const ojson& settings, bool admin_machine) {
     IntegrationForm form;
     const std::string saved_root = saved_text(settings, "castrelle_root");
     if (admin_machine) {
         const std::string mode = saved_text(settings, "last_mode");
         form.mode = mode == "user" ? "user" : "admin";
-        form.root = _resolve_castrelle_root(saved_root);
+        form.root = resolve_castrelle_root(saved_root);
         if (form.root.empty()) form.root = saved_root;
     } else {
         form.mode = "user";
@@ -64,34 +64,34 @@ IntegrationForm _initial_integration_form(const ojson& settings, bool admin_mach
     return form;
 }
 
-std::vector<std::string> _integration_preview(const std::vector<IconRecord>& records, std::string_view category_field) {
-    std::string category = _trim_text(category_field);
+std::vector<std::string> integration_preview_names(const std::vector<IconRecord>& records, std::string_view category_field) {
+    std::string category = trim_text(category_field);
     if (category.empty()) category = "custom";
     std::vector<std::string> lines;
     lines.reserve(records.size());
     for (const auto& r : records) {
-        const auto id = _compute_icon_id(category, r.concept_name, r.color_fr, r.effect_slug,
+        const auto id = compute_icon_id(category, r.concept_name, r.color_fr, r.effect_slug,
                                          r.frame_variant.empty() ? std::nullopt : std::optional<std::string>(r.frame_variant),
                                          r.animated)
                             .first;
-        lines.push_back(_icon_file_name(id, r.animated));
+        lines.push_back(icon_file_name(id, r.animated));
     }
     return lines;
 }
 
-IntegrationResult _run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
+IntegrationResult run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
                                    const ConflictCallback& on_conflict, const LogCallback& log) {
     const bool official = plan.mode == "admin";
     LogCallback both = [&log](const std::string& line) {
         dbg(line, "INTEGRATION");
         if (log) log(line);
     };
-    return _integrate_batch_to_castrelle(records, plan.mode, plan.pack_name, plan.id_category(),
+    return integrate_records(records, plan.mode, plan.pack_name, plan.id_category(),
                                          official ? std::optional<std::filesystem::path>(plan.root) : std::nullopt,
                                          on_conflict, both, plan.concept_i18n);
 }
 
-void _remember_integration_run(ojson& settings, const IntegrationPlan& plan) {
+void remember_integration_run(ojson& settings, const IntegrationPlan& plan) {
     if (!settings.is_object()) settings = ojson::object();
     settings["last_mode"] = plan.mode;
     settings["castrelle_root"] = plan.root;

@@ -10,7 +10,7 @@
 
 #include "catalogue/castrelle_writer.h"
 #include "catalogue/icon_record.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 
 namespace elvarin {
 
@@ -42,24 +42,24 @@ struct IntegrationCheck {
     std::string error_key;                // otherwise "integ_err_root" or "integ_err_category"
 };
 
-IntegrationCheck _check_integration_form(const IntegrationForm& form, bool admin_machine);
+IntegrationCheck check_integration_form(const IntegrationForm& form, bool admin_machine);
 
 // The fields as the dialog opens with the saved settings: on an administrator
 // machine the saved mode (default "admin") and the root found by
-// _resolve_castrelle_root (the saved root itself when that finds nothing);
+// resolve_castrelle_root (the saved root itself when that finds nothing);
 // elsewhere "user" and the saved root. No concept names.
-IntegrationForm _initial_integration_form(const ojson& settings, bool admin_machine);
+IntegrationForm initial_integration_form(const ojson& settings, bool admin_machine);
 
 // The file name each record will get, in order (the dialog's preview).
-std::vector<std::string> _integration_preview(const std::vector<IconRecord>& records, std::string_view category_field);
+std::vector<std::string> integration_preview_names(const std::vector<IconRecord>& records, std::string_view category_field);
 
 // Runs the writer for a checked plan. Every log line goes to the debug log
 // (level INTEGRATION) and then to `log` when given. Throws as the writer does.
-IntegrationResult _run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
+IntegrationResult run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
                                    const ConflictCallback& on_conflict = nullptr, const LogCallback& log = nullptr);
 
 // Sets last_mode, castrelle_root, last_pack_name and last_category in `settings`
 // (the object read when the dialog opened); saving it is the caller's move.
-void _remember_integration_run(ojson& settings, const IntegrationPlan& plan);
+void remember_integration_run(ojson& settings, const IntegrationPlan& plan);
 
 }  // namespace elvarin

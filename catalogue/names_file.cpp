@@ -6,7 +6,7 @@
 
 #include "catalogue/catalogue_text.h"
 #include "catalogue/icon_id.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -52,13 +52,13 @@ std::string to_crlf(std::string_view text) {
 
 }  // namespace
 
-std::string _names_line(std::string_view key, std::string_view en, std::string_view es, std::string_view it,
+std::string names_file_line(std::string_view key, std::string_view en, std::string_view es, std::string_view it,
                         std::string_view de) {
     return "  " + json_string(key) + ": { en: " + json_string(en) + ", es: " + json_string(es) +
            ", it: " + json_string(it) + ", de: " + json_string(de) + " },";
 }
 
-int _write_icon_names_i18n(const fs::path& castrelle_root, const ConceptNames& concept_i18n,
+int write_icon_names_file(const fs::path& castrelle_root, const ConceptNames& concept_i18n,
                            const std::set<std::string>& colors_fr, std::string_view effect_slug,
                            std::string_view frame_variant) {
     const fs::path js_path = castrelle_root / "js" / "icon-names-i18n.js";
@@ -75,15 +75,15 @@ int _write_icon_names_i18n(const fs::path& castrelle_root, const ConceptNames& c
     const std::size_t insert_at = marker + NAMES_FILE_MARKER.size();
 
     auto fr_it = concept_i18n.find("fr");
-    const std::string fr_base = fr_it == concept_i18n.end() ? std::string() : _trim_text(_strip_accents(fr_it->second));
+    const std::string fr_base = fr_it == concept_i18n.end() ? std::string() : trim_text(strip_accents(fr_it->second));
     if (fr_base.empty()) throw std::runtime_error("Nom de concept FR manquant");
 
     const bool circled = frame_variant == "encercle";
-    const std::string effect_suffix = effect_slug.empty() ? std::string() : " - " + _capitalize(effect_slug);
+    const std::string effect_suffix = effect_slug.empty() ? std::string() : " - " + capitalize(effect_slug);
 
     std::vector<std::string> lines;
     for (const auto& color : colors_fr) {  // std::set: alphabetical order of the French word
-        const auto fr_label = _color_i18n(color, "fr");
+        const auto fr_label = color_label(color, "fr");
         if (!fr_label) continue;
         const std::string key = fr_base + (circled ? " - Cercle" : "") + " (" + std::string(*fr_label) + ")" + effect_suffix;
         if (text.find(json_string(key)) != std::string::npos) continue;  // an existing name is never changed
@@ -92,10 +92,10 @@ int _write_icon_names_i18n(const fs::path& castrelle_root, const ConceptNames& c
             const auto& lang = OTHER_LANGS[i];
             auto it = concept_i18n.find(std::string(lang.code));
             std::string base = (it == concept_i18n.end() || it->second.empty()) ? fr_base : it->second;
-            names[i] = base + (circled ? std::string(lang.circle) : "") + " (" + std::string(*_color_i18n(color, lang.code)) +
+            names[i] = base + (circled ? std::string(lang.circle) : "") + " (" + std::string(*color_label(color, lang.code)) +
                        ")" + effect_suffix;
         }
-        lines.push_back(_names_line(key, names[0], names[1], names[2], names[3]));
+        lines.push_back(names_file_line(key, names[0], names[1], names[2], names[3]));
     }
     if (lines.empty()) return 0;
 

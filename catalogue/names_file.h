@@ -19,12 +19,12 @@ using ConceptNames = std::map<std::string, std::string>;
 // up as icon-names-i18n.js.bak first, and only when a line is inserted.
 // Throws std::runtime_error (missing file, missing marker, empty French
 // name, read or write error).
-int _write_icon_names_i18n(const std::filesystem::path& castrelle_root, const ConceptNames& concept_i18n,
+int write_icon_names_file(const std::filesystem::path& castrelle_root, const ConceptNames& concept_i18n,
                            const std::set<std::string>& colors_fr, std::string_view effect_slug = "",
                            std::string_view frame_variant = "");
 
 // One names line without its line end: `  "key": { en: "…", es: "…", it: "…", de: "…" },`.
-std::string _names_line(std::string_view key, std::string_view en, std::string_view es, std::string_view it,
+std::string names_file_line(std::string_view key, std::string_view en, std::string_view es, std::string_view it,
                         std::string_view de);
 
 }  // namespace elvarin

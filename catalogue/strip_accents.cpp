@@ -6,7 +6,7 @@
 
 namespace elvarin {
 
-std::string _strip_accents(std::string_view text) {
+std::string strip_accents(std::string_view text) {
     if (text.empty()) return {};
     // utf8proc refuses invalid UTF-8 outright; a stray byte must not lose the whole text.
     const std::string clean = sanitize_utf8(text);

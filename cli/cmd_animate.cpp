@@ -34,7 +34,7 @@ int run(const std::vector<std::string>& argv) {
     options.keep_frames = args.flag("keep-frames");
     options.optimize = args.flag("optimize");
 
-    const Image picture = _load_image_as_rgba(input);
+    const Image picture = load_source_image(input);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) {

@@ -27,7 +27,7 @@ int run(const std::vector<std::string>& argv) {
     p.rotate = args.flag("directions");
     p.variants = args.flag("variants");
 
-    Image picture = _load_image_as_rgba(input);
+    Image picture = load_source_image(input);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder))

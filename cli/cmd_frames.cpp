@@ -40,7 +40,7 @@ int run(const std::vector<std::string>& argv) {
     args.require("out");
     const AnimParams params = anim_params_from_args(args);
 
-    const Image picture = _load_image_as_rgba(input);
+    const Image picture = load_source_image(input);
     const std::vector<Image> frames = generate_frames(picture, params);
     if (frames.empty()) throw std::runtime_error("the picture " + path_text(input) + " gave no frames");
     const fs::path folder = output_folder(args);

@@ -9,7 +9,7 @@
 #include "cli/args.h"
 #include "cli/command.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "platform/files.h"
 #include "platform/machine_id.h"
 
@@ -46,8 +46,8 @@ int run_machine_id() {
     const auto id = machine_id();
     ojson out = ojson::object();
     out["machine_id"] = id ? ojson(*id) : ojson(nullptr);
-    out["admin"] = _is_admin_machine();
-    out["admin_list"] = path_text(_admin_machines_path());
+    out["admin"] = is_admin_machine();
+    out["admin_list"] = path_text(admin_machines_path());
     print_json_line(out);
     return id ? EXIT_OK : EXIT_FAILED;
 }
@@ -67,12 +67,12 @@ int run_integrate(const std::vector<std::string>& argv) {
     if (duplicate && *duplicate != "overwrite" && *duplicate != "skip" && *duplicate != "cancel")
         throw UsageError("--on-duplicate must be overwrite, skip or cancel, not '" + *duplicate + "'");
 
-    const bool admin_machine = _is_admin_machine();
+    const bool admin_machine = is_admin_machine();
     if (mode == "admin" && !admin_machine) {
         const auto id = machine_id();
         throw std::runtime_error("admin mode refused: this machine (" + id.value_or("identifier unavailable") +
                                  ") is not an administrator machine; its identifier must be listed in " +
-                                 path_text(_admin_machines_path()));
+                                 path_text(admin_machines_path()));
     }
 
     const std::vector<IconRecord> records = read_records(records_file);
@@ -85,11 +85,11 @@ int run_integrate(const std::vector<std::string>& argv) {
     if (auto root = args.get("root"))
         form.root = *root;
     else if (mode == "admin")
-        form.root = _initial_integration_form(_load_integration_settings(), admin_machine).root;
+        form.root = initial_integration_form(load_settings(), admin_machine).root;
     for (const char* lang : {"fr", "en", "es", "it", "de"})
         if (auto v = args.get(std::string("concept-") + lang)) form.concept_fields[lang] = *v;
 
-    const IntegrationCheck check = _check_integration_form(form, admin_machine);
+    const IntegrationCheck check = check_integration_form(form, admin_machine);
     if (!check.plan) throw std::runtime_error(t(check.error_key));
     if (check.plan->mode == "user" && !form.concept_fields.empty())
         std::cerr << "elvarin-cli integrate: concept names are only used by the official library (--mode admin)\n";
@@ -99,7 +99,7 @@ int run_integrate(const std::vector<std::string>& argv) {
     LogCallback log;
     if (!args.flag("quiet")) log = [](const std::string& line) { std::cerr << line << '\n'; };
 
-    const IntegrationResult result = _run_integration(records, *check.plan, on_conflict, log);
+    const IntegrationResult result = run_integration(records, *check.plan, on_conflict, log);
     for (const auto& w : result.warnings) std::cerr << "elvarin-cli integrate: warning: " << w << '\n';
 
     ojson out = ojson::object();

@@ -31,7 +31,7 @@ int run(const std::vector<std::string>& argv) {
                          std::to_string(MAX_RENDER_SIZE) + ", not " + std::to_string(size));
     FixedParams p = fixed_params_from_args(args);
 
-    Image picture = _load_image_as_rgba(input);
+    Image picture = load_source_image(input);
     Image icon = fixed_render(picture, p, {}, {}, static_cast<int>(size));
     write_png_file(icon, out);
 

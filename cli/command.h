@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 
 namespace elvarin::cli {
 

@@ -7,7 +7,7 @@
 
 #include "fixed/fixed_save.h"
 #include "fixed/renderer.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "imaging/composite.h"
 #include "imaging/directions.h"
 #include "imaging/resize.h"
@@ -50,9 +50,9 @@ bool ends_with_png(const std::filesystem::path& p) {
 
 void remember_output_folder(const std::filesystem::path& folder) {
     try {
-        ojson settings = _load_integration_settings();
+        ojson settings = load_settings();
         settings["last_batch_output_dir"] = path_text(folder);
-        _save_integration_settings(settings);
+        save_settings(settings);
     } catch (const std::exception&) {
         // A preference that cannot be stored must not stop an export.
     }
@@ -64,7 +64,7 @@ Image fixed_render(const Image& picture, const FixedParams& p, const std::option
                    const std::optional<std::string>& frame_colour, int size) {
     if (size < 0 || size > MAX_FIXED_RENDER_SIZE)
         throw std::invalid_argument("fixed icon size out of range: " + std::to_string(size));
-    Image shape = p.tint ? _tint_icon(picture, true, icon_colour ? *icon_colour : p.icon_hex) : picture;
+    Image shape = p.tint ? tint_picture(picture, true, icon_colour ? *icon_colour : p.icon_hex) : picture;
     int side = size > 0 ? size : FIXED_SZ;
     if (!p.frame_on) return frameless(shape, side);
     return render_fixed_icon(shape, p.frame_type, frame_colour ? *frame_colour : p.color_hex, p.fp1, p.fp2, p.fp3,
@@ -114,7 +114,7 @@ ExportOutcome export_fixed_family(const Image& source, const std::filesystem::pa
     try {
         for (const auto& v : variants) {
             for (const auto& d : directions) {
-                Image turned = d.angle == 0.0 ? source : _rotate_icon(source, d.angle);
+                Image turned = d.angle == 0.0 ? source : rotate_icon(source, d.angle);
                 Image icon;
                 if (v.hex.empty()) {
                     icon = fixed_render(turned, p);
@@ -124,7 +124,7 @@ ExportOutcome export_fixed_family(const Image& source, const std::filesystem::pa
                 }
                 std::string name = fixed_file_name(stem, slug, d.code, v.word);
                 std::filesystem::path path = folder / name;
-                _fi_save_png(icon, path);
+                save_fixed_icon(icon, path);
                 out.file_names.push_back(name);
                 std::string concept_name = d.code.empty() ? stem : stem + "_" + std::string(d.code);
                 std::optional<std::string> word;
@@ -145,7 +145,7 @@ ExportOutcome export_fixed_single(const Image& source, std::filesystem::path out
     if (!ends_with_png(output)) output += ".png";
     out.folder = output.parent_path();
     try {
-        _fi_save_png(fixed_render(source, p), output);
+        save_fixed_icon(fixed_render(source, p), output);
         out.file_names.push_back(path_text(output.filename()));
         out.records.push_back(fixed_record(output, fixed_stem(picture_path), std::nullopt, p));
     } catch (const std::exception& e) {

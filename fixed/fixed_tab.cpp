@@ -41,15 +41,15 @@ FixedTab::FixedTab(MainWindow& win, QWidget* parent) : QWidget(parent), win_(win
 
     refresh_timer_ = new QTimer(this);
     refresh_timer_->setSingleShot(true);
-    connect(refresh_timer_, &QTimer::timeout, this, [this] { _fi_do_refresh(); });
+    connect(refresh_timer_, &QTimer::timeout, this, [this] { refresh_now(); });
 
     connect(panel_->drop_zone(), &DropZone::dropped, this, [this](const QStringList& p) { win_.handle_drop(p); });
-    connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_._open_file(); });
+    connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_.open_file_dialog(); });
     connect(panel_->main_button(), &QPushButton::clicked, this, [this] { create_fixed_png(); });
     connect(panel_->second_button(), &QPushButton::clicked, this, [this] { win_.batch_process(); });
 
     // The tab opens on the start type's own row, as if the user had chosen it.
-    _on_frame_type_change();
+    on_frame_type_change();
 }
 
 FixedTabState& FixedTab::st() { return win_.state().fixed; }
@@ -64,44 +64,44 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     FixedParams& p = st().params;
 
     // Card 1: the frame.
-    QFrame* card = _card(column);
-    _card_title(card, qs(t("card_frame")));
+    QFrame* card = add_card(column);
+    add_card_title(card, qs(t("card_frame")));
     auto* cl = static_cast<QVBoxLayout*>(card->layout());
 
-    frame_on_ = _check_row(cl, qs(t("checkbox_apply_frame")), &p.frame_on, true,
-                           [this](bool on) { _on_fi_frame_on_change(on); });
+    frame_on_ = add_check_row(cl, qs(t("checkbox_apply_frame")), &p.frame_on, true,
+                           [this](bool on) { on_frame_on_change(on); });
 
-    type_row_ = _row(cl);
-    hbox(type_row_)->addWidget(_lbl(type_row_, qs(t("lbl_frame_type")), true, false, 60));
+    type_row_ = add_row(cl);
+    hbox(type_row_)->addWidget(make_label(type_row_, qs(t("lbl_frame_type")), true, false, 60));
     type_combo_ = new QComboBox(type_row_);
     type_combo_->setFixedWidth(200);
     type_combo_->setFont(ui_font(10));
     type_combo_->setCursor(Qt::PointingHandCursor);
-    for (auto f : FRAMES_TYPES) type_combo_->addItem(qs(_frame_type_disp(f)));
-    type_combo_->setCurrentText(qs(_frame_type_disp(p.frame_type)));
+    for (auto f : FRAMES_TYPES) type_combo_->addItem(qs(frame_type_display_name(f)));
+    type_combo_->setCurrentText(qs(frame_type_display_name(p.frame_type)));
     connect(type_combo_, &QComboBox::textActivated, this,
-            [this](const QString& d) { _on_frame_type_disp_change(d); });
+            [this](const QString& d) { on_frame_type_display_change(d); });
     hbox(type_row_)->addWidget(type_combo_);
     hbox(type_row_)->addStretch(1);
 
     auto slider_row = [&](QLabel*& label, ValueSlider*& slider, QLabel*& value, double* bound, double lo, double hi,
                           std::function<void(double)> on_change) {
-        QWidget* r = _row(cl);
-        label = _lbl(r, "", true, false, 150);
-        slider = _slider(r, bound, lo, hi, std::move(on_change));
-        value = _lbl(r, "", false, false, 70);
+        QWidget* r = add_row(cl);
+        label = make_label(r, "", true, false, 150);
+        slider = add_slider(r, bound, lo, hi, std::move(on_change));
+        value = make_label(r, "", false, false, 70);
         hbox(r)->addWidget(label);
         hbox(r)->addWidget(slider);
         hbox(r)->addWidget(value);
         hbox(r)->addStretch(1);
         return r;
     };
-    fp1_row_ = slider_row(fp1_label_, fp1_slider_, fp1_value_, &p.fp1, 1, 12, [this](double) { _fi_debounce(); });
-    fp2_row_ = slider_row(fp2_label_, fp2_slider_, fp2_value_, &p.fp2, 1, 10, [this](double) { _fi_debounce(); });
+    fp1_row_ = slider_row(fp1_label_, fp1_slider_, fp1_value_, &p.fp1, 1, 12, [this](double) { schedule_refresh(); });
+    fp2_row_ = slider_row(fp2_label_, fp2_slider_, fp2_value_, &p.fp2, 1, 10, [this](double) { schedule_refresh(); });
     fp3_row_ = slider_row(fp3_label_, fp3_slider_, fp3_value_, &p.fp3, FRAME_FP3.min, FRAME_FP3.max,
                           [this](double v) {
                               fp3_value_->setText(qs(fp3_value_label(v)));
-                              _fi_debounce();
+                              schedule_refresh();
                           });
     fp3_label_->setText(qs(std::string(FRAME_FP3_LABEL)));
     fp3_value_->setText(qs(fp3_value_label(p.fp3)));
@@ -109,14 +109,14 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     // Card 2: colours.
     colours_.build(column, {&p.tint, &p.icon_hex, &p.color_hex, &st().colour_sync},
                    {"card_frame", 80, "sync_lbl_frame_eq_icon"},
-                   {[this](bool) { _fi_debounce(); }, [this] { _fi_pick("icon"); }, [this] { _fi_toggle_sync(); },
-                    [this] { _fi_pick("frame"); }, [this](const QString& hex) { _fi_quick_color(hex); }});
+                   {[this](bool) { schedule_refresh(); }, [this] { pick_colour("icon"); }, [this] { toggle_colour_sync(); },
+                    [this] { pick_colour("frame"); }, [this](const QString& hex) { apply_quick_colour(hex); }});
 
     // Card 3: what an export writes.
-    card = _card(column);
-    _card_title(card, qs(t("card_export")));
+    card = add_card(column);
+    add_card_title(card, qs(t("card_export")));
     cl = static_cast<QVBoxLayout*>(card->layout());
-    auto add_box = [&](const char* key, bool* bound) { return _check_row(cl, qs(t(key)), bound, false); };
+    auto add_box = [&](const char* key, bool* bound) { return add_check_row(cl, qs(t(key)), bound, false); };
     variants_ = add_box("checkbox_variants", &p.variants);
     directions_ = add_box("checkbox_8directions", &p.rotate);
 }
@@ -125,53 +125,53 @@ void FixedTab::guarded(const char* what, const std::function<void()>& body) {
     guard_tab_action(what, body, [this](const QString& line) { set_status_sticky(line); });
 }
 
-Image FixedTab::_fi_render(const Image& picture, const std::optional<std::string>& icon_colour,
+Image FixedTab::render_icon(const Image& picture, const std::optional<std::string>& icon_colour,
                            const std::optional<std::string>& frame_colour, int size) const {
     return fixed_render(picture, st().params, icon_colour, frame_colour, size);
 }
 
 // ---- rows ----
 
-void FixedTab::_on_fi_frame_on_change(bool on) {
+void FixedTab::on_frame_on_change(bool on) {
     guarded("frame_on", [&] {
         if (on) {
             type_row_->setVisible(true);
-            _on_frame_type_change();
+            on_frame_type_change();
         } else {
             type_row_->setVisible(false);
             fp1_row_->setVisible(false);
             fp2_row_->setVisible(false);
             fp3_row_->setVisible(false);
         }
-        _fi_debounce();
+        schedule_refresh();
     });
 }
 
-void FixedTab::_on_frame_type_disp_change(const QString& display) {
+void FixedTab::on_frame_type_display_change(const QString& display) {
     guarded("frame_type", [&] {
-        st().params.frame_type = _frame_type_canon_from_disp(display.toStdString());
-        _on_frame_type_change();
+        st().params.frame_type = frame_type_from_display_name(display.toStdString());
+        on_frame_type_change();
     });
 }
 
-void FixedTab::_on_frame_type_change() {
+void FixedTab::on_frame_type_change() {
     FixedParams& p = st().params;
     const FrameParamRow* r = frame_param_row(p.frame_type);
     if (!r) return;
     fp1_row_->setVisible(true);
     fp3_row_->setVisible(true);
-    fp1_label_->setText(qs(_param_label(r->fp1.label)));
+    fp1_label_->setText(qs(param_label(r->fp1.label)));
     fp1_slider_->set_range(r->fp1.min, r->fp1.max);
     fp1_slider_->set_value(r->fp1.def);
     fp1_value_->setText(value_text(r->fp1.def, r->fp1));
     const bool second = r->has_fp2();
-    fp2_label_->setText(qs(_param_label(r->fp2.label)));
+    fp2_label_->setText(qs(param_label(r->fp2.label)));
     fp2_slider_->set_range(r->fp2.min, r->fp2.max);
     fp2_slider_->set_value(r->fp2.def);
     fp2_value_->setText(second ? value_text(r->fp2.def, r->fp2) : QString());
     fp2_row_->setVisible(second);
-    type_combo_->setCurrentText(qs(_frame_type_disp(p.frame_type)));
-    _fi_debounce();
+    type_combo_->setCurrentText(qs(frame_type_display_name(p.frame_type)));
+    schedule_refresh();
 }
 
 void FixedTab::rewrite_fp_labels() {
@@ -185,7 +185,7 @@ void FixedTab::rewrite_fp_labels() {
 
 // ---- preview ----
 
-void FixedTab::_fi_debounce() {
+void FixedTab::schedule_refresh() {
     ++change_seq_;
     rewrite_fp_labels();
     if (win_.state().fixed_refresh_pending) return;
@@ -193,13 +193,13 @@ void FixedTab::_fi_debounce() {
     refresh_timer_->start(DEBOUNCE_MS);
 }
 
-void FixedTab::_fi_do_refresh() {
+void FixedTab::refresh_now() {
     win_.state().fixed_refresh_pending = false;
     emit fixed_refresh_ran();
     guarded("fixed_refresh", [&] { start_preview_job(); });
 }
 
-void FixedTab::_fi_update_preview() {
+void FixedTab::update_preview() {
     // Called after a picture load: a new picture is news for the status line,
     // and a render of the previous picture still running is no longer wanted.
     ++change_seq_;
@@ -247,14 +247,14 @@ void FixedTab::start_preview_job() {
 
 // ---- colours ----
 
-void FixedTab::_fi_toggle_sync() {
+void FixedTab::toggle_colour_sync() {
     guarded("sync", [&] {
         colours_.toggle_sync();
-        _fi_debounce();
+        schedule_refresh();
     });
 }
 
-void FixedTab::_fi_pick(const QString& target) {
+void FixedTab::pick_colour(const QString& target) {
     guarded("pick", [&] {
         FixedParams& p = st().params;
         const bool icon = target == "icon";
@@ -262,15 +262,15 @@ void FixedTab::_fi_pick(const QString& target) {
         const auto chosen = win_.choosers().colour(this, title, QColor(qs(icon ? p.icon_hex : p.color_hex)));
         if (!chosen || !chosen->isValid()) return;
         colours_.take_picked(icon, chosen->name(QColor::HexRgb).toStdString());
-        _fi_debounce();
+        schedule_refresh();
     });
 }
 
-void FixedTab::_fi_quick_color(const QString& hex) {
+void FixedTab::apply_quick_colour(const QString& hex) {
     guarded("quick", [&] {
         st().params.color_hex = hex.toStdString();
         paint_colour_button(colours_.second_button(), hex);
-        _fi_debounce();
+        schedule_refresh();
     });
 }
 
@@ -304,7 +304,7 @@ void FixedTab::create_fixed_png() {
             }
             const int n = static_cast<int>(out.file_names.size());
             set_status_sticky(QString::fromUtf8("✓  ") + QString::number(n) + " fichier(s) exporte(s)");
-            _show_export_summary(n, *folder, qs_list(out.file_names), out.records, &win_);
+            show_export_summary(n, *folder, qs_list(out.file_names), out.records, &win_);
             return;
         }
 
@@ -328,7 +328,7 @@ void FixedTab::create_fixed_png() {
             return;
         }
         set_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
-        _show_export_summary(1, qs(path_text(out.folder)), qs_list(out.file_names), out.records, &win_);
+        show_export_summary(1, qs(path_text(out.folder)), qs_list(out.file_names), out.records, &win_);
     });
 }
 

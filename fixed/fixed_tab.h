@@ -33,21 +33,21 @@ public:
     FixedTab(MainWindow& win, QWidget* parent);
 
     // The icon for the tab's settings, with optional colour overrides; size 0 is 128.
-    Image _fi_render(const Image& picture, const std::optional<std::string>& icon_colour = {},
+    Image render_icon(const Image& picture, const std::optional<std::string>& icon_colour = {},
                      const std::optional<std::string>& frame_colour = {}, int size = 0) const;
     // Renders the 512 px preview off the interface thread and shows it at 300 px.
-    void _fi_update_preview();
-    void _fi_debounce();
-    void _fi_do_refresh();
+    void update_preview();
+    void schedule_refresh();
+    void refresh_now();
     bool preview_job_in_flight() const { return job_running_; }
 
     // Handlers of the controls.
-    void _on_fi_frame_on_change(bool on);
-    void _on_frame_type_disp_change(const QString& display);
-    void _on_frame_type_change();
-    void _fi_toggle_sync();
-    void _fi_pick(const QString& target);  // "icon" or "frame"
-    void _fi_quick_color(const QString& hex);
+    void on_frame_on_change(bool on);
+    void on_frame_type_display_change(const QString& display);
+    void on_frame_type_change();
+    void toggle_colour_sync();
+    void pick_colour(const QString& target);  // "icon" or "frame"
+    void apply_quick_colour(const QString& hex);
     void create_fixed_png();
 
     DropZone* drop_zone() const;

@@ -21,14 +21,14 @@ std::string fp3_value_label(double fp3) {
     return std::to_string(static_cast<long long>(std::clamp(whole, -1e15, 1e15))) + " px";
 }
 
-std::string _frame_type_disp(std::string_view frame_type) {
-    for (const auto& e : _FRAME_TYPE_I18N_KEY)
+std::string frame_type_display_name(std::string_view frame_type) {
+    for (const auto& e : FRAME_TYPE_NAME_KEYS)
         if (e.name == frame_type) return t(e.key);
     return t(frame_type);
 }
 
-std::string _frame_type_canon_from_disp(std::string_view display) {
-    for (const auto& e : _FRAME_TYPE_I18N_KEY)
+std::string frame_type_from_display_name(std::string_view display) {
+    for (const auto& e : FRAME_TYPE_NAME_KEYS)
         if (t(e.key) == display) return std::string(e.name);
     return std::string(display);
 }

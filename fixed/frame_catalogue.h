@@ -15,7 +15,7 @@ inline constexpr std::array<std::string_view, 7> FRAMES_TYPES{
     "Carre arrondi",             "Hexagone",       "Carre arrondi + badge",
 };
 
-inline constexpr std::array<NameKey, 7> _FRAME_TYPE_I18N_KEY{{
+inline constexpr std::array<NameKey, 7> FRAME_TYPE_NAME_KEYS{{
     {"Masque circulaire + badge", "frame_masque_badge"},
     {"Halo classique", "frame_halo_classique"},
     {"Pin localisation", "frame_pin"},
@@ -62,9 +62,9 @@ std::string fp3_value_label(double fp3);
 
 // Canonical name → display name in the current language (a name without a key
 // is passed to the lookup as it is, which returns it unchanged).
-std::string _frame_type_disp(std::string_view frame_type);
+std::string frame_type_display_name(std::string_view frame_type);
 // Display text → canonical name: the first entry, in table order, whose
 // current-language text equals the text; the text itself when none does.
-std::string _frame_type_canon_from_disp(std::string_view display);
+std::string frame_type_from_display_name(std::string_view display);
 
 }  // namespace elvarin

@@ -47,7 +47,7 @@ Image render_fixed_icon(const Image& picture, std::string_view frame_type, std::
     check_param(fp1, "fp1");
     check_param(fp2, "fp2");
     check_param(fp3, "fp3");
-    auto [r, g, b] = _h2rgb_int(color_hex);
+    auto [r, g, b] = hex_to_rgb_int(color_hex);
     detail::FrameColours colours{
         Rgba{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255},
         Rgba{std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 180},

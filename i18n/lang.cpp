@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "i18n/lang_testing.h"
-#include "i18n/settings.h"
-#include "i18n/settings_p.h"
+#include "platform/settings_file.h"
+#include "platform/settings_file_p.h"
 
 namespace elvarin {
 
@@ -60,19 +60,19 @@ bool is_supported_lang(std::string_view code) {
     return false;
 }
 
-std::string _detect_system_lang_from(const EnvLookup& env) {
+std::string detect_system_lang_from(const EnvLookup& env) {
     std::string name = ui_language_name(env);
     if (name.empty()) name = default_locale_name(env);
     if (name.empty()) return std::string(DEFAULT_LANG);
     return lang_of_locale_name(name);
 }
 
-std::string _detect_system_lang() { return _detect_system_lang_from(process_env()); }
+std::string detect_system_lang() { return detect_system_lang_from(process_env()); }
 
 std::string get_current_lang() {
     std::lock_guard lock(g_lang_mutex);
     if (g_current_lang) return *g_current_lang;
-    ojson settings = _load_integration_settings();
+    ojson settings = load_settings();
     if (auto it = settings.find("lang"); it != settings.end() && it->is_string()) {
         const std::string stored = it->get<std::string>();
         if (is_supported_lang(stored)) {
@@ -80,7 +80,7 @@ std::string get_current_lang() {
             return stored;
         }
     }
-    const std::string detected = _detect_system_lang();
+    const std::string detected = detect_system_lang();
     g_current_lang = detected;
     store_lang(std::move(settings), detected);
     return detected;
@@ -92,7 +92,7 @@ void set_lang(std::string_view code) {
         std::lock_guard lock(g_lang_mutex);
         g_current_lang = std::string(code);
     }
-    store_lang(_load_integration_settings(), code);
+    store_lang(load_settings(), code);
 }
 
 void reset_current_lang_for_tests() {

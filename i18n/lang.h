@@ -19,12 +19,12 @@ bool is_supported_lang(std::string_view code);
 std::string get_current_lang();
 // Ignores codes outside SUPPORTED_LANGS; otherwise switches at once and stores `lang`.
 void set_lang(std::string_view code);
-std::string _detect_system_lang();
+std::string detect_system_lang();
 
 // The detection over a given environment (see platform/locale.h): the
 // interface language decides when there is one, even an unsupported one (a
 // Portuguese interface gives French, not the German regional settings); only
 // without it does the default locale count.
-std::string _detect_system_lang_from(const EnvLookup& env);
+std::string detect_system_lang_from(const EnvLookup& env);
 
 }  // namespace elvarin

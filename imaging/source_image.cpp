@@ -90,18 +90,18 @@ Point fitted_size(int w, int h, int max_side) {
     return {static_cast<int>(std::max(1L, short_side)), max_side};
 }
 
-WhiteNoiseResult _detect_and_strip_white_noise(const Image& img, bool auto_fix) {
+WhiteNoiseResult clean_white_detail(const Image& img, bool auto_fix) {
     std::size_t opaque = 0, white = 0;
     const std::uint8_t* p = img.data();
     const std::size_t n = img.byte_size();
     for (std::size_t i = 0; i < n; i += 4) {
-        if (p[i + 3] < _WHITE_NOISE_ALPHA_MIN) continue;
+        if (p[i + 3] < WHITE_NOISE_ALPHA_MIN) continue;
         ++opaque;
-        if (p[i] >= _WHITE_NOISE_RGB_MIN && p[i + 1] >= _WHITE_NOISE_RGB_MIN && p[i + 2] >= _WHITE_NOISE_RGB_MIN) ++white;
+        if (p[i] >= WHITE_NOISE_RGB_MIN && p[i + 1] >= WHITE_NOISE_RGB_MIN && p[i + 2] >= WHITE_NOISE_RGB_MIN) ++white;
     }
     WhiteNoiseResult res;
     res.ratio = opaque ? static_cast<double>(white) / static_cast<double>(opaque) : 0.0;
-    if (res.ratio <= _WHITE_NOISE_RATIO || !auto_fix) {
+    if (res.ratio <= WHITE_NOISE_RATIO || !auto_fix) {
         res.image = img;
         return res;
     }
@@ -112,7 +112,7 @@ WhiteNoiseResult _detect_and_strip_white_noise(const Image& img, bool auto_fix) 
     // above: the half-transparent fringe of a white detail would otherwise
     // remain as a pale outline.
     for (std::size_t i = 0; i < n; i += 4) {
-        if (q[i + 3] > 0 && q[i] >= _WHITE_NOISE_RGB_MIN && q[i + 1] >= _WHITE_NOISE_RGB_MIN && q[i + 2] >= _WHITE_NOISE_RGB_MIN) q[i + 3] = 0;
+        if (q[i + 3] > 0 && q[i] >= WHITE_NOISE_RGB_MIN && q[i + 1] >= WHITE_NOISE_RGB_MIN && q[i + 2] >= WHITE_NOISE_RGB_MIN) q[i + 3] = 0;
     }
     return res;
 }
@@ -133,7 +133,7 @@ PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_si
     } else {
         img = reduce_to_fit(decode_image_file(path));
     }
-    WhiteNoiseResult clean = _detect_and_strip_white_noise(img, true);
+    WhiteNoiseResult clean = clean_white_detail(img, true);
     if (clean.fixed && console) {
         const std::string line = white_detail_line(clean.ratio, path) + "\n";
         std::fwrite(line.data(), 1, line.size(), console);
@@ -142,11 +142,11 @@ PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_si
     return {std::move(clean.image), clean.ratio, clean.fixed};
 }
 
-Image _load_image_as_rgba(const std::filesystem::path& path, int svg_size) {
+Image load_source_image(const std::filesystem::path& path, int svg_size) {
     return prepare_source_image(path, svg_size, stdout).image;
 }
 
-std::array<int, 3> _h2rgb_int(std::string_view colour) {
+std::array<int, 3> hex_to_rgb_int(std::string_view colour) {
     std::string_view rest = colour;
     while (!rest.empty() && rest.front() == '#') rest.remove_prefix(1);
     auto bad = [&](const char* why) {
@@ -169,12 +169,12 @@ std::array<int, 3> _h2rgb_int(std::string_view colour) {
     return rgb;
 }
 
-std::array<double, 3> _h2rgb(std::string_view colour) {
-    const auto c = _h2rgb_int(colour);
+std::array<double, 3> hex_to_rgb(std::string_view colour) {
+    const auto c = hex_to_rgb_int(colour);
     return {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0};
 }
 
-Rgba _ct(const std::array<double, 3>& colour, double alpha) {
+Rgba rgba_from_colour(const std::array<double, 3>& colour, double alpha) {
     auto channel = [](double v) {
         const double x = v * 255.0;
         if (!(x > 0)) return std::uint8_t{0};  // also catches NaN
@@ -184,13 +184,13 @@ Rgba _ct(const std::array<double, 3>& colour, double alpha) {
     return {channel(colour[0]), channel(colour[1]), channel(colour[2]), static_cast<std::uint8_t>(a)};
 }
 
-Image _tint_icon(const Image& img, bool tint, std::string_view icon_hex) {
+Image tint_picture(const Image& img, bool tint, std::string_view icon_hex) {
     if (!tint) return img;
-    const auto c = _h2rgb_int(icon_hex);
+    const auto c = hex_to_rgb_int(icon_hex);
     return colour_with_alpha(Rgba{static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2]), 255}, img);
 }
 
-Image _rotate_icon(const Image& img, double angle_degrees) {
+Image rotate_icon(const Image& img, double angle_degrees) {
     if (angle_degrees == 0) return img;
     return rotate_bicubic(img, angle_degrees);
 }

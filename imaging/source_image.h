@@ -13,9 +13,9 @@
 namespace elvarin {
 
 inline constexpr int SVG_RENDER_SIZE = 256;
-inline constexpr int _WHITE_NOISE_RGB_MIN = 180;
-inline constexpr int _WHITE_NOISE_ALPHA_MIN = 200;
-inline constexpr double _WHITE_NOISE_RATIO = 0.03;
+inline constexpr int WHITE_NOISE_RGB_MIN = 180;
+inline constexpr int WHITE_NOISE_ALPHA_MIN = 200;
+inline constexpr double WHITE_NOISE_RATIO = 0.03;
 
 // Raised when an .svg file is loaded and SVG rasterising is unavailable.
 struct SvgUnavailableError : std::runtime_error {
@@ -24,18 +24,18 @@ struct SvgUnavailableError : std::runtime_error {
 
 // Loads, reduces to at most 256 px, converts to RGBA and cleans white interior
 // detail (printing the console line when it does). Throws on unreadable files.
-Image _load_image_as_rgba(const std::filesystem::path& path, int svg_size = SVG_RENDER_SIZE);
+Image load_source_image(const std::filesystem::path& path, int svg_size = SVG_RENDER_SIZE);
 
 struct WhiteNoiseResult {
     Image image;
     double ratio = 0.0;
     bool fixed = false;
 };
-WhiteNoiseResult _detect_and_strip_white_noise(const Image& img, bool auto_fix = true);
+WhiteNoiseResult clean_white_detail(const Image& img, bool auto_fix = true);
 
 // The whole intake with what the cleaning found, for callers that report it
 // (the `prepare` command). The console line goes to `console` (stdout for
-// _load_image_as_rgba; nullptr writes nothing).
+// load_source_image; nullptr writes nothing).
 struct PreparedImage {
     Image image;
     double white_ratio = 0.0;
@@ -53,17 +53,17 @@ Point fitted_size(int w, int h, int max_side = SVG_RENDER_SIZE);
 
 // "#rrggbb" (any number of leading '#', either case) → 0…255 channels.
 // Throws std::invalid_argument on a malformed text.
-std::array<int, 3> _h2rgb_int(std::string_view colour);
+std::array<int, 3> hex_to_rgb_int(std::string_view colour);
 // The same as fractions 0…1.
-std::array<double, 3> _h2rgb(std::string_view colour);
+std::array<double, 3> hex_to_rgb(std::string_view colour);
 // Drawing colour: each fraction × 255 truncated, alpha limited to 0…255 then truncated.
-Rgba _ct(const std::array<double, 3>& colour, double alpha);
+Rgba rgba_from_colour(const std::array<double, 3>& colour, double alpha);
 
 // The picture's shape in one flat colour with its own alpha when tint is on;
 // the same image otherwise.
-Image _tint_icon(const Image& img, bool tint, std::string_view icon_hex);
+Image tint_picture(const Image& img, bool tint, std::string_view icon_hex);
 
 // Turns about the centre, clockwise, bicubic, same canvas; angle 0 returns the image as is.
-Image _rotate_icon(const Image& img, double angle_degrees);
+Image rotate_icon(const Image& img, double angle_degrees);
 
 }  // namespace elvarin

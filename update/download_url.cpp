@@ -25,8 +25,8 @@ std::optional<std::string> url_part(CURLU* url, CURLUPart part, CURLUcode* code 
 }
 
 bool allowed_host(const std::string& host) {
-    return std::find(_ALLOWED_DOWNLOAD_HOSTS.begin(), _ALLOWED_DOWNLOAD_HOSTS.end(), host) !=
-           _ALLOWED_DOWNLOAD_HOSTS.end();
+    return std::find(ALLOWED_DOWNLOAD_HOSTS.begin(), ALLOWED_DOWNLOAD_HOSTS.end(), host) !=
+           ALLOWED_DOWNLOAD_HOSTS.end();
 }
 
 // The browser that finally opens the address parses it again with its own
@@ -72,7 +72,7 @@ bool acceptable(std::string_view text) {
 
 }  // namespace
 
-std::string _safe_download_url(std::string_view address) {
+std::string safe_download_url(std::string_view address) {
     std::string_view text = update_detail::trim(address);
     bool ok = false;
     try {

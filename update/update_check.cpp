@@ -38,12 +38,12 @@ struct Body {
     bool out_of_memory = false;
 };
 
-// Stops the transfer the moment more than _MAX_BYTES have arrived, so an
+// Stops the transfer the moment more than MAX_FEED_BYTES have arrived, so an
 // endless or oversized reply costs at most one buffer past the cap.
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* body = static_cast<Body*>(user);
     std::size_t n = size * count;
-    if (n > _MAX_BYTES - body->bytes.size()) {
+    if (n > MAX_FEED_BYTES - body->bytes.size()) {
         body->too_big = true;
         return 0;
     }
@@ -123,7 +123,7 @@ std::string fetch(const std::string& address, bool overridden, double timeout_se
     set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(h, CURLOPT_LOW_SPEED_TIME, step_s);
     set(h, CURLOPT_TIMEOUT_MS, step_ms * 4);
-    set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_MAX_BYTES));
+    set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_FEED_BYTES));
     set(h, CURLOPT_WRITEFUNCTION, &on_body);
     set(h, CURLOPT_WRITEDATA, static_cast<void*>(&body));
     set(h, CURLOPT_ERRORBUFFER, error_text);
@@ -216,12 +216,12 @@ UpdateResult run_check(std::string_view current_version, std::string_view url, d
                             "version locale illisible : " + in_quotes(current_version)};
     try {
         bool overridden = false;
-        std::string address = _feed_address(url, &overridden);
+        std::string address = feed_address(url, &overridden);
         nlohmann::json doc = parse_feed(fetch(address, overridden, timeout_seconds));
         std::string latest(update_detail::trim(member_text(doc, "version")));
         if (!parse_version(latest)) throw CheckFailure{"feed", "version illisible : " + in_quotes(latest)};
         if (is_newer(latest, current_version))
-            return UpdateResult{STATE_NEWER, latest, _safe_download_url(member_text(doc, "url")), ""};
+            return UpdateResult{STATE_NEWER, latest, safe_download_url(member_text(doc, "url")), ""};
         return UpdateResult{STATE_UPTODATE, latest, std::nullopt, ""};
     } catch (const CheckFailure& f) {
         return failure(f.kind, f.message);
@@ -234,7 +234,7 @@ UpdateResult run_check(std::string_view current_version, std::string_view url, d
 
 }  // namespace
 
-std::string _feed_address(std::string_view url, bool* overridden) {
+std::string feed_address(std::string_view url, bool* overridden) {
     std::string_view chosen = update_detail::trim(url);
     bool from_override = !chosen.empty();
     if (!from_override) {

@@ -20,11 +20,11 @@ inline constexpr const char* STATE_ERROR = "error";
 // The maker's feed; always HTTPS. Only an explicit override may use http: or file:.
 inline constexpr const char* UPDATE_URL = "https://download.elvarin.app/latest_elvarin.json";
 inline constexpr const char* FALLBACK_DOWNLOAD_URL = "https://elvarin.app/";
-inline constexpr std::array<std::string_view, 3> _ALLOWED_DOWNLOAD_HOSTS = {
+inline constexpr std::array<std::string_view, 3> ALLOWED_DOWNLOAD_HOSTS = {
     "download.elvarin.app", "elvarin.app", "www.elvarin.app"};
 
 // The feed is tiny; anything larger is refused while it arrives, never after.
-inline constexpr std::size_t _MAX_BYTES = 65536;
+inline constexpr std::size_t MAX_FEED_BYTES = 65536;
 inline constexpr double UPDATE_TIMEOUT_SECONDS = 8.0;
 
 // The environment variable that replaces the feed address (tests, staging).
@@ -58,13 +58,13 @@ bool is_newer(std::string_view latest, std::string_view current);
 // The feed's download address when it is https on one of the maker's hosts
 // (any letter case, any port) without user name or password; otherwise
 // FALLBACK_DOWNLOAD_URL. A feed can never send the user to another site.
-std::string _safe_download_url(std::string_view address);
+std::string safe_download_url(std::string_view address);
 
 // The address the check reads: `url` when not empty, else ELVARIN_UPDATE_URL
 // when set and not empty, else UPDATE_URL. `overridden` tells whether the
 // address came from the caller or the environment (only then are http: and
 // file: allowed).
-std::string _feed_address(std::string_view url, bool* overridden = nullptr);
+std::string feed_address(std::string_view url, bool* overridden = nullptr);
 
 // Blocks for up to `timeout_seconds` on each network step (and a few times that
 // overall); run it on a worker thread. Safe to call from any thread.

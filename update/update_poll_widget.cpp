@@ -6,7 +6,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/version.h"
 #include "update/pending_update_check.h"
 
@@ -18,7 +18,7 @@ std::atomic<int> g_started{0};
 
 int update_checks_started() { return g_started.load(); }
 
-void _run_update_check(std::function<void(const UpdateResult&)> on_result, QObject* context) {
+void run_update_check(std::function<void(const UpdateResult&)> on_result, QObject* context) {
     if (!context) context = QCoreApplication::instance();
     if (!context) return;
     auto pending = std::make_shared<PendingUpdateCheck>();

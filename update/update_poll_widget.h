@@ -16,7 +16,7 @@ inline constexpr int UPDATE_POLL_MS = 200;
 // The poll belongs to `context` (the application when null): when that object
 // is destroyed first (the main window closed), polling ends silently and the
 // result is dropped. An exception from `on_result` is swallowed.
-void _run_update_check(std::function<void(const UpdateResult&)> on_result, QObject* context = nullptr);
+void run_update_check(std::function<void(const UpdateResult&)> on_result, QObject* context = nullptr);
 
 // How many checks this process has started, for tests that must know that
 // none was.

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/debug_console_window.h"
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/dialogs_p.h"
 #include "app/main_window.h"
 #include "app/palette.h"
@@ -25,9 +25,9 @@ UrlOpener& url_opener() {
     return opener;
 }
 
-void _open_update_url(const std::string& url) {
+void open_update_url(const std::string& url) {
     try {
-        const std::string checked = _safe_download_url(url.empty() ? std::string(FALLBACK_DOWNLOAD_URL) : url);
+        const std::string checked = safe_download_url(url.empty() ? std::string(FALLBACK_DOWNLOAD_URL) : url);
         if (auto& open = url_opener()) {
             if (!open(QUrl(qs(checked), QUrl::StrictMode))) dbg("Navigateur non démarré pour " + checked);
         }
@@ -84,7 +84,7 @@ UpdateWindow::UpdateWindow(QWidget* owner, const std::string& latest, const std:
     lay->addLayout(buttons);
 
     connect(download_, &QPushButton::clicked, this, [this] {
-        _open_update_url(url_);
+        open_update_url(url_);
         close();
     });
     // Escape rejects the dialog, which closes it like Later.
@@ -94,7 +94,7 @@ UpdateWindow::UpdateWindow(QWidget* owner, const std::string& latest, const std:
     dialogs_detail::centre_on_screen(this);
 }
 
-UpdateWindow* _show_update_dialog(QWidget* owner, const std::string& latest, const std::string& url) {
+UpdateWindow* show_update_dialog(QWidget* owner, const std::string& latest, const std::string& url) {
     auto* w = new UpdateWindow(owner, latest, url);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
@@ -102,14 +102,14 @@ UpdateWindow* _show_update_dialog(QWidget* owner, const std::string& latest, con
     return w;
 }
 
-bool _startup_check_update(QWidget* owner, std::function<void(const UpdateResult&)> observed) {
+bool startup_check_update(QWidget* owner, std::function<void(const UpdateResult&)> observed) {
     if (!startup_check_enabled()) return false;
     QPointer<QWidget> guard(owner);
-    _run_update_check(
+    run_update_check(
         [guard, observed = std::move(observed)](const UpdateResult& r) {
             // Up to date or unreachable: the start-up check stays silent.
             if (r.state == STATE_NEWER && guard)
-                _show_update_dialog(guard, r.latest.value_or(""), r.url.value_or(FALLBACK_DOWNLOAD_URL));
+                show_update_dialog(guard, r.latest.value_or(""), r.url.value_or(FALLBACK_DOWNLOAD_URL));
             if (observed) observed(r);
         },
         owner);
@@ -121,17 +121,17 @@ std::function<void()>& restart_action() {
     return action;
 }
 
-void _restart_app() {
+void restart_app() {
     if (auto& injected = restart_action()) {
         injected();
         return;
     }
-    if (!_can_restart()) {
+    if (!can_restart()) {
         dbg("Redémarrage impossible : exécutable introuvable", "ERR");
         return;
     }
-    const std::vector<std::string> args = _own_arguments();
-    _close_debug_console();
+    const std::vector<std::string> args = own_arguments();
+    hide_debug_console();
     try {
         // Collected first: deleting a window also deletes the windows it owns.
         std::vector<QPointer<MainWindow>> mains;
@@ -142,7 +142,7 @@ void _restart_app() {
         for (const auto& main : mains) delete main.data();
     } catch (...) {
     }
-    _exec_self(args);
+    exec_self(args);
 }
 
 }  // namespace elvarin

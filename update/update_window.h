@@ -20,10 +20,10 @@ using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener& url_opener();
 
 // Opens the download address in the browser; an empty address opens the
-// maker's home page. The address goes through _safe_download_url once more,
+// maker's home page. The address goes through safe_download_url once more,
 // so only the maker's https pages can ever be opened from here. A browser that
 // does not start is ignored.
-void _open_update_url(const std::string& url);
+void open_update_url(const std::string& url);
 
 // The small, non-modal offer of a newer version.
 class UpdateWindow : public QDialog {
@@ -46,13 +46,13 @@ private:
 };
 
 // Opens the update window (deleted when closed) over `owner` and returns it.
-UpdateWindow* _show_update_dialog(QWidget* owner, const std::string& latest, const std::string& url);
+UpdateWindow* show_update_dialog(QWidget* owner, const std::string& latest, const std::string& url);
 
 // The silent check after start-up: nothing at all when ELVARIN_NO_UPDATE_CHECK
 // is set to a non-empty value (returns false); otherwise a background check
 // whose only visible outcome is the update window, for a newer version.
 // `observed`, when given, sees every result after it was handled (tests).
-bool _startup_check_update(QWidget* owner, std::function<void(const UpdateResult&)> observed = {});
+bool startup_check_update(QWidget* owner, std::function<void(const UpdateResult&)> observed = {});
 
 // Replaces the whole restart when set (tests): nothing is torn down then.
 std::function<void()>& restart_action();
@@ -61,6 +61,6 @@ std::function<void()>& restart_action();
 // starts the program again with the same arguments; this process ends at
 // once. When the program cannot be started again, nothing is torn down and
 // the call returns.
-void _restart_app();
+void restart_app();
 
 }  // namespace elvarin

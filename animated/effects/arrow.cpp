@@ -9,12 +9,12 @@ namespace elvarin::detail {
 // An arrow running clockwise along a faint orbit: a curved body of dots
 // thickening toward a triangular head with a soft halo. The second
 // parameter is not read: the sizes follow the overall thickness.
-void _arrow(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
+void draw_arrow(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     Layer layer(canvas);
     const int r = trunc_int(in.orb_r);
     const double speed = std::max(0.3, in.ep1);
     const double angle = (in.i / 24.0) * 2 * PI * speed;
-    layer.outline(circle(cx, cy, r), _ct(in.ec, trunc_int(30 * in.opacity)), 1);
+    layer.outline(circle(cx, cy, r), rgba_from_colour(in.ec, trunc_int(30 * in.opacity)), 1);
 
     const int body_w = in.thickness <= 5 ? 1 : std::max(2, trunc_int((in.thickness - 5) * 0.4 + 1));
     for (int k = 0; k < 36; ++k) {
@@ -24,7 +24,7 @@ void _arrow(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
         const double by = cy + std::sin(a_k) * r;
         const int w_k = std::max(1, trunc_int(body_w * std::pow(t_k, 0.6)));
         const int alpha = trunc_int(250 * std::pow(t_k, 1.2) * in.opacity);
-        layer.disc({bx - w_k, by - w_k, bx + w_k, by + w_k}, _ct(in.ec, alpha));
+        layer.disc({bx - w_k, by - w_k, bx + w_k, by + w_k}, rgba_from_colour(in.ec, alpha));
     }
 
     const double hx = cx + std::cos(angle) * r;
@@ -35,12 +35,12 @@ void _arrow(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     const Point tip{trunc_int(hx + std::cos(tang) * hl), trunc_int(hy + std::sin(tang) * hl)};
     const Point left{trunc_int(hx + std::cos(tang + 0.55 * PI) * hs), trunc_int(hy + std::sin(tang + 0.55 * PI) * hs)};
     const Point right{trunc_int(hx + std::cos(tang - 0.55 * PI) * hs), trunc_int(hy + std::sin(tang - 0.55 * PI) * hs)};
-    layer.polygon({tip, left, right}, _ct(in.ec, trunc_int(255 * in.opacity)));
+    layer.polygon({tip, left, right}, rgba_from_colour(in.ec, trunc_int(255 * in.opacity)));
 
     Layer halo(canvas);
     const int hr = hs + 4;
     const double hxi = trunc_int(hx), hyi = trunc_int(hy);
-    halo.disc({hxi - hr, hyi - hr, hxi + hr, hyi + hr}, _ct(in.ec, trunc_int(90 * in.opacity)));
+    halo.disc({hxi - hr, hyi - hr, hxi + hr, hyi + hr}, rgba_from_colour(in.ec, trunc_int(90 * in.opacity)));
     halo.blur(hr * 0.6);
     halo.combine_over(layer);
 

@@ -8,7 +8,7 @@ namespace elvarin::detail {
 
 // Thin circles rising from behind the lower part of the picture, swaying,
 // growing and shrinking, fading in and out.
-void _bubbles(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
+void draw_bubbles(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     Layer layer(canvas);
     const double t_g = in.i / 24.0;
     const int max_r = std::max(1, trunc_int(in.ep1 * 0.3));
@@ -30,7 +30,7 @@ void _bubbles(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
         } else {
             alpha = trunc_int(255 * in.opacity);
         }
-        layer.outline(circle(px, py, br), _ct(in.ec, alpha), 1);
+        layer.outline(circle(px, py, br), rgba_from_colour(in.ec, alpha), 1);
     }
     layer.combine_over_frame();
 }

@@ -156,16 +156,16 @@ inline BoxF circle(double x, double y, double r) { return {x - r, y - r, x + r, 
 
 using EffectRenderer = void (*)(Canvas&, int cx, int cy, const EffectInputs&);
 
-void _halo(Canvas&, int cx, int cy, const EffectInputs&);
-void _stars(Canvas&, int cx, int cy, const EffectInputs&);
-void _orbit(Canvas&, int cx, int cy, const EffectInputs&);
-void _sonar(Canvas&, int cx, int cy, const EffectInputs&);
-void _bubbles(Canvas&, int cx, int cy, const EffectInputs&);
-void _sparks(Canvas&, int cx, int cy, const EffectInputs&);
-void _flash(Canvas&, int cx, int cy, const EffectInputs&);
-void _arrow(Canvas&, int cx, int cy, const EffectInputs&);
-void _fireworks(Canvas&, int cx, int cy, const EffectInputs&);
-void _scan(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_halo(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_stars(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_orbit(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_sonar(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_bubbles(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_sparks(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_flash(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_arrow(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_fireworks(Canvas&, int cx, int cy, const EffectInputs&);
+void draw_scan(Canvas&, int cx, int cy, const EffectInputs&);
 
 struct EffectEntry {
     std::string_view effect;

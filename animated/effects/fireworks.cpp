@@ -18,7 +18,7 @@ Point trunc_point(PointF p) { return {trunc_int(p.x), trunc_int(p.y)}; }
 
 // Rockets rising to an arc above the picture, flashing, then bursting into
 // two rings of branches that spread and fall.
-void _fireworks(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
+void draw_fireworks(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     Layer layer(canvas);
     const double t_g = in.i / 24.0;
     const double op = in.opacity;
@@ -40,9 +40,9 @@ void _fireworks(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
                 const double tb = std::max(0.0, t - back) / 0.42;
                 const Point p{trunc_int(sx + (ax - sx) * tb), trunc_int(sy + (ay - sy) * tb)};
                 const int alpha = trunc_int(180 * (1 - back / 0.2) * op);
-                if (alpha > 8) layer.point(p, _ct(in.ec, alpha));
+                if (alpha > 8) layer.point(p, rgba_from_colour(in.ec, alpha));
             }
-            layer.disc(circle(pos.x, pos.y, 2), _ct(in.ec, trunc_int(200 * op)));
+            layer.disc(circle(pos.x, pos.y, 2), rgba_from_colour(in.ec, trunc_int(200 * op)));
         } else if (t < 0.52) {
             const double burst = 1 - std::fabs(t - 0.47) / 0.05;
             const int r_fl = trunc_int(in.icon_r * 0.6 * burst);
@@ -50,7 +50,7 @@ void _fireworks(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
             if (r_fl > 1 && a_fl > 5) {
                 // Combined at once: later rockets draw onto the combined result.
                 Layer flash(canvas);
-                flash.disc(circle(ax, ay, r_fl), _ct(in.ec, a_fl));
+                flash.disc(circle(ax, ay, r_fl), rgba_from_colour(in.ec, a_fl));
                 flash.blur(r_fl * 0.7);
                 flash.combine_over(layer);
             }
@@ -65,12 +65,12 @@ void _fireworks(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
                 const PointF end{ax + std::cos(a) * dist, ay + std::sin(a) * dist + grav};
                 const int s = std::max(1, trunc_int(2.5 * (1 - decay)));
                 const double ex = trunc_int(end.x), ey = trunc_int(end.y);
-                layer.disc({ex - s, ey - s, ex + s, ey + s}, _ct(in.ec, alpha1));
+                layer.disc({ex - s, ey - s, ex + s, ey + s}, rgba_from_colour(in.ec, alpha1));
                 const double dp = std::max(0.0, decay - 0.1);
                 const PointF prev{ax + std::cos(a) * orb_r * std::pow(dp, 0.65),
                                   ay + std::sin(a) * orb_r * std::pow(dp, 0.65) + orb_r * 1.5 * (dp * dp)};
                 // After the dot, so the streak's end lies over it.
-                if (alpha1 > 30) layer.line(trunc_point(prev), trunc_point(end), _ct(in.ec, alpha1 / 4), 1);
+                if (alpha1 > 30) layer.line(trunc_point(prev), trunc_point(end), rgba_from_colour(in.ec, alpha1 / 4), 1);
             }
             const double decay2 = std::min(1.0, decay * 1.15);
             const int alpha2 = trunc_int(160 * std::pow(1 - decay2, 1.5) * op);
@@ -80,7 +80,7 @@ void _fireworks(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
                 const double dist = orb_r * 0.75 * std::pow(decay2, 0.65);
                 const double grav = orb_r * 1.5 * (decay2 * decay2);
                 const double ex = trunc_int(ax + std::cos(a) * dist), ey = trunc_int(ay + std::sin(a) * dist + grav);
-                layer.disc({ex - 1, ey - 1, ex + 1, ey + 1}, _ct(in.ec, alpha2));
+                layer.disc({ex - 1, ey - 1, ex + 1, ey + 1}, rgba_from_colour(in.ec, alpha2));
             }
         }
     }

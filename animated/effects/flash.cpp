@@ -7,7 +7,7 @@
 namespace elvarin::detail {
 
 // A soft disc that swells and fades with the pulse, strongest at its centre.
-void _flash(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
+void draw_flash(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     const double strength = in.ph * in.ep1 * in.opacity;
     if (strength < 0.04) return;
     Layer layer(canvas);
@@ -19,7 +19,7 @@ void _flash(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
         const int radius = trunc_int(in.icon_r * (0.3 + 0.3 * ring) * strength);
         const int alpha = trunc_int(220 * strength * std::pow(1 - ring / 7.0, 1.8));
         if (radius < 1 || alpha < 4) continue;
-        layer.disc(circle(cx, cy, radius), _ct(in.ec, alpha));
+        layer.disc(circle(cx, cy, radius), rgba_from_colour(in.ec, alpha));
     }
     layer.blur(std::max(2, trunc_int(in.icon_r * 0.35 * strength)));
     layer.combine_over_frame();

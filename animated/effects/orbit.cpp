@@ -7,11 +7,11 @@
 namespace elvarin::detail {
 
 // A satellite on a faint orbit with a trail of sixteen dots and a soft halo.
-void _orbit(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
+void draw_orbit(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     Layer layer(canvas);
     const int r = trunc_int(in.orb_r);
     const double speed = std::max(0.3, in.ep1);
-    layer.outline(circle(cx, cy, r), _ct(in.ec, trunc_int(45 * in.opacity)), 1);
+    layer.outline(circle(cx, cy, r), rgba_from_colour(in.ec, trunc_int(45 * in.opacity)), 1);
 
     const double ang = (in.i / 24.0) * 2 * PI * speed;
     // Oldest first, so newer dots cover older ones; the oldest have alpha 0
@@ -22,16 +22,16 @@ void _orbit(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
         const int y = trunc_int(cy + std::sin(a_t) * r);
         const double p = (1 - t / 16.0) * (1 - t / 16.0);
         const int radius = std::max(1, trunc_int(in.thickness * 0.35 * p));
-        layer.disc(circle(x, y, radius), _ct(in.ec, trunc_int(200 * p * in.opacity)));
+        layer.disc(circle(x, y, radius), rgba_from_colour(in.ec, trunc_int(200 * p * in.opacity)));
     }
 
     const int hx = trunc_int(cx + std::cos(ang) * r);
     const int hy = trunc_int(cy + std::sin(ang) * r);
     const int hs = std::max(3, trunc_int(in.thickness * 0.6));
-    layer.disc(circle(hx, hy, hs), _ct(in.ec, trunc_int(255 * in.opacity)));
+    layer.disc(circle(hx, hy, hs), rgba_from_colour(in.ec, trunc_int(255 * in.opacity)));
 
     Layer halo(canvas);
-    halo.disc(circle(hx, hy, 2 * hs), _ct(in.ec, trunc_int(80 * in.opacity)));
+    halo.disc(circle(hx, hy, 2 * hs), rgba_from_colour(in.ec, trunc_int(80 * in.opacity)));
     halo.blur(hs);
     halo.combine_over(layer);
 

@@ -3,16 +3,16 @@
 namespace elvarin::detail {
 
 const std::array<EffectEntry, EFFECTS.size()> EFFECT_RENDERERS{{
-    {"Halo", _halo, false},
-    {"Etoiles", _stars, false},
-    {"Orbite", _orbit, false},
-    {"Pulse Sonar", _sonar, false},
-    {"Bulles", _bubbles, false},
-    {"Etincelles", _sparks, false},
-    {"Flash", _flash, false},
-    {"Fleche", _arrow, false},
-    {"Fireworks", _fireworks, false},
-    {"Scan", _scan, true},
+    {"Halo", draw_halo, false},
+    {"Etoiles", draw_stars, false},
+    {"Orbite", draw_orbit, false},
+    {"Pulse Sonar", draw_sonar, false},
+    {"Bulles", draw_bubbles, false},
+    {"Etincelles", draw_sparks, false},
+    {"Flash", draw_flash, false},
+    {"Fleche", draw_arrow, false},
+    {"Fireworks", draw_fireworks, false},
+    {"Scan", draw_scan, true},
 }};
 
 const EffectEntry* find_renderer(std::string_view effect) {

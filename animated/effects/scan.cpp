@@ -9,7 +9,7 @@ namespace elvarin::detail {
 
 // A radar ring with a turning beam and its arc trail under the picture, and
 // the beam's bright tip over it.
-void _scan(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
+void draw_scan(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     const double speed = std::max(0.3, in.ep1);
     const int e = std::max(1, trunc_int(in.ep2));
     const double angle = (in.i / 24.0) * 2 * PI * speed;
@@ -19,11 +19,11 @@ void _scan(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     const int ring_a = trunc_int(std::min(220.0, 50.0 + 8.0 * e));
 
     Layer beam(canvas);
-    beam.outline(circle(cx, cy, r), _ct(in.ec, trunc_int(ring_a * in.opacity)), ring_w);
+    beam.outline(circle(cx, cy, r), rgba_from_colour(in.ec, trunc_int(ring_a * in.opacity)), ring_w);
     const int r_tip = std::max(1, r - ring_w);
     const double tip_x = cx + std::cos(angle) * r_tip;
     const double tip_y = cy + std::sin(angle) * r_tip;
-    beam.line({cx, cy}, {trunc_int(tip_x), trunc_int(tip_y)}, _ct(in.ec, trunc_int(220 * in.opacity)), lw);
+    beam.line({cx, cy}, {trunc_int(tip_x), trunc_int(tip_y)}, rgba_from_colour(in.ec, trunc_int(220 * in.opacity)), lw);
     for (int k = 0; k < 40; ++k) {
         const double t_k = k / 39.0;
         const double a_k = angle - 0.45 * PI * (1 - t_k);
@@ -32,7 +32,7 @@ void _scan(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
         const int alpha = trunc_int(ring_a * t_k * in.opacity);
         if (alpha < 4) continue;
         const int w_k = std::max(1, trunc_int(lw * std::pow(t_k, 0.35)));
-        beam.disc({x - w_k, y - w_k, x + w_k, y + w_k}, _ct(in.ec, alpha));
+        beam.disc({x - w_k, y - w_k, x + w_k, y + w_k}, rgba_from_colour(in.ec, alpha));
     }
     beam.combine_over_frame();
 
@@ -42,7 +42,7 @@ void _scan(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     Layer tip(canvas);
     const int px = trunc_int(cx + std::cos(angle) * r_tip);
     const int py = trunc_int(cy + std::sin(angle) * r_tip);
-    tip.disc(circle(px, py, std::max(2, lw + 1)), _ct(in.ec, trunc_int(255 * in.opacity)));
+    tip.disc(circle(px, py, std::max(2, lw + 1)), rgba_from_colour(in.ec, trunc_int(255 * in.opacity)));
     tip.combine_over_frame();
 }
 

@@ -9,7 +9,7 @@ namespace elvarin::detail {
 
 // Sparks leaving the centre and curving down under gravity with fading
 // streaks, over a soft glow that pulses at the centre.
-void _sparks(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
+void draw_sparks(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
     Layer layer(canvas);
     const double t_g = in.i / 24.0;
     const double ex = cx, ey = cy;
@@ -33,16 +33,16 @@ void _sparks(Canvas& canvas, int cx, int cy, const EffectInputs& in) {
             const int a_seg = trunc_int(alpha * std::pow(1 - seg / 6.0, 0.8));
             if (a_seg < 6) break;
             if (pts[seg] == pts[seg + 1]) continue;
-            layer.line(pts[seg], pts[seg + 1], _ct(in.ec, a_seg), 1);
+            layer.line(pts[seg], pts[seg + 1], rgba_from_colour(in.ec, a_seg), 1);
         }
-        if (alpha > 80) layer.disc(circle(pts[0].x, pts[0].y, 1), _ct(in.ec, alpha));
+        if (alpha > 80) layer.disc(circle(pts[0].x, pts[0].y, 1), rgba_from_colour(in.ec, alpha));
     }
 
     const int glow_r = std::max(2, trunc_int(in.icon_r * 0.25));
     const int glow_a = trunc_int(90 * std::fabs(std::sin(t_g * 2 * PI)) * in.opacity);
     if (glow_a > 8) {
         Layer glow(canvas);
-        glow.disc(circle(ex, ey, glow_r), _ct(in.ec, glow_a));
+        glow.disc(circle(ex, ey, glow_r), rgba_from_colour(in.ec, glow_a));
         glow.blur(glow_r * 0.8);
         glow.combine_over(layer);
     }

@@ -115,7 +115,7 @@ TEST_F(SaveApng, CastrelleSizeAndDelays) {
     };
     for (const Case c : {Case{12.7, 20}, Case{80.9, 80}, Case{400, 400}}) {
         const fs::path out = dir / "logo.apng";
-        _save_apng(frames, out, c.delay, ApngOptions{});
+        save_apng(frames, out, c.delay, ApngOptions{});
         const Structure st = structure_of(read_file(out));
         EXPECT_EQ(st.width, 128);
         EXPECT_EQ(st.height, 128);
@@ -123,13 +123,13 @@ TEST_F(SaveApng, CastrelleSizeAndDelays) {
         EXPECT_EQ(st.delays, std::vector<int>(24, c.written)) << c.delay;
     }
     if (have_ffmpeg()) {
-        EXPECT_TRUE(ffmpeg_decode_rgba(dir / "logo.apng") == bytes_of(_normalize_to_castrelle(frames)));
+        EXPECT_TRUE(ffmpeg_decode_rgba(dir / "logo.apng") == bytes_of(normalize_for_catalogue(frames)));
         std::string expect = "128x128\n";
         for (int i = 0; i < 24; ++i) expect += "0.400000\n";
         EXPECT_EQ(ffprobe_summary(dir / "logo.apng"), expect);
     }
     // Without the option the frames keep the generator's size.
-    _save_apng(frames, dir / "big.apng", 80, ApngOptions{false, false});
+    save_apng(frames, dir / "big.apng", 80, ApngOptions{false, false});
     EXPECT_EQ(structure_of(read_file(dir / "big.apng")).width, frames[0].width());
     // Nothing but the two files: no temporary file left, no kept frames.
     int entries = 0;
@@ -142,10 +142,10 @@ TEST_F(SaveApng, CastrelleSizeAndDelays) {
 
 TEST_F(SaveApng, KeptFramesAreReplacedByTheLastExport) {
     ApngOptions keep{true, true};
-    _save_apng(frames, dir / "a.apng", 80, keep);
+    save_apng(frames, dir / "a.apng", 80, keep);
     const auto other = small_animation("Halo");
-    _save_apng(other, dir / "b.apng", 80, keep);
-    const auto normalized = _normalize_to_castrelle(other);
+    save_apng(other, dir / "b.apng", 80, keep);
+    const auto normalized = normalize_for_catalogue(other);
     for (int i : {0, 12, 23}) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%03d.png", i);
@@ -158,27 +158,27 @@ TEST_F(SaveApng, KeptFramesAreReplacedByTheLastExport) {
 
 TEST_F(SaveApng, FailureLeavesNothingUnderTheName) {
     const fs::path out = dir / "missing" / "x.apng";
-    EXPECT_ANY_THROW(_save_apng(frames, out, 80, ApngOptions{}));
+    EXPECT_ANY_THROW(save_apng(frames, out, 80, ApngOptions{}));
     EXPECT_FALSE(fs::exists(out));
     // An existing file is replaced whole.
     write_file(dir / "x.apng", "old");
-    _save_apng(frames, dir / "x.apng", 80, ApngOptions{});
+    save_apng(frames, dir / "x.apng", 80, ApngOptions{});
     EXPECT_EQ(structure_of(read_file(dir / "x.apng")).frames, 24);
 }
 
 TEST_F(SaveApng, StaticPreview) {
     EXPECT_EQ(static_preview_path_for("/a/b/logo.apng"), fs::path("/a/b/logo_static_preview.png"));
     EXPECT_EQ(static_preview_path_for("/a/ICON.APNG"), fs::path("/a/ICON_static_preview.png"));
-    const auto path = _generate_static_preview(frames, dir / "logo.apng", ApngOptions{});
+    const auto path = write_static_preview(frames, dir / "logo.apng", ApngOptions{});
     ASSERT_TRUE(path.has_value());
     EXPECT_EQ(*path, dir / "logo_static_preview.png");
-    EXPECT_TRUE(decode_image_file(*path) == _normalize_to_castrelle(frames)[12]);
-    const auto raw = _generate_static_preview(frames, dir / "raw.apng", ApngOptions{false, false});
+    EXPECT_TRUE(decode_image_file(*path) == normalize_for_catalogue(frames)[12]);
+    const auto raw = write_static_preview(frames, dir / "raw.apng", ApngOptions{false, false});
     ASSERT_TRUE(raw.has_value());
     EXPECT_TRUE(decode_image_file(*raw) == frames[12]);
 
     std::string logged;
-    const auto failed = _generate_static_preview(frames, dir / "nowhere" / "x.apng", ApngOptions{},
+    const auto failed = write_static_preview(frames, dir / "nowhere" / "x.apng", ApngOptions{},
                                                  [&](const std::string& line) { logged = line; });
     EXPECT_FALSE(failed.has_value());
     EXPECT_EQ(logged.rfind("  ⚠ Frame statique non générée : ", 0), 0u) << logged;

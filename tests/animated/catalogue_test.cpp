@@ -11,7 +11,7 @@ TEST(EffectCatalogue, EveryEffectHasOneRowKeyAndRenderer) {
     ASSERT_EQ(EFFECTS.size(), 10u);
     for (std::size_t k = 0; k < EFFECTS.size(); ++k) {
         EXPECT_EQ(EFFECT_PARAMS[k].effect, EFFECTS[k]);
-        EXPECT_EQ(_EFFECT_I18N_KEY[k].name, EFFECTS[k]);
+        EXPECT_EQ(EFFECT_NAME_KEYS[k].name, EFFECTS[k]);
         EXPECT_EQ(&effect_param_row(EFFECTS[k]), &EFFECT_PARAMS[k]);
         const auto& row = EFFECT_PARAMS[k];
         EXPECT_LE(row.ep1.min, row.ep1.def);
@@ -78,10 +78,10 @@ TEST(EffectCatalogue, StylesAndLabelsTables) {
     EXPECT_EQ(find_preset("Neon")->glow, 1.8);
     EXPECT_EQ(find_preset("Doux")->lw, 0.8);
     EXPECT_EQ(find_preset("neon"), nullptr);
-    for (std::size_t k = 0; k < PRESETS.size(); ++k) EXPECT_EQ(_STYLE_I18N_KEY[k].name, PRESETS[k].name);
+    for (std::size_t k = 0; k < PRESETS.size(); ++k) EXPECT_EQ(STYLE_NAME_KEYS[k].name, PRESETS[k].name);
     // Every raw label of the effect rows has a key.
     std::set<std::string_view> labelled;
-    for (const auto& e : _PARAM_LABEL_I18N_KEY) labelled.insert(e.name);
+    for (const auto& e : PARAM_LABEL_KEYS) labelled.insert(e.name);
     for (const auto& row : EFFECT_PARAMS) {
         EXPECT_TRUE(labelled.count(row.ep1.label)) << row.ep1.label;
         if (row.has_ep2()) {
@@ -92,16 +92,16 @@ TEST(EffectCatalogue, StylesAndLabelsTables) {
 
 TEST(EffectCatalogue, DisplayNamesRoundTrip) {
     for (auto e : EFFECTS) {
-        const std::string disp = _effect_disp(e);
+        const std::string disp = effect_display_name(e);
         EXPECT_FALSE(disp.empty());
-        EXPECT_EQ(_effect_canon_from_disp(disp), e);
+        EXPECT_EQ(effect_from_display_name(disp), e);
     }
-    for (const auto& p : PRESETS) EXPECT_EQ(_style_canon_from_disp(_style_disp(p.name)), p.name);
-    EXPECT_EQ(_effect_canon_from_disp("Spirale"), "Spirale");
-    EXPECT_EQ(_effect_disp("Spirale"), "Spirale");
-    EXPECT_EQ(_param_label(""), "");
-    EXPECT_EQ(_param_label("Sans clef"), "Sans clef");
-    EXPECT_NE(_param_label("Nb fusees"), "");
+    for (const auto& p : PRESETS) EXPECT_EQ(style_from_display_name(style_display_name(p.name)), p.name);
+    EXPECT_EQ(effect_from_display_name("Spirale"), "Spirale");
+    EXPECT_EQ(effect_display_name("Spirale"), "Spirale");
+    EXPECT_EQ(param_label(""), "");
+    EXPECT_EQ(param_label("Sans clef"), "Sans clef");
+    EXPECT_NE(param_label("Nb fusees"), "");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "anim_test_util.h"
 #include "apng_check.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "imaging/codec.h"
 #include "support/test_env.h"
 

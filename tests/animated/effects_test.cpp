@@ -258,7 +258,7 @@ TEST(EffectsDirect, BubbleAlphasAndSizes) {
     d.in.ep1 = 3.2;  // max_r 1
     d.in.ep2 = 0.05;  // spread as 0.15
     d.particles.bubbles = {{0, 0.05}, {0, 0.91}, {0, 0.5}, {1, 0.5}};
-    const auto outlines = steps_of(d.run(detail::_bubbles), TraceStep::outline);
+    const auto outlines = steps_of(d.run(detail::draw_bubbles), TraceStep::outline);
     ASSERT_EQ(outlines.size(), 4u);
     EXPECT_EQ(outlines[0].colour.a, 127);
     EXPECT_EQ(outlines[1].colour.a, 127);
@@ -277,7 +277,7 @@ TEST(EffectsDirect, SparkAtTheStartOfItsPath) {
     d.in.ep2 = 1.0;
     d.particles.sparks = {{0.3, 1.0, 0.0}};
     d.in.i = 0;
-    auto trace = d.run(detail::_sparks);
+    auto trace = d.run(detail::draw_sparks);
     EXPECT_TRUE(steps_of(trace, TraceStep::line).empty());  // all seven points at the centre
     const auto head = steps_of(trace, TraceStep::disc, 0);
     ASSERT_EQ(head.size(), 1u);
@@ -288,7 +288,7 @@ TEST(EffectsDirect, SparkAtTheStartOfItsPath) {
     // With full dispersion the base angle is kept: at a quarter of its cycle
     // the head lies along 0.3 rad, pulled down by gravity.
     d.particles.sparks = {{0.3, 1.0, 0.25}};
-    trace = d.run(detail::_sparks);
+    trace = d.run(detail::draw_sparks);
     const auto heads = steps_of(trace, TraceStep::disc, 0);
     ASSERT_EQ(heads.size(), 1u);
     const double dist = 60 * 1.5 * 0.25, grav = 60 * 0.45 * 0.0625;
@@ -296,7 +296,7 @@ TEST(EffectsDirect, SparkAtTheStartOfItsPath) {
     EXPECT_EQ(heads[0].box.top + 1, static_cast<int>(150 + std::sin(0.3) * dist + grav));
     // The centre glow at frame 6: radius max(2, trunc(12.5)) = 12, alpha 90.
     d.in.i = 6;
-    const auto glow = steps_of(d.run(detail::_sparks), TraceStep::disc, 1);
+    const auto glow = steps_of(d.run(detail::draw_sparks), TraceStep::disc, 1);
     ASSERT_EQ(glow.size(), 1u);
     EXPECT_EQ(glow[0].box, circle_rect(150, 150, 12));
     EXPECT_EQ(glow[0].colour.a, 90);

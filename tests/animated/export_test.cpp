@@ -5,7 +5,7 @@
 #include "anim_test_util.h"
 #include "animated/animated_export.h"
 #include "animated/frame_generator.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "support/test_env.h"
 
 namespace elvarin {
@@ -66,7 +66,7 @@ TEST_F(AnimatedExport, DirectionsOnly) {
         EXPECT_TRUE(fs::exists(*r.static_preview_path));
         EXPECT_TRUE(fs::exists(r.path));
     }
-    EXPECT_EQ(_load_integration_settings().value("last_batch_output_dir", ""), dir.path().string());
+    EXPECT_EQ(load_settings().value("last_batch_output_dir", ""), dir.path().string());
 }
 
 TEST_F(AnimatedExport, VariantsOnlyDrawSilhouettes) {

@@ -38,7 +38,7 @@ TEST(Normalize, OneSquareForAllFrames) {
             frames.push_back(f);
         }
         const auto before = frames;
-        const auto out = _normalize_to_castrelle(frames);
+        const auto out = normalize_for_catalogue(frames);
         EXPECT_TRUE(frames == before) << c.name;  // input untouched
         ASSERT_EQ(out.size(), frames.size()) << c.name;
         for (std::size_t k = 0; k < frames.size(); ++k) {
@@ -53,9 +53,9 @@ TEST(Normalize, OneSquareForAllFrames) {
 }
 
 TEST(Normalize, EmptyFramesAndOtherTargets) {
-    EXPECT_TRUE(_normalize_to_castrelle({}).empty());
+    EXPECT_TRUE(normalize_for_catalogue({}).empty());
     const std::vector<Image> blank(3, Image(200, 200));
-    const auto out = _normalize_to_castrelle(blank);
+    const auto out = normalize_for_catalogue(blank);
     ASSERT_EQ(out.size(), 3u);
     for (const auto& f : out) {
         EXPECT_EQ(f.width(), 128);
@@ -64,7 +64,7 @@ TEST(Normalize, EmptyFramesAndOtherTargets) {
     Image one(100, 100);
     paint(one, {40, 40, 60, 60}, {255, 255, 255, 255});
     // margin 0.1 → pad 10: (30,30)–(70,70), side 40.
-    const auto small = _normalize_to_castrelle({one}, 64, 0.1);
+    const auto small = normalize_for_catalogue({one}, 64, 0.1);
     EXPECT_TRUE(small.at(0) == resize_lanczos(crop(one, {30, 30, 70, 70}), 64, 64));
 }
 

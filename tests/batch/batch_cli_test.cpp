@@ -7,7 +7,7 @@
 #include <map>
 #include <sstream>
 
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "imaging/codec.h"
 #include "batch/batch_test_text.h"
 #include "support/test_env.h"

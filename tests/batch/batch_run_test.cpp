@@ -575,7 +575,7 @@ TEST(BatchRun, FramelessIconIsNinetyThreePixelsAtSeventeen) {
     const Image wide(40, 20, red);
     BatchFixedParams p;
     p.frame_on = false;
-    const Image icon = _render_fixed(wide, "#00ff00", p);
+    const Image icon = render_batch_fixed_icon(wide, "#00ff00", p);
     ASSERT_EQ(icon.width(), 128);
     ASSERT_EQ(icon.height(), 128);
     int minx = 128, miny = 128, maxx = -1, maxy = -1;

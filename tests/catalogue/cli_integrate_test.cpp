@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 
 #include "catalogue_fixture.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "platform/machine_id.h"
 
 namespace elvarin {

@@ -58,10 +58,10 @@ TEST(IconId, TableOfIdsAndCatalogueNames) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        const auto [id, en] = _compute_icon_id(c.category, c.concept_name, c.color, c.effect, c.frame, c.animated);
+        const auto [id, en] = compute_icon_id(c.category, c.concept_name, c.color, c.effect, c.frame, c.animated);
         EXPECT_EQ(id, c.id);
         EXPECT_EQ(en, c.color_en);
-        EXPECT_EQ(_catalogue_name(record_of(c), c.concept_fr), c.name);
+        EXPECT_EQ(catalogue_name(record_of(c), c.concept_fr), c.name);
     }
 }
 
@@ -78,21 +78,21 @@ TEST(IconId, FileNamesAndEntriesOfBothLibraries) {
     anim.animated = true;
     anim.effect_slug = "halo";
 
-    const auto [fid, fen] = _compute_icon_id("tourism", fixed.concept_name, fixed.color_fr, "", fixed.frame_variant, false);
-    const auto [aid, aen] = _compute_icon_id("tourism", anim.concept_name, anim.color_fr, "halo", std::nullopt, true);
-    EXPECT_EQ(_icon_file_name(fid, false), "classic_tourism_museum_NE_black_encercle.png");
-    EXPECT_EQ(_icon_file_name(aid, true), "classic_tourism_museum_gray_halo_anim.apng");
+    const auto [fid, fen] = compute_icon_id("tourism", fixed.concept_name, fixed.color_fr, "", fixed.frame_variant, false);
+    const auto [aid, aen] = compute_icon_id("tourism", anim.concept_name, anim.color_fr, "halo", std::nullopt, true);
+    EXPECT_EQ(icon_file_name(fid, false), "classic_tourism_museum_NE_black_encercle.png");
+    EXPECT_EQ(icon_file_name(aid, true), "classic_tourism_museum_gray_halo_anim.apng");
 
-    const ojson official_fixed = _catalogue_entry(fixed, "admin", fid, _icon_file_name(fid, false), "N", "Pack", "tourism", fen);
+    const ojson official_fixed = make_catalogue_entry(fixed, "admin", fid, icon_file_name(fid, false), "N", "Pack", "tourism", fen);
     EXPECT_EQ(official_fixed.dump(),
               R"({"id":"classic_tourism_museum_NE_black_encercle","file":"navigation/classic_tourism_museum_NE_black_encercle.png","name":"N","pack":"Pack","category":"tourism","color":"black","frame":"encercle","fill":null})");
-    const ojson official_anim = _catalogue_entry(anim, "admin", aid, _icon_file_name(aid, true), "A", "Pack", "tourism", aen);
+    const ojson official_anim = make_catalogue_entry(anim, "admin", aid, icon_file_name(aid, true), "A", "Pack", "tourism", aen);
     EXPECT_EQ(official_anim.dump(),
               R"({"id":"classic_tourism_museum_gray_halo_anim","file":"animated/classic_tourism_museum_gray_halo_anim.apng","name":"A","pack":"Pack animes","category":"tourism","color":"gray","frame":null,"fill":null})");
-    const ojson user_fixed = _catalogue_entry(fixed, "user", fid, _icon_file_name(fid, false), "N", "Pack", "tourism", fen);
+    const ojson user_fixed = make_catalogue_entry(fixed, "user", fid, icon_file_name(fid, false), "N", "Pack", "tourism", fen);
     EXPECT_EQ(user_fixed.dump(-1, ' ', false),
               R"({"id":"classic_tourism_museum_NE_black_encercle","file":"classic_tourism_museum_NE_black_encercle.png","name":"N","pack":"Mes icônes","category":null,"color":"black","frame":"encercle","fill":null})");
-    const ojson user_anim = _catalogue_entry(anim, "user", aid, _icon_file_name(aid, true), "A", "Pack", "", aen);
+    const ojson user_anim = make_catalogue_entry(anim, "user", aid, icon_file_name(aid, true), "A", "Pack", "", aen);
     EXPECT_EQ(user_anim["pack"], "Mes icônes animées");
     EXPECT_EQ(user_anim["file"], "classic_tourism_museum_gray_halo_anim.apng");
 }
@@ -109,16 +109,16 @@ TEST(IconId, StripAccents) {
         {"", ""},
         {"plain text, 42!", "plain text, 42!"},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(_strip_accents(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(strip_accents(in), out) << in;
     // A stray invalid byte costs that byte only, not the text.
-    EXPECT_EQ(_strip_accents("caf\xC3\xA9\xFF"), "cafe\xEF\xBF\xBD");
+    EXPECT_EQ(strip_accents("caf\xC3\xA9\xFF"), "cafe\xEF\xBF\xBD");
 }
 
 TEST(IconId, TextHelpers) {
-    EXPECT_EQ(_capitalize("hALO"), "Halo");
-    EXPECT_EQ(_capitalize("élan N"), "Élan n");
-    EXPECT_EQ(_capitalize(""), "");
-    EXPECT_EQ(_trim_text(" \t\xC2\xA0 x y \r\n"), "x y");
+    EXPECT_EQ(capitalize("hALO"), "Halo");
+    EXPECT_EQ(capitalize("élan N"), "Élan n");
+    EXPECT_EQ(capitalize(""), "");
+    EXPECT_EQ(trim_text(" \t\xC2\xA0 x y \r\n"), "x y");
 }
 
 TEST(IconId, UnsafePartsAreRefused) {
@@ -138,15 +138,15 @@ TEST(IconId, UnsafePartsAreRefused) {
     for (const auto& b : bad) {
         SCOPED_TRACE(std::string(b.category) + "|" + b.concept_name + "|" + b.color_en.value_or("") + "|" + b.effect);
         try {
-            _check_icon_id_parts(b.category, b.concept_name, b.color_en, b.effect);
+            check_icon_id_parts(b.category, b.concept_name, b.color_en, b.effect);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("Nom d'icône refusé"), std::string::npos) << e.what();
         }
     }
-    EXPECT_NO_THROW(_check_icon_id_parts("", "Élan N", std::string("black"), ""));
-    EXPECT_NO_THROW(_check_icon_id_parts("tourism", "museum_NE", std::nullopt, "halo"));
-    EXPECT_NO_THROW(_check_icon_id_parts("tourism", "a.b", std::nullopt, ""));
+    EXPECT_NO_THROW(check_icon_id_parts("", "Élan N", std::string("black"), ""));
+    EXPECT_NO_THROW(check_icon_id_parts("tourism", "museum_NE", std::nullopt, "halo"));
+    EXPECT_NO_THROW(check_icon_id_parts("tourism", "a.b", std::nullopt, ""));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "catalogue/castrelle_root.h"
 #include "catalogue_fixture.h"
 #include "platform/machine_id.h"
@@ -43,21 +43,21 @@ struct FakeRoots {
 
 TEST(CastrelleRoot, ValidRootRule) {
     TempDir dir;
-    EXPECT_FALSE(_is_valid_castrelle_root(""));
-    EXPECT_FALSE(_is_valid_castrelle_root(dir.path().string()));
+    EXPECT_FALSE(is_valid_castrelle_root(""));
+    EXPECT_FALSE(is_valid_castrelle_root(dir.path().string()));
     fs::create_directories(dir / "icons" / "index.json");  // a folder, not the file
-    EXPECT_FALSE(_is_valid_castrelle_root(dir.path().string()));
+    EXPECT_FALSE(is_valid_castrelle_root(dir.path().string()));
     fs::remove(dir / "icons" / "index.json");
     write_file(dir / "icons" / "index.json", "[]");
-    EXPECT_TRUE(_is_valid_castrelle_root(dir.path().string()));
-    EXPECT_FALSE(_is_valid_castrelle_root(std::string("bad\0name", 8)));
+    EXPECT_TRUE(is_valid_castrelle_root(dir.path().string()));
+    EXPECT_FALSE(is_valid_castrelle_root(std::string("bad\0name", 8)));
 }
 
 TEST(CastrelleRoot, SavedRootStillValidComesBackNormalised) {
     FakeRoots t;
     t.install("vol1/Castrelle");
     fs::create_directories(t.dir / "vol1" / "x");
-    EXPECT_EQ(_resolve_castrelle_root("  " + t.at("vol1/./x/../Castrelle/") + " ", t.roots), t.at("vol1/Castrelle"));
+    EXPECT_EQ(resolve_castrelle_root("  " + t.at("vol1/./x/../Castrelle/") + " ", t.roots), t.at("vol1/Castrelle"));
     EXPECT_TRUE(t.lines.empty());
 }
 
@@ -65,7 +65,7 @@ TEST(CastrelleRoot, SavedRootMovedToAnotherRoot) {
     FakeRoots t;
     const std::string moved = t.install("vol2/apps/01-Castrelle");
     t.install("home/01-Castrelle");  // would be found by the later steps
-    EXPECT_EQ(_resolve_castrelle_root(t.at("vol1/apps/01-Castrelle"), t.roots), moved);
+    EXPECT_EQ(resolve_castrelle_root(t.at("vol1/apps/01-Castrelle"), t.roots), moved);
     EXPECT_EQ(t.lines, (std::vector<std::string>{"Racine Castrelle retrouvée sur un autre lecteur : " + moved}));
 }
 
@@ -77,11 +77,11 @@ TEST(CastrelleRoot, SavedRootOnAVolumeThatIsNoLongerMounted) {
     const std::string moved = t.install("media/u/NEW/Apps/Castrelle");
     std::vector<std::string> roots = t.roots;
     roots.push_back(t.at("media/u/NEW"));
-    EXPECT_EQ(_resolve_castrelle_root(t.at("media/u/OLD/Apps/Castrelle"), roots, {t.at("media/u")}), moved);
+    EXPECT_EQ(resolve_castrelle_root(t.at("media/u/OLD/Apps/Castrelle"), roots, {t.at("media/u")}), moved);
     EXPECT_EQ(t.lines, (std::vector<std::string>{"Racine Castrelle retrouvée sur un autre lecteur : " + moved}));
     t.lines.clear();
     // A path right at the volume folder names no volume.
-    EXPECT_EQ(_resolve_castrelle_root(t.at("media/u"), roots, {t.at("media/u")}), t.at("media/u"));
+    EXPECT_EQ(resolve_castrelle_root(t.at("media/u"), roots, {t.at("media/u")}), t.at("media/u"));
     EXPECT_TRUE(t.lines.empty());
 }
 
@@ -93,7 +93,7 @@ TEST(CastrelleRoot, FoundByFolderNameAtARoot) {
     for (const std::optional<std::string>& saved : {std::optional<std::string>(), std::optional<std::string>("   "),
                                                     std::optional<std::string>(t.at("vol1/gone/elsewhere"))}) {
         t.lines.clear();
-        EXPECT_EQ(_resolve_castrelle_root(saved, t.roots), home);
+        EXPECT_EQ(resolve_castrelle_root(saved, t.roots), home);
         EXPECT_EQ(t.lines, (std::vector<std::string>{"Racine Castrelle détectée : " + home}));
     }
 }
@@ -106,23 +106,23 @@ TEST(CastrelleRoot, FoundOneLevelDownWithoutFollowingLinks) {
     fs::create_directory_symlink(elsewhere.path(), t.dir / "root" / "a_link");
     const std::string found = t.install("vol1/Programs/01-Castrelle");
     t.install("vol2/Apps/01-Castrelle");
-    EXPECT_EQ(_resolve_castrelle_root(std::nullopt, t.roots), found);
+    EXPECT_EQ(resolve_castrelle_root(std::nullopt, t.roots), found);
     EXPECT_EQ(t.lines, (std::vector<std::string>{"Racine Castrelle détectée : " + found}));
 }
 
 TEST(CastrelleRoot, NotFoundGivesTheTrimmedSavedRoot) {
     FakeRoots t;
     fs::create_directories(t.dir / "vol1" / "01-Castrelle" / "icons");  // no index.json
-    EXPECT_EQ(_resolve_castrelle_root("  /nowhere/01-Castrelle  ", t.roots), "/nowhere/01-Castrelle");
-    EXPECT_EQ(_resolve_castrelle_root(std::nullopt, t.roots), "");
-    EXPECT_EQ(_resolve_castrelle_root(std::nullopt, {t.at("missing-root")}), "");
+    EXPECT_EQ(resolve_castrelle_root("  /nowhere/01-Castrelle  ", t.roots), "/nowhere/01-Castrelle");
+    EXPECT_EQ(resolve_castrelle_root(std::nullopt, t.roots), "");
+    EXPECT_EQ(resolve_castrelle_root(std::nullopt, {t.at("missing-root")}), "");
     EXPECT_TRUE(t.lines.empty());
 }
 
 TEST(CastrelleRoot, Normalisation) {
-    EXPECT_EQ(_normalize_root_path("/a//b/./c/../d/"), "/a/b/d");
-    EXPECT_EQ(_normalize_root_path("/"), "/");
-    EXPECT_EQ(_normalize_root_path(""), "");
+    EXPECT_EQ(normalize_root_path("/a//b/./c/../d/"), "/a/b/d");
+    EXPECT_EQ(normalize_root_path("/"), "/");
+    EXPECT_EQ(normalize_root_path(""), "");
 }
 
 TEST(MountRoots, StableOrderOfExistingFolders) {
@@ -138,7 +138,7 @@ TEST(MountRoots, StableOrderOfExistingFolders) {
     const MountLayout sys = system_mount_layout();
     EXPECT_EQ(sys.root, "/");
     EXPECT_EQ(sys.volume_folders.back(), "/mnt");
-    const auto listed = _list_drive_letters();
+    const auto listed = list_drive_roots();
     ASSERT_FALSE(listed.empty());
     EXPECT_EQ(listed.front(), "/");
 }
@@ -152,22 +152,22 @@ TEST(AdminMachine, IdentifierAndList) {
 
     ScopedAppData appdata;
     ::unsetenv(ADMIN_MACHINES_ENV);
-    EXPECT_FALSE(_is_admin_machine());  // default: nobody
+    EXPECT_FALSE(is_admin_machine());  // default: nobody
     const auto id = machine_id();
     if (!id) GTEST_SKIP() << "this machine has no machine id";
 
     std::string lower = *id;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    fs::create_directories(_admin_machines_path().parent_path());
-    write_file(_admin_machines_path(), "# administrators\nFFFF  # someone else\n");
-    EXPECT_FALSE(_is_admin_machine());
-    write_file(_admin_machines_path(), "# administrators\r\nFFFF\r\n  " + lower + "  # this one\r\n");
-    EXPECT_TRUE(_is_admin_machine());
-    fs::remove(_admin_machines_path());
+    fs::create_directories(admin_machines_path().parent_path());
+    write_file(admin_machines_path(), "# administrators\nFFFF  # someone else\n");
+    EXPECT_FALSE(is_admin_machine());
+    write_file(admin_machines_path(), "# administrators\r\nFFFF\r\n  " + lower + "  # this one\r\n");
+    EXPECT_TRUE(is_admin_machine());
+    fs::remove(admin_machines_path());
     ::setenv(ADMIN_MACHINES_ENV, ("abc, " + lower).c_str(), 1);
-    EXPECT_TRUE(_is_admin_machine());
+    EXPECT_TRUE(is_admin_machine());
     ::setenv(ADMIN_MACHINES_ENV, "abc,def", 1);
-    EXPECT_FALSE(_is_admin_machine());
+    EXPECT_FALSE(is_admin_machine());
     ::unsetenv(ADMIN_MACHINES_ENV);
 }
 

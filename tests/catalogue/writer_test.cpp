@@ -6,7 +6,7 @@
 #include "catalogue/castrelle_root.h"
 #include "catalogue/castrelle_writer.h"
 #include "catalogue_fixture.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 
 namespace elvarin {
 namespace {
@@ -48,7 +48,7 @@ TEST(CatalogueWriter, OfficialLibraryByteExact) {
     IconRecord fixed = src.fixed("museum_NE", "noir", "encercle");
     IconRecord anim = src.animated("museum", "gris", "halo");
     LogCapture run;
-    const auto res = _integrate_batch_to_castrelle({fixed, anim}, "admin", "Musées", "tourism", lib.root(), nullptr, run.logger());
+    const auto res = integrate_records({fixed, anim}, "admin", "Musées", "tourism", lib.root(), nullptr, run.logger());
 
     EXPECT_EQ(res.integrated, 2);
     EXPECT_TRUE(res.skipped.empty());
@@ -107,10 +107,10 @@ TEST(CatalogueWriter, OfficialLibraryByteExact) {
 
 TEST(CatalogueWriter, PersonalLibraryByteExactThenBackedUp) {
     ScopedAppData appdata;
-    const fs::path lib = _user_icons_root();
+    const fs::path lib = user_icons_root();
     EXPECT_EQ(lib, appdata.path() / "Castrelle" / "user_icons");
     Sources src;
-    const auto first = _integrate_batch_to_castrelle({src.fixed("museum")}, "user", "ignored", "custom");
+    const auto first = integrate_records({src.fixed("museum")}, "user", "ignored", "custom");
     EXPECT_EQ(first.integrated, 1);
     EXPECT_TRUE(fs::is_directory(lib / "fixed"));
     EXPECT_TRUE(fs::is_directory(lib / "animated"));
@@ -132,7 +132,7 @@ TEST(CatalogueWriter, PersonalLibraryByteExactThenBackedUp) {
     EXPECT_EQ(read_file(lib / "user_icons_index.json"), after_first);
     EXPECT_FALSE(fs::exists(lib / "user_icons_index.json.bak"));
 
-    const auto second = _integrate_batch_to_castrelle({src.animated("Élan_N", std::nullopt, "", false)}, "user", "", "");
+    const auto second = integrate_records({src.animated("Élan_N", std::nullopt, "", false)}, "user", "", "");
     EXPECT_EQ(second.integrated, 1);
     EXPECT_EQ(read_file(lib / "user_icons_index.json.bak"), after_first);
     const ojson doc = ojson::parse(read_file(lib / "user_icons_index.json"));
@@ -145,11 +145,11 @@ TEST(CatalogueWriter, PersonalLibraryByteExactThenBackedUp) {
 
 TEST(CatalogueWriter, UserObjectWithoutMembersAndUnknownMembers) {
     ScopedAppData appdata;
-    const fs::path lib = _user_icons_root();
+    const fs::path lib = user_icons_root();
     fs::create_directories(lib);
     write_file(lib / "user_icons_index.json", "{\"animated\": [{\"id\": \"a\", \"x\": 1}]}");
     Sources src;
-    const auto res = _integrate_batch_to_castrelle({src.fixed("m")}, "user", "", "c");
+    const auto res = integrate_records({src.fixed("m")}, "user", "", "c");
     EXPECT_EQ(res.integrated, 1);
     const ojson doc = ojson::parse(read_file(lib / "user_icons_index.json"));
     EXPECT_EQ(doc.dump(), R"({"fixed":[{"id":"classic_c_m","file":"classic_c_m.png","name":"M","pack":"Mes icônes","category":null,"color":null,"frame":"sans_cadre","fill":null}],"animated":[{"id":"a","x":1}]})");
@@ -178,7 +178,7 @@ struct ConflictFixture {
 TEST(CatalogueWriter, OverwriteChosenOnceReplacesAllAndAppends) {
     ConflictFixture f;
     const std::string original = read_file(f.lib.icons() / "index.json");
-    const auto res = _integrate_batch_to_castrelle(f.records, "admin", "P", "t", f.lib.root(), f.answer("overwrite"));
+    const auto res = integrate_records(f.records, "admin", "P", "t", f.lib.root(), f.answer("overwrite"));
     EXPECT_EQ(f.asked, (std::vector<std::string>{"classic_t_a.png"}));
     EXPECT_EQ(res.integrated, 4);
     EXPECT_TRUE(res.skipped.empty());
@@ -197,7 +197,7 @@ TEST(CatalogueWriter, SkipLeavesExistingIconsAndStillRewritesIndexes) {
         ConflictFixture f;
         const std::string original = read_file(f.lib.icons() / "index.json");
         LogCapture run;
-        const auto res = _integrate_batch_to_castrelle(f.records, "admin", "P", "t", f.lib.root(),
+        const auto res = integrate_records(f.records, "admin", "P", "t", f.lib.root(),
                                                        with_callback ? f.answer("skip") : nullptr, run.logger());
         EXPECT_EQ(f.asked.size(), with_callback ? 1u : 0u);
         EXPECT_EQ(res.integrated, 1);
@@ -225,7 +225,7 @@ TEST(CatalogueWriter, CancelAtSecondOfFive) {
                                           src.fixed("n4", "blanc"), src.fixed("n5")};
     std::vector<std::string> asked;
     LogCapture run;
-    const auto res = _integrate_batch_to_castrelle(
+    const auto res = integrate_records(
         records, "admin", "P", "t", lib.root(),
         [&](const std::string& f) {
             asked.push_back(f);
@@ -251,10 +251,10 @@ TEST(CatalogueWriter, CancelAtSecondOfFive) {
 
 TEST(CatalogueWriter, SameIdTwiceInOneRunFollowsThePolicy) {
     ScopedAppData appdata;
-    const fs::path lib = _user_icons_root();
+    const fs::path lib = user_icons_root();
     {
         Sources src;
-        const auto res = _integrate_batch_to_castrelle({src.fixed("m", {}, "sans_cadre", "first"), src.fixed("m", {}, "sans_cadre", "second")},
+        const auto res = integrate_records({src.fixed("m", {}, "sans_cadre", "first"), src.fixed("m", {}, "sans_cadre", "second")},
                                                        "user", "", "c");
         EXPECT_EQ(res.integrated, 1);
         EXPECT_EQ(res.skipped, (std::vector<std::string>{"classic_c_m.png"}));
@@ -264,7 +264,7 @@ TEST(CatalogueWriter, SameIdTwiceInOneRunFollowsThePolicy) {
     {
         Sources src;
         int asked = 0;
-        const auto res = _integrate_batch_to_castrelle(
+        const auto res = integrate_records(
             {src.fixed("n", {}, "sans_cadre", "first"), src.fixed("n", {}, "sans_cadre", "second"), src.fixed("n", {}, "sans_cadre", "third")},
             "user", "", "c", std::nullopt, [&](const std::string&) {
                 ++asked;
@@ -288,17 +288,17 @@ TEST(CatalogueWriter, RunLevelFailuresTouchNothing) {
         }
         return std::string("no failure");
     };
-    EXPECT_EQ(message([&] { _integrate_batch_to_castrelle(one, "root", "", "c"); }), "mode doit être 'admin' ou 'user'");
+    EXPECT_EQ(message([&] { integrate_records(one, "root", "", "c"); }), "mode doit être 'admin' ou 'user'");
     TempDir dir;
     write_file(dir / "plain", "x");
     for (const std::optional<fs::path>& root : {std::optional<fs::path>(), std::optional<fs::path>(""),
                                                 std::optional<fs::path>(dir / "missing"), std::optional<fs::path>(dir / "plain")})
-        EXPECT_EQ(message([&] { _integrate_batch_to_castrelle(one, "admin", "", "c", root); }), "Dossier racine Castrelle invalide");
+        EXPECT_EQ(message([&] { integrate_records(one, "admin", "", "c", root); }), "Dossier racine Castrelle invalide");
     EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"plain"}));
 
     Official blocked;
     write_file(blocked.icons() / "navigation", "a file where a folder should be");
-    EXPECT_NE(message([&] { _integrate_batch_to_castrelle(one, "admin", "", "c", blocked.root()); }).find("Création du dossier impossible"),
+    EXPECT_NE(message([&] { integrate_records(one, "admin", "", "c", blocked.root()); }).find("Création du dossier impossible"),
               std::string::npos);
 }
 
@@ -324,7 +324,7 @@ TEST(CatalogueWriter, MalformedOfficialIndexesFailBeforeAnyCopy) {
         write_file(lib.icons() / "index.json.bak", "previous backup");
         Sources src;
         try {
-            _integrate_batch_to_castrelle({src.fixed("m"), src.animated("m")}, "admin", "", "c", lib.root());
+            integrate_records({src.fixed("m"), src.animated("m")}, "admin", "", "c", lib.root());
             ADD_FAILURE() << "no failure";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
@@ -345,12 +345,12 @@ TEST(CatalogueWriter, MalformedPersonalIndexIsKept) {
     for (const char* bytes : cases) {
         SCOPED_TRACE(bytes);
         ScopedAppData appdata;
-        const fs::path lib = _user_icons_root();
+        const fs::path lib = user_icons_root();
         fs::create_directories(lib);
         write_file(lib / "user_icons_index.json", bytes);
         write_file(lib / "user_icons_index.json.bak", "older");
         Sources src;
-        EXPECT_THROW(_integrate_batch_to_castrelle({src.fixed("m")}, "user", "", "c"), std::runtime_error);
+        EXPECT_THROW(integrate_records({src.fixed("m")}, "user", "", "c"), std::runtime_error);
         EXPECT_EQ(read_file(lib / "user_icons_index.json"), bytes);
         EXPECT_EQ(read_file(lib / "user_icons_index.json.bak"), "older");
         EXPECT_TRUE(fs::is_empty(lib / "fixed"));
@@ -372,7 +372,7 @@ TEST(CatalogueWriter, RecordFailuresAreListedAndTheRunGoesOn) {
     IconRecord bad_effect = src.animated("m", std::nullopt, "x/../../y");
     IconRecord good = src.fixed("fine");
     LogCapture run;
-    const auto res = _integrate_batch_to_castrelle({missing, no_path, no_concept, escape, absolute, bad_color, bad_effect, good},
+    const auto res = integrate_records({missing, no_path, no_concept, escape, absolute, bad_color, bad_effect, good},
                                                    "admin", "", "t", lib.root(), nullptr, run.logger());
     EXPECT_EQ(res.integrated, 1);
     ASSERT_EQ(res.errors.size(), 7u);
@@ -400,7 +400,7 @@ TEST(CatalogueWriter, StaticPreviewCopyFailureIsOnlyAWarning) {
     IconRecord gone = src.animated("n", std::nullopt, "halo");
     fs::remove(*gone.static_preview_path);  // never written: silently nothing
     LogCapture run;
-    const auto res = _integrate_batch_to_castrelle({anim, gone}, "admin", "", "t", lib.root(), nullptr, run.logger());
+    const auto res = integrate_records({anim, gone}, "admin", "", "t", lib.root(), nullptr, run.logger());
     EXPECT_EQ(res.integrated, 2);
     EXPECT_TRUE(res.errors.empty());
     ASSERT_EQ(res.warnings.size(), 1u);
@@ -416,7 +416,7 @@ TEST(CatalogueWriter, DestinationLostMidRunKeepsIndexesExact) {
     Sources src;
     const std::vector<IconRecord> records{src.fixed("f1"), src.animated("a1"), src.fixed("f2"), src.animated("a2")};
     bool broken = false;
-    const auto res = _integrate_batch_to_castrelle(records, "admin", "", "t", lib.root(), nullptr, [&](const std::string& line) {
+    const auto res = integrate_records(records, "admin", "", "t", lib.root(), nullptr, [&](const std::string& line) {
         if (broken || line.rfind("  ✓ Intégré", 0) != 0) return;
         // Works as root too: the animated folder becomes a plain file.
         fs::remove_all(lib.icons() / "animated");
@@ -440,7 +440,7 @@ TEST(CatalogueWriter, BackupThatCannotBeMadeStopsBeforeRewriting) {
     Official lib(original);
     fs::create_directories(lib.icons() / "index.json.bak" / "occupied");
     Sources src;
-    EXPECT_THROW(_integrate_batch_to_castrelle({src.fixed("f1")}, "admin", "", "t", lib.root()), std::runtime_error);
+    EXPECT_THROW(integrate_records({src.fixed("f1")}, "admin", "", "t", lib.root()), std::runtime_error);
     EXPECT_EQ(read_file(lib.icons() / "index.json"), original);
     EXPECT_FALSE(fs::exists(lib.icons() / "index_anim.json"));
     // The icon itself was copied before: it stays.
@@ -454,7 +454,7 @@ TEST(CatalogueWriter, IndexReplacedMidRunKeepsEveryFileAndBackup) {
     write_file(lib.icons() / "index_anim.json.bak", "older");
     Sources src;
     try {
-        _integrate_batch_to_castrelle({src.fixed("f1")}, "admin", "", "t", lib.root(), nullptr, [&](const std::string&) {
+        integrate_records({src.fixed("f1")}, "admin", "", "t", lib.root(), nullptr, [&](const std::string&) {
             fs::remove(lib.icons() / "index_anim.json");
             fs::create_directories(lib.icons() / "index_anim.json" / "x");
         });

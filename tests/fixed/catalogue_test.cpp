@@ -11,7 +11,7 @@ TEST(FrameCatalogue, RowsFollowTheTypesInOrder) {
     ASSERT_EQ(FRAME_PARAMS.size(), FRAMES_TYPES.size());
     for (std::size_t i = 0; i < FRAMES_TYPES.size(); ++i) {
         EXPECT_EQ(FRAME_PARAMS[i].frame_type, FRAMES_TYPES[i]);
-        EXPECT_EQ(_FRAME_TYPE_I18N_KEY[i].name, FRAMES_TYPES[i]);
+        EXPECT_EQ(FRAME_TYPE_NAME_KEYS[i].name, FRAMES_TYPES[i]);
         const auto& row = FRAME_PARAMS[i];
         EXPECT_LE(row.fp1.min, row.fp1.def);
         EXPECT_LE(row.fp1.def, row.fp1.max);
@@ -52,14 +52,14 @@ TEST(FrameCatalogue, DisplayNamesBothWays) {
         {"Carre arrondi + badge", "Rounded square + badge"},
     };
     for (auto [canon, disp] : names) {
-        EXPECT_EQ(_frame_type_disp(canon), disp);
-        EXPECT_EQ(_frame_type_canon_from_disp(disp), canon);
+        EXPECT_EQ(frame_type_display_name(canon), disp);
+        EXPECT_EQ(frame_type_from_display_name(disp), canon);
     }
-    EXPECT_EQ(_frame_type_disp("Etoile"), "Etoile");
-    EXPECT_EQ(_frame_type_canon_from_disp("Something else"), "Something else");
+    EXPECT_EQ(frame_type_display_name("Etoile"), "Etoile");
+    EXPECT_EQ(frame_type_from_display_name("Something else"), "Something else");
     set_lang("fr");
-    EXPECT_EQ(_frame_type_disp("Pin localisation"), "Pin localisation");
-    EXPECT_EQ(_frame_type_canon_from_disp("Location pin"), "Location pin");
+    EXPECT_EQ(frame_type_display_name("Pin localisation"), "Pin localisation");
+    EXPECT_EQ(frame_type_from_display_name("Location pin"), "Location pin");
 }
 
 TEST(FrameCatalogue, ParameterRowsAndKeysAsPublished) {
@@ -87,7 +87,7 @@ TEST(FrameCatalogue, ParameterRowsAndKeysAsPublished) {
         const FrameParamRow& got = FRAME_PARAMS[i];
         SCOPED_TRACE(want.type);
         EXPECT_EQ(FRAMES_TYPES[i], want.type);
-        EXPECT_EQ(_FRAME_TYPE_I18N_KEY[i].key, want.key);
+        EXPECT_EQ(FRAME_TYPE_NAME_KEYS[i].key, want.key);
         EXPECT_EQ(got.fp1.label, want.fp1_label);
         EXPECT_EQ(got.fp1.min, want.fp1_min);
         EXPECT_EQ(got.fp1.max, want.fp1_max);

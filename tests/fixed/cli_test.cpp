@@ -77,7 +77,7 @@ TEST_F(FixedCli, RenderFixedWritesTheRawRender) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["width"], 512);
     // --frame alone takes that type's defaults (18, 2) and the gap 4.
-    Image expected = render_fixed_icon(_load_image_as_rgba(picture), "Pin localisation", "#2ab8c8", 18, 2, 4, 512);
+    Image expected = render_fixed_icon(load_source_image(picture), "Pin localisation", "#2ab8c8", 18, 2, 4, 512);
     EXPECT_EQ(decode_image_file(out), expected);
 }
 
@@ -86,7 +86,7 @@ TEST_F(FixedCli, RenderFixedOptions) {
     CliResult r = run_cli({"render-fixed", picture.string(), "--out", out.string(), "--frame", "Hexagone", "--fp1",
                            "12", "--fp2", "3", "--fp3", "0", "--color", "FF8800", "--tint", "#00ff00"});
     ASSERT_EQ(r.code, 0) << r.out;
-    Image tinted = colour_with_alpha(Rgba{0, 255, 0, 255}, _load_image_as_rgba(picture));
+    Image tinted = colour_with_alpha(Rgba{0, 255, 0, 255}, load_source_image(picture));
     EXPECT_EQ(decode_image_file(out), render_fixed_icon(tinted, "Hexagone", "#ff8800", 12, 3, 0, 128));
     r = run_cli({"render-fixed", picture.string(), "--out", out.string(), "--no-frame", "--size", "128"});
     ASSERT_EQ(r.code, 0);

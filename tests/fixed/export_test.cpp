@@ -7,7 +7,7 @@
 #include "fixed/fixed_export.h"
 #include "fixed/fixed_save.h"
 #include "fixed_test_util.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "imaging/codec.h"
 #include "imaging/composite.h"
 #include "imaging/directions.h"
@@ -68,7 +68,7 @@ TEST(FixedSave, NormalisesToTheCatalogueSize) {
     for (int size : {128, 512}) {
         Image icon = fixed_render(solid(40, 40), FixedParams{}, {}, {}, size);
         fs::path path = dir / ("icon" + std::to_string(size) + ".bin");
-        _fi_save_png(icon, path);
+        save_fixed_icon(icon, path);
         Image back = decode_image_file(path);
         EXPECT_EQ(back.width(), 128);
         EXPECT_EQ(back.height(), 128);
@@ -78,13 +78,13 @@ TEST(FixedSave, NormalisesToTheCatalogueSize) {
     p.frame_type = "Masque circulaire + badge";
     p.fp1 = 3;
     p.fp2 = 11;
-    _fi_save_png(fixed_render(solid(40, 40), p), dir / "badge.png");
+    save_fixed_icon(fixed_render(solid(40, 40), p), dir / "badge.png");
     auto box = visible_bbox(decode_image_file(dir / "badge.png"));
     ASSERT_TRUE(box);
     EXPECT_GE(box->left, 4);
     EXPECT_LE(box->left, 8);
     EXPECT_LE(128 - box->right, 8);
-    EXPECT_THROW(_fi_save_png(Image(), dir / "empty.png"), std::exception);
+    EXPECT_THROW(save_fixed_icon(Image(), dir / "empty.png"), std::exception);
 }
 
 TEST(FixedSave, MarginIsSixPixelsAt128) {
@@ -99,10 +99,10 @@ TEST(FixedSave, MarginIsSixPixelsAt128) {
         return icon;
     };
     Image exact = icon_with_content(6, 121);
-    _fi_save_png(exact, dir / "exact.png");
+    save_fixed_icon(exact, dir / "exact.png");
     EXPECT_EQ(decode_image_file(dir / "exact.png"), exact);
     Image scaled = icon_with_content(7, 120);
-    _fi_save_png(scaled, dir / "scaled.png");
+    save_fixed_icon(scaled, dir / "scaled.png");
     Image back = decode_image_file(dir / "scaled.png");
     EXPECT_EQ(back.width(), 128);
     EXPECT_NE(back, scaled);
@@ -167,7 +167,7 @@ TEST(FixedExport, DirectionsWithFrameOff) {
         EXPECT_FALSE(out.records[i].animated);
     }
     expect_all_128(out);
-    EXPECT_EQ(_load_integration_settings().value("last_batch_output_dir", ""), path_text(dir.path()));
+    EXPECT_EQ(load_settings().value("last_batch_output_dir", ""), path_text(dir.path()));
     // A wide picture turned a quarter is tall: the east file differs from the north one.
     EXPECT_NE(read_file_bytes(dir / names[0]), read_file_bytes(dir / names[2]));
 }

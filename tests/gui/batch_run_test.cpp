@@ -37,7 +37,7 @@
 #include "fixed/fixed_tab.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "support/test_env.h"
 
 namespace elvarin {
@@ -128,12 +128,12 @@ TEST(BatchRun, FourPicturesOneCorruptRunToTheSummaryAsTheCommandLineDoes) {
 
     ScriptedQuestion question;
     Harness h;
-    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, pics);
+    QPointer<BatchWindow> w = open_batch_with_paths(*h.win, pics);
     h.choosers->folders.push_back(q(out_gui.path().string()));
     w->browse_output();
     EXPECT_EQ(h.choosers->last_title, QString::fromUtf8("Dossier de sortie"));
     EXPECT_EQ(w->output_folder_label()->text(), q(out_gui.path().string()));
-    EXPECT_EQ(_load_integration_settings().value("last_batch_output_dir", ""), out_gui.path().string());
+    EXPECT_EQ(load_settings().value("last_batch_output_dir", ""), out_gui.path().string());
 
     QPointer<ProgressWindow> pw = run_to_end(w);
     ASSERT_TRUE(pw);
@@ -242,7 +242,7 @@ TEST(BatchRun, TheExistingFilesQuestionWithEachAnswer) {
         question.answer = c.answer;
         Harness h;
         h.win->tabs()->setCurrentIndex(1);
-        QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, {a, b});
+        QPointer<BatchWindow> w = open_batch_with_paths(*h.win, {a, b});
         w->prefix_edit()->setText("");
         QPointer<ProgressWindow> pw = run_to_end(w);
         EXPECT_EQ(question.asked, 1);
@@ -305,7 +305,7 @@ TEST(BatchRun, ClosingTheProgressWindowStopsAfterTheCurrentPicture) {
     for (const char* n : {"a.png", "b.png", "c.png", "d.png"}) pics.push_back(write_picture(src.path(), n, 20, 20).string());
     Harness h;
     h.win->tabs()->setCurrentIndex(1);
-    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, pics);
+    QPointer<BatchWindow> w = open_batch_with_paths(*h.win, pics);
     h.choosers->folders.push_back(q(out.path().string()));
     testing::ScopedAppData appdata;
     w->browse_output();
@@ -348,7 +348,7 @@ TEST(BatchRun, AllPicturesFailingGiveNoRecordNoIntegrationAndNoFolder) {
     testing::write_file(src / "y.svg", "<svg");
     Harness h;
     h.win->tabs()->setCurrentIndex(1);
-    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, {(src / "x.png").string(), (src / "y.svg").string()});
+    QPointer<BatchWindow> w = open_batch_with_paths(*h.win, {(src / "x.png").string(), (src / "y.svg").string()});
     QPointer<ProgressWindow> pw = run_to_end(w);
     ASSERT_TRUE(pw);
     EXPECT_EQ(pw->integrate_button(), nullptr);
@@ -370,7 +370,7 @@ TEST(BatchRun, ABatchWindowClosedDuringTheQuestionRunsNothing) {
     testing::write_file(src / "a_Elvarin_Halo_classique.png", "old");
     Harness h;
     h.win->tabs()->setCurrentIndex(1);
-    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, {a});
+    QPointer<BatchWindow> w = open_batch_with_paths(*h.win, {a});
     set_existing_files_asker([&](QWidget*, const std::vector<std::string>&) {
         w->close();  // the window goes away while the question is open
         return OverwritePolicy::overwrite;
@@ -388,7 +388,7 @@ TEST(BatchRun, ABatchWindowClosedDuringTheQuestionRunsNothing) {
 TEST(BatchRun, LogVisibilityFollowsThePreferenceAndTheToggle) {
     for (bool saved : {false, true}) {
         testing::ScopedAppData appdata;
-        if (saved) _save_integration_settings(ojson{{"show_batch_logs", true}});
+        if (saved) save_settings(ojson{{"show_batch_logs", true}});
         BatchJob job;
         ProgressWindow pw(job, nullptr, nullptr);
         pw.show();
@@ -407,7 +407,7 @@ TEST(BatchRun, LogVisibilityFollowsThePreferenceAndTheToggle) {
     BatchJob job;
     ProgressWindow pw(job, nullptr, nullptr);
     pw.details_toggle()->click();
-    EXPECT_FALSE(_load_integration_settings().contains("show_batch_logs"));
+    EXPECT_FALSE(load_settings().contains("show_batch_logs"));
 }
 
 TEST(BatchRun, EachLogLevelHasItsColourAndTheTimeItsOwn) {

@@ -26,7 +26,7 @@
 #include "catalogue/castrelle_root.h"
 #include "catalogue/integration_dialog.h"
 #include "gui/gui_support.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "platform/machine_id.h"
 #include "support/test_env.h"
 
@@ -69,7 +69,7 @@ TEST(BatchScreenshots, BatchProgressAndIntegrationWindows) {
     const fs::path out(dir);
     DarkLook look;
     testing::ScopedAppData appdata;
-    _save_integration_settings(ojson{{"show_batch_logs", true}});
+    save_settings(ojson{{"show_batch_logs", true}});
     testing::TempDir src;
     std::vector<std::string> pics;
     for (const char* n : {"arrow.png", "museum.png", "harbour.png", "station.png", "castle.png"})
@@ -77,7 +77,7 @@ TEST(BatchScreenshots, BatchProgressAndIntegrationWindows) {
 
     Harness h;
     h.win->show();
-    QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, pics);
+    QPointer<BatchWindow> w = open_batch_with_paths(*h.win, pics);
     QSignalSpy shown(w->preview(), &BatchPreview::result_shown);
     ASSERT_TRUE(shown.wait(20000));
     QTest::qWait(200);
@@ -96,7 +96,7 @@ TEST(BatchScreenshots, BatchProgressAndIntegrationWindows) {
     const char* old = std::getenv(ADMIN_MACHINES_ENV);
     const std::string saved = old ? old : "";
     if (auto id = machine_id()) qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(*id));
-    QPointer<IntegrationDialog> d = _open_integration_dialog(pw, pw->records());
+    QPointer<IntegrationDialog> d = open_integration_dialog(pw, pw->records());
     d->category_edit()->setText("tourism");
     d->pack_edit()->setText(QString::fromUtf8("Mes icônes"));
     save(d, out / "screenshot-integration.png");

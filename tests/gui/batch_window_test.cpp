@@ -26,7 +26,7 @@
 #include "fixed/frame_catalogue.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "imaging/codec.h"
 #include "support/test_env.h"
 
@@ -46,7 +46,7 @@ void wait_for_workers() {
 // Opens the batch window from the given tab (0 Animations, 1 Fixed icons).
 QPointer<BatchWindow> open_batch(Harness& h, int tab, const std::vector<std::string>& paths) {
     h.win->tabs()->setCurrentIndex(tab);
-    return _run_batch_with_paths(*h.win, paths);
+    return open_batch_with_paths(*h.win, paths);
 }
 
 TEST(BatchWindow, ModeTitleAndNamesFollowTheActiveTab) {
@@ -183,14 +183,14 @@ TEST(BatchWindow, SuffixRulesAndSettingsStayInTheWindow) {
     w->opacity_slider()->move_to(55);
     EXPECT_EQ(w->suffix_edit()->text(), "_v2");
     EXPECT_EQ(w->anim().opacity, 55);
-    w->on_effect_changed(q(_effect_disp("Pulse Sonar")));
+    w->on_effect_changed(q(effect_display_name("Pulse Sonar")));
     EXPECT_EQ(w->suffix_edit()->text(), "_Elvarin_Pulse_Sonar");
     // The effect's parameter rows follow it.
     EXPECT_EQ(w->anim().ep1, 2);
     EXPECT_EQ(w->anim().ep2, 1.5);
     EXPECT_FALSE(w->ep2_row()->isHidden());
-    EXPECT_EQ(w->ep2_label()->text(), q(_param_label("Vitesse expans.")));
-    w->on_effect_changed(q(_effect_disp("Flash")));
+    EXPECT_EQ(w->ep2_label()->text(), q(param_label("Vitesse expans.")));
+    w->on_effect_changed(q(effect_display_name("Flash")));
     EXPECT_TRUE(w->ep2_row()->isHidden());
     EXPECT_EQ(w->anim().ep2, 1.5);  // a hidden row keeps its value
     EXPECT_EQ(w->anim().ep1, 0.8);
@@ -242,7 +242,7 @@ TEST(BatchWindow, FixedFrameTypeRowsAndSuffix) {
     QPointer<BatchWindow> w = open_batch(h, 1, {a});
     EXPECT_FALSE(w->fixed_sync());
     w->fp3_slider()->move_to(9);
-    w->on_frame_type_changed(q(_frame_type_disp("Pin localisation")));
+    w->on_frame_type_changed(q(frame_type_display_name("Pin localisation")));
     EXPECT_EQ(w->fixed().frame_type, "Pin localisation");
     EXPECT_EQ(w->suffix_edit()->text(), "_Elvarin_Pin_localisation");
     EXPECT_EQ(w->fp2_label()->text(), QString());
@@ -255,7 +255,7 @@ TEST(BatchWindow, FixedFrameTypeRowsAndSuffix) {
     w->frame_on_box()->setChecked(false);
     EXPECT_EQ(w->suffix_edit()->text(), "_Elvarin_sans_encadrement");
     // With the frame off, a new type leaves the suffix alone.
-    w->on_frame_type_changed(q(_frame_type_disp("Hexagone")));
+    w->on_frame_type_changed(q(frame_type_display_name("Hexagone")));
     EXPECT_EQ(w->suffix_edit()->text(), "_Elvarin_sans_encadrement");
     EXPECT_TRUE(w->name_preview()->text().endsWith("a_Elvarin_sans_encadrement.png"));
 

@@ -19,14 +19,14 @@
 
 #include "app/about_dialog.h"
 #include "app/debug_console_window.h"
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/palette.h"
 #include "app/settings_dialog.h"
 #include "gui/dialogs_support.h"
 #include "gui/gui_support.h"
 #include "i18n/lang.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "update/update_poll_widget.h"
 
 namespace elvarin {
@@ -55,7 +55,7 @@ class ScopedDebugMode {
 public:
     explicit ScopedDebugMode(bool on) : saved_(debug_mode()) { set_debug_mode(on); }
     ~ScopedDebugMode() {
-        _close_debug_console();
+        hide_debug_console();
         set_debug_mode(saved_);
     }
 
@@ -63,7 +63,7 @@ private:
     bool saved_;
 };
 
-ojson settings_file() { return ojson::parse(testing::read_file(_integration_settings_path())); }
+ojson settings_file() { return ojson::parse(testing::read_file(settings_file_path())); }
 
 // ---- Settings ----
 
@@ -121,7 +121,7 @@ TEST(SettingsDialogTest, ChangingTheLanguageStoresItAndOffersTheRestart) {
 
 TEST(SettingsDialogTest, BatchLogToggleRewritesOnlyItsKey) {
     ScopedAppData data;
-    testing::write_file(_integration_settings_path(),
+    testing::write_file(settings_file_path(),
                         R"({"lang": "en", "last_pack_name": "Pack", "castrelle_root": "/srv/castrelle", "last_category": "nav"})");
     SettingsDialog d;
     ASSERT_FALSE(d.batch_logs_box()->isChecked());
@@ -130,7 +130,7 @@ TEST(SettingsDialogTest, BatchLogToggleRewritesOnlyItsKey) {
     // Someone else writes the file meanwhile: every toggle reads it again.
     ojson s = settings_file();
     s["last_mode"] = "fixed";
-    _save_integration_settings(s);
+    save_settings(s);
     d.batch_logs_box()->click();
     const ojson after = settings_file();
     EXPECT_EQ(after["show_batch_logs"], false);
@@ -250,7 +250,7 @@ TEST(AboutDialogTest, AResultAfterTheDialogClosedIsDropped) {
     { AboutDialog d(h.win.get()); }
     // The check goes on; a second one started later comes back after it.
     bool delivered = false;
-    _run_update_check([&](const UpdateResult&) { delivered = true; }, h.win.get());
+    run_update_check([&](const UpdateResult&) { delivered = true; }, h.win.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered; }, WAIT_MS));
     QTest::qWait(2 * 200);
 }
@@ -269,7 +269,7 @@ TEST(DebugConsole, DebugModeOffOpensNothing) {
     ScopedDebugMode off(false);
     Harness h;
     EXPECT_EQ(h.win->debug_button(), nullptr);
-    EXPECT_EQ(_open_debug_console(h.win.get()), nullptr);
+    EXPECT_EQ(show_debug_console(h.win.get()), nullptr);
     EXPECT_EQ(f12_of(*h.win), nullptr);
     EXPECT_EQ(debug_console(), nullptr);
     EXPECT_TRUE(h.win->findChildren<DebugConsoleWindow*>().isEmpty());
@@ -297,7 +297,7 @@ TEST(DebugConsole, OpensOnceFromTheHeaderAndF12AndLogsItsOpening) {
     EXPECT_TRUE(c->level_button("ALL")->isChecked());
 
     // F12 alone opens it too.
-    _close_debug_console();
+    hide_debug_console();
     ASSERT_EQ(debug_console(), nullptr);
     QShortcut* f12 = f12_of(*h.win);
     ASSERT_NE(f12, nullptr);
@@ -308,7 +308,7 @@ TEST(DebugConsole, OpensOnceFromTheHeaderAndF12AndLogsItsOpening) {
 
 TEST(DebugConsole, ColoursFiltersCopiesAndClears) {
     ScopedDebugMode on(true);
-    DebugConsoleWindow* c = _open_debug_console();
+    DebugConsoleWindow* c = show_debug_console();
     ASSERT_NE(c, nullptr);
     c->clear_lines();
     dbg("lot lance", "BATCH");
@@ -374,7 +374,7 @@ TEST(DebugConsole, ColoursFiltersCopiesAndClears) {
 TEST(DebugConsole, ItsCloseBoxAndTheMainWindowsCloseForgetIt) {
     ScopedDebugMode on(true);
     {
-        QPointer<DebugConsoleWindow> c = _open_debug_console();
+        QPointer<DebugConsoleWindow> c = show_debug_console();
         ASSERT_TRUE(c);
         c->close();
         EXPECT_EQ(debug_console(), nullptr);
@@ -384,7 +384,7 @@ TEST(DebugConsole, ItsCloseBoxAndTheMainWindowsCloseForgetIt) {
     {
         Harness h;
         h.win->show();
-        QPointer<DebugConsoleWindow> c = _open_debug_console(h.win.get());
+        QPointer<DebugConsoleWindow> c = show_debug_console(h.win.get());
         ASSERT_TRUE(c);
         h.win->close();
         EXPECT_EQ(debug_console(), nullptr);

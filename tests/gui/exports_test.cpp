@@ -14,7 +14,7 @@
 #include "fixed/fixed_tab.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "imaging/codec.h"
 #include "support/test_env.h"
 
@@ -76,7 +76,7 @@ TEST_P(AnimatedFamily, WritesEveryFileIntoTheChosenFolder) {
     EXPECT_EQ(apngs, c.count);
     EXPECT_TRUE(fs::exists(out / c.first));
     EXPECT_TRUE(fs::exists(out / c.last));
-    EXPECT_EQ(_load_integration_settings().value("last_batch_output_dir", ""), out.path().string());
+    EXPECT_EQ(load_settings().value("last_batch_output_dir", ""), out.path().string());
 
     ExportSummaryDialog* summary = open_summary();
     ASSERT_NE(summary, nullptr);
@@ -145,7 +145,7 @@ TEST(AnimatedExport, NoPictureAndCancelledDialogs) {
     tab.variants_box()->setChecked(true);
     tab.create_apng();  // the folder dialog answers "cancel"
     EXPECT_EQ(tab.status(), q(t("status_export_cancelled")));
-    EXPECT_FALSE(_load_integration_settings().contains("last_batch_output_dir"));
+    EXPECT_FALSE(load_settings().contains("last_batch_output_dir"));
     EXPECT_EQ(open_summary(), nullptr);
 }
 
@@ -251,7 +251,7 @@ TEST(ExportSummary, IntegrateButtonOnlyWithRecordsAndAnOpener) {
     r.path = "/tmp/a.png";
     r.concept_name = "a";
     {
-        auto* d = _show_export_summary(1, "/tmp", {"a.png"}, {r});
+        auto* d = show_export_summary(1, "/tmp", {"a.png"}, {r});
         EXPECT_EQ(d->integrate_button(), nullptr);  // integration not installed
         EXPECT_TRUE(d->isModal() || d->windowModality() == Qt::ApplicationModal);
         EXPECT_GE(d->width(), 420);
@@ -262,11 +262,11 @@ TEST(ExportSummary, IntegrateButtonOnlyWithRecordsAndAnOpener) {
     ExportSummaryDialog::set_integration_opener(
         [&](QWidget*, const std::vector<IconRecord>& records) { handed = records; });
     {
-        auto* d = _show_export_summary(1, "/tmp", {"a.png"}, {});
+        auto* d = show_export_summary(1, "/tmp", {"a.png"}, {});
         EXPECT_EQ(d->integrate_button(), nullptr);  // nothing to integrate
         delete d;
     }
-    QPointer<ExportSummaryDialog> d = _show_export_summary(1, "/tmp", {"a.png"}, {r});
+    QPointer<ExportSummaryDialog> d = show_export_summary(1, "/tmp", {"a.png"}, {r});
     ASSERT_NE(d->integrate_button(), nullptr);
     EXPECT_EQ(d->integrate_button()->text(), q(t("batch_summary_integrate")));
     d->integrate_button()->click();
@@ -278,7 +278,7 @@ TEST(ExportSummary, IntegrateButtonOnlyWithRecordsAndAnOpener) {
     // Open folder keeps the summary; Escape closes it.
     QString opened;
     ExportSummaryDialog::set_folder_opener([&](const QString& f) { opened = f; });
-    QPointer<ExportSummaryDialog> e = _show_export_summary(2, "/tmp/out", {"a.png", "b.png"}, {});
+    QPointer<ExportSummaryDialog> e = show_export_summary(2, "/tmp/out", {"a.png", "b.png"}, {});
     e->open_folder_button()->click();
     EXPECT_EQ(opened, "/tmp/out");
     EXPECT_TRUE(e->isVisible());

@@ -47,7 +47,7 @@ void Harness::load(const std::filesystem::path& picture) {
     QSignalSpy loaded(win.get(), &MainWindow::picture_loaded);
     QSignalSpy frames(win.get(), &MainWindow::anim_preview_ready);
     QSignalSpy fixed(win->fixed_tab(), &FixedTab::fixed_preview_ready);
-    win->_load(q(picture.string()));
+    win->load_picture(q(picture.string()));
     ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10000)) << "picture not loaded";
     ASSERT_TRUE(frames.count() > 0 || frames.wait(20000)) << "no frames";
     ASSERT_TRUE(fixed.count() > 0 || fixed.wait(10000)) << "no fixed preview";

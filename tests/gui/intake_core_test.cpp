@@ -25,7 +25,7 @@ void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.text << '"'
 class DropTextSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(DropTextSplit, GivesThePathsInOrder) {
-    EXPECT_EQ(_split_drop_text(GetParam().text), GetParam().expected) << GetParam().text;
+    EXPECT_EQ(split_drop_text(GetParam().text), GetParam().expected) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -49,10 +49,10 @@ TEST(DropPaths, KeepsOnlyExistingRegularFiles) {
     std::filesystem::create_directory(dir / "folder");
     const std::string a = (dir / "my logo.png").string(), b = (dir / "b.png").string();
     const std::string text = "{" + a + "} " + (dir / "missing.png").string() + " " + (dir / "folder").string() + " " + b;
-    EXPECT_EQ(_parse_drop_paths(text), (Paths{a, b}));
+    EXPECT_EQ(parse_drop_paths(text), (Paths{a, b}));
     // One existing and one missing file: a single picture.
-    EXPECT_EQ(_parse_drop_paths(b + " " + (dir / "gone.png").string()), Paths{b});
-    EXPECT_TRUE(_parse_drop_paths((dir / "nothing.png").string()).empty());
+    EXPECT_EQ(parse_drop_paths(b + " " + (dir / "gone.png").string()), Paths{b});
+    EXPECT_TRUE(parse_drop_paths((dir / "nothing.png").string()).empty());
 }
 
 TEST(Checker, BoardHasTheTenPixelPattern) {
@@ -78,8 +78,8 @@ TEST(Checker, CachesOneBoardAndStretchesThePicture) {
     EXPECT_EQ(cache.board(120).width(), 120);
 
     // A transparent picture leaves the board; an opaque one covers it whatever its proportions.
-    EXPECT_EQ(_checker(cache, Image(40, 20), 300), checker_board(300));
-    const Image red = _checker(cache, Image(50, 10, {200, 0, 0, 255}), 300);
+    EXPECT_EQ(compose_on_checker(cache, Image(40, 20), 300), checker_board(300));
+    const Image red = compose_on_checker(cache, Image(50, 10, {200, 0, 0, 255}), 300);
     ASSERT_EQ(red.width(), 300);
     ASSERT_EQ(red.height(), 300);
     for (auto [x, y] : {std::pair{0, 0}, {150, 150}, {299, 299}, {10, 290}}) EXPECT_EQ(red.pixel(x, y), (Rgba{200, 0, 0, 255}));

@@ -20,7 +20,7 @@
 #include "catalogue/integration_run.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "imaging/codec.h"
 #include "platform/machine_id.h"
 #include "support/test_env.h"
@@ -44,7 +44,7 @@ IconRecord fixed_record(const fs::path& dir, const std::string& concept_name) {
 
 QString expected_preview(const std::vector<IconRecord>& records, const std::string& category) {
     QStringList lines;
-    for (const auto& n : _integration_preview(records, category)) lines << q(n);
+    for (const auto& n : integration_preview_names(records, category)) lines << q(n);
     return lines.join('\n');
 }
 
@@ -97,10 +97,10 @@ private:
 TEST(IntegrationDialog, UserModeWritesThePersonalLibrary) {
     testing::ScopedAppData appdata;
     testing::TempDir src;
-    ASSERT_FALSE(_is_admin_machine());
+    ASSERT_FALSE(is_admin_machine());
     const std::vector<IconRecord> records{fixed_record(src.path(), "arrow"), fixed_record(src.path(), "pin")};
     ScriptedDuplicate dup;
-    QPointer<IntegrationDialog> d = _open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
     EXPECT_EQ(d->windowTitle(), q(t("integ_win_title")));
     EXPECT_EQ(d->header_label()->text(), q(t("integ_header", {{"n", 2}})));
     ASSERT_NE(d->user_only_label(), nullptr);
@@ -122,11 +122,11 @@ TEST(IntegrationDialog, UserModeWritesThePersonalLibrary) {
     EXPECT_EQ(d->status_colour(), "#4cdf80");
     EXPECT_TRUE(d->error_details().isEmpty());
     EXPECT_EQ(dup.asked, 0);
-    const fs::path lib = _user_icons_root();
+    const fs::path lib = user_icons_root();
     EXPECT_TRUE(lib.string().rfind(appdata.path().string(), 0) == 0);
     EXPECT_TRUE(fs::exists(lib / "user_icons_index.json"));
-    for (const auto& name : _integration_preview(records, "nav")) EXPECT_TRUE(found_under(lib, name)) << name;
-    const ojson settings = _load_integration_settings();
+    for (const auto& name : integration_preview_names(records, "nav")) EXPECT_TRUE(found_under(lib, name)) << name;
+    const ojson settings = load_settings();
     EXPECT_EQ(settings.value("last_mode", ""), "user");
     EXPECT_EQ(settings.value("last_category", ""), "nav");
     EXPECT_EQ(settings.value("last_pack_name", ""), "Mes icônes");
@@ -160,7 +160,7 @@ TEST(IntegrationDialog, TheWritersErrorTextsAreShownNotOnlyTheirCount) {
         r.frame_variant = "encercle";
         records.push_back(r);
     }
-    QPointer<IntegrationDialog> d = _open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
     d->integrate();
     EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 1}}) + t("integ_result_errors", {{"n", 4}})));
     EXPECT_EQ(d->status_colour(), "#e05050");
@@ -179,10 +179,10 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     if (!admin.ok()) GTEST_SKIP() << "this machine has no readable identifier";
     testing::ScopedAppData appdata;
     testing::TempDir src, install;
-    ASSERT_TRUE(_is_admin_machine());
+    ASSERT_TRUE(is_admin_machine());
     const std::vector<IconRecord> records{fixed_record(src.path(), "arrow")};
     ScriptedChoosers choosers;
-    QPointer<IntegrationDialog> d = _open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
     d->set_choosers(&choosers);
     ASSERT_NE(d->admin_radio(), nullptr);
     EXPECT_EQ(d->user_only_label(), nullptr);
@@ -207,7 +207,7 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     EXPECT_EQ(d->status_text(), q(t("integ_err_category")));
     EXPECT_EQ(d->status_colour(), ORANGE);
     EXPECT_EQ(testing::read_file(install / "icons" / "index.json"), "[]");
-    EXPECT_FALSE(_load_integration_settings().contains("last_mode"));  // nothing saved without a run
+    EXPECT_FALSE(load_settings().contains("last_mode"));  // nothing saved without a run
 
     // Category typed: the official library gets the icon.
     d->category_edit()->setText("tourism");
@@ -221,7 +221,7 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     EXPECT_EQ(index[0]["pack"], "Mes icônes");
     // The French concept name reaches the catalogue without its accent.
     EXPECT_EQ(index[0]["name"].get<std::string>().rfind("Fleche", 0), 0u) << index[0].dump();
-    const ojson settings = _load_integration_settings();
+    const ojson settings = load_settings();
     EXPECT_EQ(settings.value("last_mode", ""), "admin");
     EXPECT_EQ(settings.value("castrelle_root", ""), install.path().string());
     EXPECT_EQ(settings.value("last_category", ""), "tourism");
@@ -233,7 +233,7 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     delete d;
 
     // Reopened: the saved mode, root and category come back.
-    QPointer<IntegrationDialog> again = _open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> again = open_integration_dialog(nullptr, records);
     EXPECT_EQ(again->mode(), "admin");
     EXPECT_EQ(again->root_edit()->text(), q(install.path().string()));
     EXPECT_EQ(again->category_edit()->text(), "tourism");
@@ -245,10 +245,10 @@ TEST(IntegrationDialog, AnAdministratorMachineStartsFromTheSavedFields) {
     if (!admin.ok()) GTEST_SKIP() << "this machine has no readable identifier";
     testing::ScopedAppData appdata;
     testing::TempDir src;
-    _save_integration_settings(
+    save_settings(
         ojson{{"last_mode", "user"}, {"last_pack_name", "Pack A"}, {"last_category", "signs"}});
     const std::vector<IconRecord> records{fixed_record(src.path(), "arrow"), fixed_record(src.path(), "pin")};
-    QPointer<IntegrationDialog> d = _open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
     EXPECT_EQ(d->header_label()->text(), q(t("integ_header", {{"n", 2}})));
     EXPECT_EQ(d->mode(), "user");
     EXPECT_TRUE(d->user_radio()->isChecked());

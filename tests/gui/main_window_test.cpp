@@ -14,7 +14,7 @@
 #include <QUrl>
 
 #include "animated/animations_tab.h"
-#include "app/debug_log.h"
+#include "platform/debug_log.h"
 #include "app/drop_zone_widget.h"
 #include "app/style_widget.h"
 #include "fixed/fixed_tab.h"
@@ -39,9 +39,9 @@ TEST(MainWindowStart, TitleWidthTabsAndHeader) {
     EXPECT_EQ(w.tabs()->tabText(0), q(t("tab_animations")));
     EXPECT_EQ(w.tabs()->tabText(1), q(t("tab_fixed")));
     EXPECT_EQ(w.tabs()->currentIndex(), 0);
-    EXPECT_EQ(w._active_tab(), "anim");
+    EXPECT_EQ(w.active_tab(), "anim");
     w.tabs()->setCurrentIndex(1);
-    EXPECT_EQ(w._active_tab(), "fixed");
+    EXPECT_EQ(w.active_tab(), "fixed");
     EXPECT_EQ(w.debug_button(), nullptr);  // debug mode is off
     EXPECT_EQ(w.animations_tab()->preview_area()->text(), q(t("preview_placeholder")));
     EXPECT_EQ(w.animations_tab()->drop_zone()->message(), q(t("dropzone_text")));
@@ -145,7 +145,7 @@ TEST(Intake, FailedLoadKeepsThePreviousPictureAndSaysWhy) {
 
     for (const auto& path : {bad, dir / "vanished.png"}) {
         QSignalSpy failed(h.win.get(), &MainWindow::load_failed);
-        h.win->_load(q(path.string()));
+        h.win->load_picture(q(path.string()));
         ASSERT_TRUE(failed.wait(5000));
         const QString line = h.win->animations_tab()->drop_zone()->message();
         EXPECT_TRUE(line.startsWith(QString::fromUtf8("  ⚠  Erreur chargement : "))) << line.toStdString();
@@ -194,7 +194,7 @@ TEST(Intake, SeveralFilesGoToTheBatchWindowAndClicksReopenIt) {
     EXPECT_EQ(h.win->animations_tab()->drop_zone()->message(), QString::fromUtf8("  ↻  Batch : 2 fichier(s)..."));
 
     // A click while the last batch list is filled reopens the batch window.
-    h.win->_open_file();
+    h.win->open_file_dialog();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1], opened[0]);
     EXPECT_EQ(h.choosers->open_calls, 0);
@@ -204,7 +204,7 @@ TEST(Intake, SeveralFilesGoToTheBatchWindowAndClicksReopenIt) {
     EXPECT_TRUE(h.win->state().last_batch_list.empty());
     h.choosers->files.push_back({q(b.string())});
     QSignalSpy loaded(h.win.get(), &MainWindow::picture_loaded);
-    h.win->_open_file();
+    h.win->open_file_dialog();
     EXPECT_EQ(h.choosers->open_calls, 1);
     EXPECT_TRUE(h.choosers->last_filters.startsWith("Images (PNG, JPG, SVG) (*.png *.jpg *.jpeg *.webp *.svg)"));
     ASSERT_TRUE(loaded.wait(5000));
@@ -227,7 +227,7 @@ TEST(Refresh, ABurstOfChangesGivesOneRefresh) {
     tab.margin_slider()->move_to(20);
     tab.thickness_slider()->move_to(6);
     tab.ep1_slider()->move_to(20);
-    tab._quick_color("#ff6600");
+    tab.apply_quick_colour("#ff6600");
     tab.tint_box()->setChecked(true);
     EXPECT_TRUE(h.win->state().refresh_pending);
     ASSERT_TRUE(refreshes.wait(2000));
@@ -292,7 +292,7 @@ TEST(Responsiveness, SliderDragOnABigNeonPicture) {
     h.win->show();
     AnimationsTab& tab = *h.win->animations_tab();
     tab.style_combo()->setCurrentIndex(2);
-    tab._on_preset_disp_change(tab.style_combo()->currentText());
+    tab.on_preset_display_change(tab.style_combo()->currentText());
     tab.margin_slider()->move_to(60);
     h.load(write_picture(dir.path(), "big.png", 256, 256));
     ASSERT_EQ(h.win->state().anim.params.preset, "Neon");

@@ -27,10 +27,10 @@ TEST(AnimationsTab, StartsOnHaloIntense) {
     Harness h;
     AnimationsTab& tab = *h.win->animations_tab();
     EXPECT_EQ(tab.effect_combo()->count(), 10);
-    EXPECT_EQ(tab.effect_combo()->currentText(), q(_effect_disp("Halo")));
+    EXPECT_EQ(tab.effect_combo()->currentText(), q(effect_display_name("Halo")));
     EXPECT_EQ(tab.style_combo()->count(), 3);
-    EXPECT_EQ(tab.style_combo()->currentText(), q(_style_disp("Intense")));
-    EXPECT_EQ(tab.ep1_label()->text(), q(_param_label("Epaisseur")));
+    EXPECT_EQ(tab.style_combo()->currentText(), q(style_display_name("Intense")));
+    EXPECT_EQ(tab.ep1_label()->text(), q(param_label("Epaisseur")));
     EXPECT_EQ(tab.ep1_value()->text(), "14 px");
     EXPECT_EQ(tab.ep1_slider()->lo(), 2);
     EXPECT_EQ(tab.ep1_slider()->hi(), 50);
@@ -49,7 +49,7 @@ TEST(AnimationsTab, EffectChoiceResetsBothParameters) {
     AnimationsTab& tab = *h.win->animations_tab();
     AnimParams& p = h.win->state().anim.params;
 
-    tab._on_effect_disp_change(q(_effect_disp("Fleche")));
+    tab.on_effect_display_change(q(effect_display_name("Fleche")));
     EXPECT_EQ(p.effect, "Fleche");
     EXPECT_EQ(tab.ep1_label()->text(), "Speed");
     EXPECT_EQ(p.ep1, 1.0);
@@ -67,10 +67,10 @@ TEST(AnimationsTab, EffectChoiceResetsBothParameters) {
     // A moved slider rewrites its label; choosing the same effect again resets it.
     tab.ep2_slider()->move_to(10);
     EXPECT_EQ(tab.ep2_value()->text(), "10 px");
-    tab._on_effect_disp_change(q(_effect_disp("Fleche")));
+    tab.on_effect_display_change(q(effect_display_name("Fleche")));
     EXPECT_EQ(p.ep2, 4.0);
 
-    tab._on_effect_disp_change(q(_effect_disp("Flash")));
+    tab.on_effect_display_change(q(effect_display_name("Flash")));
     EXPECT_EQ(p.effect, "Flash");
     EXPECT_TRUE(tab.ep2_row()->isHidden());
     EXPECT_EQ(p.ep2, 0.0);
@@ -79,11 +79,11 @@ TEST(AnimationsTab, EffectChoiceResetsBothParameters) {
     tab.ep1_slider()->move_to(0.2);
     EXPECT_EQ(tab.ep1_value()->text(), "20%");
 
-    tab._on_effect_disp_change(q(_effect_disp("Etincelles")));
+    tab.on_effect_display_change(q(effect_display_name("Etincelles")));
     EXPECT_EQ(tab.ep2_value()->text(), "85%");
 
     // A text outside the list is taken as the canonical name and gets the fallback row.
-    tab._on_effect_disp_change("Mystery");
+    tab.on_effect_display_change("Mystery");
     EXPECT_EQ(p.effect, "Mystery");
     EXPECT_EQ(p.ep1, 50.0);
     EXPECT_TRUE(tab.ep2_row()->isHidden());
@@ -94,7 +94,7 @@ TEST(AnimationsTab, SlidersAndBoxesSetTheirFields) {
     AnimationsTab& tab = *h.win->animations_tab();
     AnimTabState& a = h.win->state().anim;
 
-    tab._on_preset_disp_change(q(_style_disp("Neon")));
+    tab.on_preset_display_change(q(style_display_name("Neon")));
     EXPECT_EQ(a.params.preset, "Neon");
     tab.margin_slider()->move_to(60);
     EXPECT_EQ(a.params.margin, 60.0);
@@ -135,30 +135,30 @@ TEST(AnimationsTab, ColourSyncQuickColoursAndChooser) {
     AnimationsTab& tab = *h.win->animations_tab();
     AnimTabState& a = h.win->state().anim;
 
-    tab._quick_color("#ff6600");
+    tab.apply_quick_colour("#ff6600");
     EXPECT_EQ(a.params.fx_hex, "#ff6600");
     EXPECT_EQ(a.params.icon_hex, "#ffffff");
     EXPECT_EQ(colour_of(tab.fx_colour_button()), "#ff6600");
 
-    tab._toggle_sync();
+    tab.toggle_colour_sync();
     EXPECT_TRUE(a.colour_sync);
     EXPECT_EQ(a.params.fx_hex, "#ffffff");
     EXPECT_EQ(tab.sync_label()->text(), q(t("sync_lbl_effect_eq_icon")));
 
-    tab._quick_color("#8844ff");
+    tab.apply_quick_colour("#8844ff");
     EXPECT_EQ(a.params.fx_hex, "#8844ff");
     EXPECT_EQ(a.params.icon_hex, "#8844ff");
     EXPECT_TRUE(a.colour_sync);
 
     h.choosers->colours.push_back(QColor("#123456"));
-    tab._pick("icon");
+    tab.pick_colour("icon");
     EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_icon_title")));
     EXPECT_EQ(h.choosers->last_initial, QColor("#8844ff"));
     EXPECT_EQ(a.params.icon_hex, "#123456");
     EXPECT_EQ(a.params.fx_hex, "#123456");
 
     h.choosers->colours.push_back(QColor("#abcdef"));
-    tab._pick("fx");
+    tab.pick_colour("fx");
     EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_effect_title")));
     EXPECT_FALSE(a.colour_sync);
     EXPECT_TRUE(tab.sync_label()->text().isEmpty());
@@ -168,7 +168,7 @@ TEST(AnimationsTab, ColourSyncQuickColoursAndChooser) {
     // A cancelled chooser changes nothing and asks for no refresh.
     h.win->state().refresh_pending = false;
     h.choosers->colours.push_back(std::nullopt);
-    tab._pick("fx");
+    tab.pick_colour("fx");
     EXPECT_EQ(a.params.fx_hex, "#abcdef");
     EXPECT_FALSE(h.win->state().refresh_pending);
 }
@@ -180,9 +180,9 @@ TEST(AnimationsTab, FrenchListsShowAccentsButStoreCanonicalNames) {
         AnimationsTab& tab = *h.win->animations_tab();
         EXPECT_EQ(tab.effect_combo()->itemText(1), QString::fromUtf8("Étoiles"));
         EXPECT_EQ(tab.effect_combo()->itemText(7), QString::fromUtf8("Flèche"));
-        tab._on_effect_disp_change(tab.effect_combo()->itemText(7));
+        tab.on_effect_display_change(tab.effect_combo()->itemText(7));
         EXPECT_EQ(h.win->state().anim.params.effect, "Fleche");
-        tab._on_effect_disp_change(tab.effect_combo()->itemText(1));
+        tab.on_effect_display_change(tab.effect_combo()->itemText(1));
         EXPECT_EQ(h.win->state().anim.params.effect, "Etoiles");
     }
     set_lang("en");
@@ -193,13 +193,13 @@ TEST(FixedTab, StartsOnTheHaloClassiqueRow) {
     FixedTab& tab = *h.win->fixed_tab();
     const FixedParams& p = h.win->state().fixed.params;
     EXPECT_EQ(tab.frame_type_combo()->count(), 7);
-    EXPECT_EQ(tab.frame_type_combo()->currentText(), q(_frame_type_disp("Halo classique")));
-    EXPECT_EQ(tab.fp1_label()->text(), q(_param_label("Epaisseur halo")));
+    EXPECT_EQ(tab.frame_type_combo()->currentText(), q(frame_type_display_name("Halo classique")));
+    EXPECT_EQ(tab.fp1_label()->text(), q(param_label("Epaisseur halo")));
     EXPECT_EQ(tab.fp1_slider()->lo(), 1);
     EXPECT_EQ(tab.fp1_slider()->hi(), 12);
     EXPECT_EQ(p.fp1, 3.0);
     EXPECT_EQ(tab.fp1_value()->text(), "3 px");
-    EXPECT_EQ(tab.fp2_label()->text(), q(_param_label("Flou halo")));
+    EXPECT_EQ(tab.fp2_label()->text(), q(param_label("Flou halo")));
     EXPECT_EQ(tab.fp2_slider()->hi(), 10);
     EXPECT_EQ(p.fp2, 4.0);
     EXPECT_EQ(tab.fp2_value()->text(), "4 px");
@@ -212,17 +212,17 @@ TEST(FixedTab, TypeChoiceAndFrameSwitchShowTheRightRows) {
     FixedTab& tab = *h.win->fixed_tab();
     FixedParams& p = h.win->state().fixed.params;
 
-    tab._on_frame_type_disp_change(q(_frame_type_disp("Pin localisation")));
+    tab.on_frame_type_display_change(q(frame_type_display_name("Pin localisation")));
     EXPECT_EQ(p.frame_type, "Pin localisation");
     EXPECT_TRUE(tab.fp2_row()->isHidden());
     EXPECT_EQ(p.fp1, 18.0);
     EXPECT_EQ(p.fp2, 2.0);
     EXPECT_TRUE(tab.fp2_value()->text().isEmpty());
 
-    tab._on_frame_type_disp_change(q(_frame_type_disp("Double cercle")));
+    tab.on_frame_type_display_change(q(frame_type_display_name("Double cercle")));
     EXPECT_FALSE(tab.fp2_row()->isHidden());
     EXPECT_EQ(p.fp1, 8.0);
-    EXPECT_EQ(tab.fp2_label()->text(), q(_param_label("Epaisseur")));
+    EXPECT_EQ(tab.fp2_label()->text(), q(param_label("Epaisseur")));
 
     tab.fp1_slider()->move_to(12);
     EXPECT_EQ(tab.fp1_value()->text(), "12 px");
@@ -253,31 +253,31 @@ TEST(FixedTab, ColourSyncQuickColoursAndChooser) {
     FixedTab& tab = *h.win->fixed_tab();
     FixedTabState& f = h.win->state().fixed;
 
-    tab._fi_toggle_sync();
+    tab.toggle_colour_sync();
     EXPECT_TRUE(f.colour_sync);
     EXPECT_EQ(f.params.color_hex, "#ffffff");
     EXPECT_EQ(tab.sync_label()->text(), q(t("sync_lbl_frame_eq_icon")));
 
     // A swatch changes only the frame colour, and the sync stays on.
-    tab._fi_quick_color("#00ff88");
+    tab.apply_quick_colour("#00ff88");
     EXPECT_EQ(f.params.color_hex, "#00ff88");
     EXPECT_EQ(f.params.icon_hex, "#ffffff");
     EXPECT_TRUE(f.colour_sync);
 
     h.choosers->colours.push_back(QColor("#102030"));
-    tab._fi_pick("icon");
+    tab.pick_colour("icon");
     EXPECT_EQ(f.params.icon_hex, "#102030");
     EXPECT_EQ(f.params.color_hex, "#102030");
 
     h.choosers->colours.push_back(QColor("#ff3366"));
-    tab._fi_pick("frame");
+    tab.pick_colour("frame");
     EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_frame_title")));
     EXPECT_FALSE(f.colour_sync);
     EXPECT_EQ(f.params.color_hex, "#ff3366");
     EXPECT_EQ(colour_of(tab.frame_colour_button()), "#ff3366");
 
     h.choosers->colours.push_back(std::nullopt);
-    tab._fi_pick("icon");
+    tab.pick_colour("icon");
     EXPECT_EQ(f.params.icon_hex, "#102030");
 }
 
@@ -343,13 +343,13 @@ TEST(FixedTab, FramelessRenderIsTheLargerCentredPicture) {
     FixedTab& tab = *h.win->fixed_tab();
     tab.frame_on_box()->setChecked(false);
     const Image pic(10, 10, {255, 0, 0, 255});
-    const Image small = tab._fi_render(pic);
+    const Image small = tab.render_icon(pic);
     ASSERT_EQ(small.width(), 128);
     EXPECT_EQ(small.pixel(17, 17).a, 255);
     EXPECT_EQ(small.pixel(16, 16).a, 0);
     EXPECT_EQ(small.pixel(109, 109).a, 255);
     EXPECT_EQ(small.pixel(110, 110).a, 0);
-    const Image big = tab._fi_render(pic, {}, {}, 512);
+    const Image big = tab.render_icon(pic, {}, {}, 512);
     ASSERT_EQ(big.width(), 512);
     EXPECT_EQ(big.pixel(70, 70).a, 255);
     EXPECT_EQ(big.pixel(69, 69).a, 0);

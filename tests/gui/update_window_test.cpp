@@ -34,7 +34,7 @@ TEST(UpdatePoll, DeliversOneResultOnTheInterfaceThread) {
     int calls = 0;
     UpdateResult got;
     bool on_ui_thread = false;
-    _run_update_check([&](const UpdateResult& r) {
+    run_update_check([&](const UpdateResult& r) {
         ++calls;
         got = r;
         on_ui_thread = QThread::currentThread() == qApp->thread();
@@ -52,7 +52,7 @@ TEST(UpdatePoll, AFailingHandlerIsSwallowedAndCalledOnce) {
     TempDir dir;
     ScopedFeed f(dir, feed("1.0.4"));
     int calls = 0;
-    _run_update_check([&](const UpdateResult&) {
+    run_update_check([&](const UpdateResult&) {
         ++calls;
         throw std::runtime_error("handler failed");
     });
@@ -67,11 +67,11 @@ TEST(UpdatePoll, EndsSilentlyWhenItsWindowIsGone) {
     int dropped = 0, delivered = 0;
     {
         auto owner = std::make_unique<QWidget>();
-        _run_update_check([&](const UpdateResult&) { ++dropped; }, owner.get());
+        run_update_check([&](const UpdateResult&) { ++dropped; }, owner.get());
     }
     // A second check on the same feed, started after: once it is back, the
     // first has had every chance to deliver.
-    _run_update_check([&](const UpdateResult&) { ++delivered; });
+    run_update_check([&](const UpdateResult&) { ++delivered; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return delivered > 0; }, WAIT_MS));
     QTest::qWait(2 * UPDATE_POLL_MS);
     EXPECT_EQ(dropped, 0);
@@ -94,7 +94,7 @@ TEST_P(StartupCheck, OnlyANewerVersionOpensTheWindow) {
     ScopedEnv allow("ELVARIN_NO_UPDATE_CHECK", std::nullopt);
     QWidget owner;
     std::optional<UpdateResult> seen;
-    ASSERT_TRUE(_startup_check_update(&owner, [&](const UpdateResult& r) { seen = r; }));
+    ASSERT_TRUE(startup_check_update(&owner, [&](const UpdateResult& r) { seen = r; }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.has_value(); }, WAIT_MS));
     EXPECT_EQ(seen->state, c.state);
     EXPECT_EQ(owner.findChildren<UpdateWindow*>().size(), c.window ? 1u : 0u);
@@ -115,7 +115,7 @@ UpdateWindow* offer_for(QWidget& owner, const TempDir& dir, const std::string& b
     ScopedFeed f(dir, body);
     ScopedEnv allow("ELVARIN_NO_UPDATE_CHECK", std::nullopt);
     bool done = false;
-    EXPECT_TRUE(_startup_check_update(&owner, [&](const UpdateResult&) { done = true; }));
+    EXPECT_TRUE(startup_check_update(&owner, [&](const UpdateResult&) { done = true; }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, WAIT_MS));
     return owner.findChild<UpdateWindow*>();
 }
@@ -165,11 +165,11 @@ TEST(UpdateWindowOffer, AForeignAddressOpensTheMakersHomePage) {
 TEST(UpdateWindowOffer, LaterAndEscapeCloseWithoutOpeningAnything) {
     RecordingOpener opener;
     QWidget owner;
-    QPointer<UpdateWindow> later = _show_update_dialog(&owner, "1.0.4", "https://elvarin.app/");
+    QPointer<UpdateWindow> later = show_update_dialog(&owner, "1.0.4", "https://elvarin.app/");
     later->later_button()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return later.isNull(); }, 2000));
 
-    QPointer<UpdateWindow> escaped = _show_update_dialog(&owner, "1.0.4", "https://elvarin.app/");
+    QPointer<UpdateWindow> escaped = show_update_dialog(&owner, "1.0.4", "https://elvarin.app/");
     QTest::keyClick(escaped.data(), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return escaped.isNull(); }, 2000));
     EXPECT_TRUE(opener.opened.empty());
@@ -182,14 +182,14 @@ TEST(UpdateWindowOffer, NoUpdateCheckSkipsTheCheckForAnyNonEmptyValue) {
     for (const char* value : {"1", "yes", "0"}) {
         ScopedEnv skip("ELVARIN_NO_UPDATE_CHECK", std::string(value));
         const int before = update_checks_started();
-        EXPECT_FALSE(_startup_check_update(&owner)) << value;
+        EXPECT_FALSE(startup_check_update(&owner)) << value;
         EXPECT_EQ(update_checks_started(), before) << value;
     }
     // Set but empty: the check runs.
     ScopedEnv empty("ELVARIN_NO_UPDATE_CHECK", std::string());
     bool done = false;
     const int before = update_checks_started();
-    EXPECT_TRUE(_startup_check_update(&owner, [&](const UpdateResult&) { done = true; }));
+    EXPECT_TRUE(startup_check_update(&owner, [&](const UpdateResult&) { done = true; }));
     EXPECT_EQ(update_checks_started(), before + 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, WAIT_MS));
     EXPECT_EQ(owner.findChildren<UpdateWindow*>().size(), 1u);
@@ -224,7 +224,7 @@ TEST(OpenUpdateUrl, OnlyTheMakersHttpsAddressesAreOpened) {
     };
     for (const Case& c : cases) {
         RecordingOpener opener;
-        _open_update_url(c.given);
+        open_update_url(c.given);
         ASSERT_EQ(opener.opened.size(), 1u) << c.given;
         EXPECT_EQ(QUrl(QString::fromStdString(opener.opened[0])), QUrl(QString::fromUtf8(c.opened))) << c.given;
     }
@@ -237,17 +237,17 @@ TEST(OpenUpdateUrl, ABrowserThatDoesNotStartIsIgnored) {
         ++calls;
         throw std::runtime_error("no browser");
     };
-    EXPECT_NO_THROW(_open_update_url("https://elvarin.app/"));
+    EXPECT_NO_THROW(open_update_url("https://elvarin.app/"));
     url_opener() = saved;
     EXPECT_EQ(calls, 1);
 }
 
 TEST(Restart, KnowsItsOwnExecutableAndArguments) {
-    EXPECT_TRUE(_can_restart());
-    const std::vector<std::string> args = _own_arguments();
+    EXPECT_TRUE(can_restart());
+    const std::vector<std::string> args = own_arguments();
     ASSERT_FALSE(args.empty());
     EXPECT_NE(args[0].find("test_gui"), std::string::npos) << args[0];
-    EXPECT_EQ(std::filesystem::path(_own_executable()).filename(), "test_gui");
+    EXPECT_EQ(std::filesystem::path(own_executable()).filename(), "test_gui");
     // The options this test program was started with come back whole.
     const std::string filter = GTEST_FLAG_GET(filter);
     if (filter != "*") {

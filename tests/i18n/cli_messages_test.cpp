@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "i18n/lang.h"
 #include "i18n/translations.h"
 

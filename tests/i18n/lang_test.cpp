@@ -6,7 +6,7 @@
 #include "i18n/lang.h"
 #include "i18n/lang_testing.h"
 #include "i18n/messages.h"
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 #include "i18n/lang_env.h"
 #include "platform/locale.h"
 #include "support/test_env.h"
@@ -59,7 +59,7 @@ TEST(LangDetection, FromLocaleVariables) {
         {"Spanish, Argentina", {{"LANG", "es_AR.UTF-8"}}, "es"},
         {"Italian, Switzerland", {{"LANG", "it_CH.UTF-8"}}, "it"},
     };
-    for (const auto& c : cases) EXPECT_EQ(elvarin::_detect_system_lang_from(lookup_in(c.env)), c.lang) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(elvarin::detect_system_lang_from(lookup_in(c.env)), c.lang) << c.what;
 }
 
 TEST(LangDetection, LocaleNames) {
@@ -74,7 +74,7 @@ TEST(LangDetection, LocaleNames) {
 
 TEST(LangDetection, ReadsTheProcessEnvironment) {
     elvarin::testing::ScopedLocaleEnv env({{"LC_CTYPE", "it_IT.UTF-8"}});
-    EXPECT_EQ(elvarin::_detect_system_lang(), "it");
+    EXPECT_EQ(elvarin::detect_system_lang(), "it");
 }
 
 TEST_F(FirstStart, WritesAFileHoldingOnlyTheDetectedLanguage) {
@@ -112,7 +112,7 @@ TEST_F(FirstStart, NonTextLanguageIsReplacedAndOtherKeysKept) {
     elvarin::testing::ScopedLocaleEnv env({{"LANG", "en_US.UTF-8"}});
     elvarin::testing::write_file(settings_file(), R"({"lang": 3, "show_batch_logs": true})");
     EXPECT_EQ(elvarin::get_current_lang(), "en");
-    EXPECT_EQ(elvarin::_load_integration_settings().dump(), R"({"lang":"en","show_batch_logs":true})");
+    EXPECT_EQ(elvarin::load_settings().dump(), R"({"lang":"en","show_batch_logs":true})");
 }
 
 TEST_F(FirstStart, UnreadableFileIsKeptAsBackupAndReplaced) {
@@ -143,14 +143,14 @@ TEST_F(FirstStart, SetLangKeepsEveryOtherKeyInItsPlace) {
     elvarin::set_lang("en");
     EXPECT_EQ(elvarin::get_current_lang(), "en");
     EXPECT_EQ(elvarin::t("preview_title"), "Preview");
-    EXPECT_EQ(elvarin::_load_integration_settings().dump(),
+    EXPECT_EQ(elvarin::load_settings().dump(),
               R"({"show_batch_logs":true,"lang":"en","castrelle_root":"C:\\Castrelle","future_key":{"a":null}})");
 }
 
 TEST_F(FirstStart, SetLangAppendsTheKeyWhenAbsent) {
     elvarin::testing::write_file(settings_file(), R"({"last_category": "arrows"})");
     elvarin::set_lang("it");
-    EXPECT_EQ(elvarin::_load_integration_settings().dump(), R"({"last_category":"arrows","lang":"it"})");
+    EXPECT_EQ(elvarin::load_settings().dump(), R"({"last_category":"arrows","lang":"it"})");
 }
 
 TEST_F(FirstStart, LanguageStaysSetWhenItCannotBeSaved) {

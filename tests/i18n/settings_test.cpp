@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/debug_log.h"
-#include "i18n/settings.h"
+#include "platform/debug_log.h"
+#include "platform/settings_file.h"
 #include "support/test_env.h"
 
 namespace fs = std::filesystem;
@@ -48,12 +48,12 @@ public:
 }  // namespace
 
 TEST_F(Settings, PathIsInTheElvarinFolderWhichIsCreated) {
-    const fs::path p = elvarin::_integration_settings_path();
+    const fs::path p = elvarin::settings_file_path();
     EXPECT_EQ(p, file());
     EXPECT_TRUE(fs::is_directory(p.parent_path()));
     EXPECT_FALSE(fs::exists(p));
     fs::remove(p.parent_path());
-    elvarin::_load_integration_settings();
+    elvarin::load_settings();
     EXPECT_TRUE(fs::is_directory(p.parent_path())) << "created before every read";
 }
 
@@ -68,15 +68,15 @@ TEST_F(Settings, AnythingButAnObjectLoadsAsEmpty) {
         {"null", "null"},
         {"invalid UTF-8", "{\"lang\": \"f\xFFr\"}"},
     };
-    EXPECT_TRUE(elvarin::_load_integration_settings().empty()) << "missing file";
+    EXPECT_TRUE(elvarin::load_settings().empty()) << "missing file";
     for (const auto& c : cases) {
         write_file(file(), c.content);
-        const ojson s = elvarin::_load_integration_settings();
+        const ojson s = elvarin::load_settings();
         EXPECT_TRUE(s.is_object() && s.empty()) << c.what;
     }
     fs::remove(file());
     fs::create_directory(file());
-    EXPECT_TRUE(elvarin::_load_integration_settings().empty()) << "a folder in its place";
+    EXPECT_TRUE(elvarin::load_settings().empty()) << "a folder in its place";
 }
 
 TEST_F(Settings, WrittenBytesAreExact) {
@@ -85,7 +85,7 @@ TEST_F(Settings, WrittenBytesAreExact) {
     s["show_batch_logs"] = false;
     s["last_pack_name"] = "Mes icônes — flèches";
     s["castrelle_root"] = "C:\\Program Files\\Castrelle";
-    elvarin::_save_integration_settings(s);
+    elvarin::save_settings(s);
     EXPECT_EQ(read_file(file()),
               "{\r\n"
               "  \"lang\": \"fr\",\r\n"
@@ -101,14 +101,14 @@ TEST_F(Settings, RoundTripKeepsOrderAndUnknownKeys) {
         "{\r\n  \"zeta\": 1,\r\n  \"lang\": \"de\",\r\n  \"unknown\": {\r\n    \"b\": [\r\n      true,\r\n      null\r\n    ],\r\n"
         "    \"a\": 2.5\r\n  },\r\n  \"alpha\": \"ü\"\r\n}";
     write_file(file(), content);
-    ojson s = elvarin::_load_integration_settings();
-    elvarin::_save_integration_settings(s);
+    ojson s = elvarin::load_settings();
+    elvarin::save_settings(s);
     EXPECT_EQ(read_file(file()), content);
 
     s["last_category"] = "arrows";  // a new key goes at the end
     s["lang"] = "en";               // a known key stays where it is
-    elvarin::_save_integration_settings(s);
-    ojson back = elvarin::_load_integration_settings();
+    elvarin::save_settings(s);
+    ojson back = elvarin::load_settings();
     std::vector<std::string> keys;
     for (const auto& [k, v] : back.items()) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "lang", "unknown", "alpha", "last_category"}));
@@ -118,7 +118,7 @@ TEST_F(Settings, RoundTripKeepsOrderAndUnknownKeys) {
 
 TEST_F(Settings, ByteOrderMarkIsAccepted) {
     write_file(file(), "\xEF\xBB\xBF{\"lang\": \"it\"}");
-    EXPECT_EQ(elvarin::_load_integration_settings().value("lang", ""), "it");
+    EXPECT_EQ(elvarin::load_settings().value("lang", ""), "it");
 }
 
 TEST_F(Settings, UnreadableFileIsKeptBesideItselfBeforeItIsReplaced) {
@@ -129,23 +129,23 @@ TEST_F(Settings, UnreadableFileIsKeptBesideItselfBeforeItIsReplaced) {
     for (const auto& c : cases) {
         fs::remove(backup());
         write_file(file(), c.content);
-        ojson s = elvarin::_load_integration_settings();
+        ojson s = elvarin::load_settings();
         s["lang"] = "en";
-        elvarin::_save_integration_settings(s);
+        elvarin::save_settings(s);
         EXPECT_EQ(read_file(backup()), c.content) << c.what;
         EXPECT_EQ(read_file(file()), "{\r\n  \"lang\": \"en\"\r\n}") << c.what;
     }
     // A good file is replaced without touching the backup.
     const std::string kept = read_file(backup());
-    elvarin::_save_integration_settings(ojson{{"lang", "it"}});
+    elvarin::save_settings(ojson{{"lang", "it"}});
     EXPECT_EQ(read_file(backup()), kept);
 }
 
 TEST_F(Settings, GoodOrEmptyFilesLeaveNoBackup) {
-    elvarin::_save_integration_settings(ojson{{"lang", "fr"}});
-    elvarin::_save_integration_settings(ojson{{"lang", "de"}});
+    elvarin::save_settings(ojson{{"lang", "fr"}});
+    elvarin::save_settings(ojson{{"lang", "de"}});
     write_file(file(), "");
-    elvarin::_save_integration_settings(ojson{{"lang", "es"}});
+    elvarin::save_settings(ojson{{"lang", "es"}});
     EXPECT_FALSE(fs::exists(backup()));
 }
 
@@ -154,9 +154,9 @@ TEST_F(Settings, InvalidUtf8InAValueIsReplacedNotThrown) {
     s["castrelle_root"] = std::string("/home/u/caf\xE9/Castrelle");  // a Latin-1 folder name
     s["last_pack_name"] = std::string("\xC3");
     CapturedLog log;
-    EXPECT_NO_THROW(elvarin::_save_integration_settings(s));
+    EXPECT_NO_THROW(elvarin::save_settings(s));
     EXPECT_TRUE(log.lines.empty());
-    const ojson back = elvarin::_load_integration_settings();
+    const ojson back = elvarin::load_settings();
     EXPECT_EQ(back.value("castrelle_root", ""), "/home/u/caf\xEF\xBF\xBD/Castrelle");
     EXPECT_EQ(back.value("last_pack_name", ""), "\xEF\xBF\xBD");
 }
@@ -164,7 +164,7 @@ TEST_F(Settings, InvalidUtf8InAValueIsReplacedNotThrown) {
 TEST_F(Settings, SaveFailureGoesToTheDebugLog) {
     write_file(appdata_.path() / "Elvarin", "a file where the folder should be");
     CapturedLog log;
-    EXPECT_NO_THROW(elvarin::_save_integration_settings(ojson{{"lang", "fr"}}));
+    EXPECT_NO_THROW(elvarin::save_settings(ojson{{"lang", "fr"}}));
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("ERR|", 0), 0u) << log.lines[0];
     EXPECT_NE(log.lines[0].find("[ERR  ] Erreur sauvegarde settings intégration : "), std::string::npos) << log.lines[0];
@@ -172,7 +172,7 @@ TEST_F(Settings, SaveFailureGoesToTheDebugLog) {
 }
 
 TEST_F(Settings, UnwritableFolderKeepsTheOldFile) {
-    elvarin::_save_integration_settings(ojson{{"lang", "fr"}});
+    elvarin::save_settings(ojson{{"lang", "fr"}});
     const std::string before = read_file(file());
     fs::permissions(file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
     if (::geteuid() == 0) {
@@ -180,7 +180,7 @@ TEST_F(Settings, UnwritableFolderKeepsTheOldFile) {
         GTEST_SKIP() << "root ignores folder permissions";
     }
     CapturedLog log;
-    elvarin::_save_integration_settings(ojson{{"lang", "de"}});
+    elvarin::save_settings(ojson{{"lang", "de"}});
     fs::permissions(file().parent_path(), fs::perms::owner_all);
     EXPECT_EQ(read_file(file()), before);
     EXPECT_EQ(log.lines.size(), 1u);

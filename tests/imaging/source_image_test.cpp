@@ -33,7 +33,7 @@ TEST(SourceImage, ReducesToFitKeepingProportions) {
                             {256, 256, 256, 256}, {257, 100, 256, 100}, {3000, 2000, 256, 171}};
     for (const auto& c : cases) {
         const auto path = save(dir, "p.png", Image(c[0], c[1], {30, 90, 160, 255}));
-        const Image img = _load_image_as_rgba(path);
+        const Image img = load_source_image(path);
         EXPECT_EQ(img.width(), c[2]) << c[0] << "x" << c[1];
         EXPECT_EQ(img.height(), c[3]) << c[0] << "x" << c[1];
         EXPECT_EQ(img.pixel(img.width() / 2, img.height() / 2), (Rgba{30, 90, 160, 255})) << c[0] << "x" << c[1];
@@ -45,18 +45,18 @@ TEST(SourceImage, ExtensionChoosesTheSvgRouteOthersGoByContent) {
     testing::write_file(dir / "Logo.SVG",
                         "<svg xmlns='http://www.w3.org/2000/svg' width='30' height='10'>"
                         "<rect width='30' height='10' fill='#2ab8c8'/></svg>");
-    const Image svg = _load_image_as_rgba(dir / "Logo.SVG");
+    const Image svg = load_source_image(dir / "Logo.SVG");
     EXPECT_EQ(svg.width(), 256);
     EXPECT_EQ(svg.height(), 256);
     EXPECT_EQ(svg.pixel(128, 128), (Rgba{42, 184, 200, 255}));
 
     testing::write_bytes(dir / "photo.jpg", encode_png(Image(5, 4, {1, 2, 3, 255})));
-    EXPECT_EQ(_load_image_as_rgba(dir / "photo.jpg").width(), 5);
+    EXPECT_EQ(load_source_image(dir / "photo.jpg").width(), 5);
 
     // A PNG named .svg goes to the SVG rasteriser, which refuses it.
     testing::write_bytes(dir / "fake.svg", encode_png(Image(5, 4, {1, 2, 3, 255})));
-    EXPECT_THROW(_load_image_as_rgba(dir / "fake.svg"), ImageError);
-    EXPECT_THROW(_load_image_as_rgba(dir / "missing.png"), ImageError);
+    EXPECT_THROW(load_source_image(dir / "fake.svg"), ImageError);
+    EXPECT_THROW(load_source_image(dir / "missing.png"), ImageError);
 }
 
 TEST(SourceImage, SvgUnavailableText) {
@@ -70,7 +70,7 @@ TEST(SourceImage, WhiteLogoIsClearedEntirelyWithTheConsoleLine) {
     logo.set_pixel(1, 5, {240, 240, 240, 90});  // anti-aliased end
     const auto path = save(dir, "logo.png", logo);
     ::testing::internal::CaptureStdout();
-    const Image img = _load_image_as_rgba(path);
+    const Image img = load_source_image(path);
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, LINE_START + "100% des pixels opaques) : logo.png\n");
     EXPECT_FALSE(visible_bbox(img));
@@ -81,39 +81,39 @@ TEST(SourceImage, NoConsoleLineWhenNothingIsCleaned) {
     testing::TempDir dir;
     const auto path = save(dir, "three.png", opaque_row(100, 3));  // exactly 3 %: left alone
     ::testing::internal::CaptureStdout();
-    const Image img = _load_image_as_rgba(path);
+    const Image img = load_source_image(path);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(img, opaque_row(100, 3));
 }
 
 TEST(SourceImage, CleaningThreshold) {
-    const auto at_three = _detect_and_strip_white_noise(opaque_row(100, 3));
+    const auto at_three = clean_white_detail(opaque_row(100, 3));
     EXPECT_DOUBLE_EQ(at_three.ratio, 0.03);
     EXPECT_FALSE(at_three.fixed);
     EXPECT_EQ(at_three.image, opaque_row(100, 3));
 
     Image above = opaque_row(1000, 31);
     above.set_pixel(999, 0, {230, 230, 230, 100});  // half-transparent edge: not counted, but cleared
-    const auto res = _detect_and_strip_white_noise(above);
+    const auto res = clean_white_detail(above);
     EXPECT_NEAR(res.ratio, 31.0 / 999.0, 1e-12);
     EXPECT_TRUE(res.fixed);
     EXPECT_EQ(res.image.pixel(0, 0).a, 0);
     EXPECT_EQ(res.image.pixel(999, 0), (Rgba{230, 230, 230, 0}));
     EXPECT_EQ(res.image.pixel(500, 0), (Rgba{20, 60, 90, 255}));
 
-    const auto no_fix = _detect_and_strip_white_noise(above, false);
+    const auto no_fix = clean_white_detail(above, false);
     EXPECT_FALSE(no_fix.fixed);
     EXPECT_EQ(no_fix.image, above);
 
     // Faint near-white pixels do not count as opaque ones.
     Image faint = opaque_row(101, 3);
     faint.set_pixel(100, 0, {255, 255, 255, 199});
-    EXPECT_FALSE(_detect_and_strip_white_noise(faint).fixed);
+    EXPECT_FALSE(clean_white_detail(faint).fixed);
     // A channel under 180 is not near-white.
     Image cream(10, 1, {255, 255, 179, 255});
-    EXPECT_EQ(_detect_and_strip_white_noise(cream).ratio, 0.0);
+    EXPECT_EQ(clean_white_detail(cream).ratio, 0.0);
 
-    const auto clear = _detect_and_strip_white_noise(Image(9, 9));
+    const auto clear = clean_white_detail(Image(9, 9));
     EXPECT_EQ(clear.ratio, 0.0);
     EXPECT_FALSE(clear.fixed);
 }
@@ -130,44 +130,44 @@ TEST(SourceImage, ColourTexts) {
         {"#000000", {0, 0, 0}},      {"#FFFFFF", {255, 255, 255}}, {"#2ab8c8ff", {42, 184, 200}},
         {"#2ab8c", {42, 184, 12}},
     };
-    for (const auto& [text, rgb] : good) EXPECT_EQ(_h2rgb_int(text), rgb) << text;
+    for (const auto& [text, rgb] : good) EXPECT_EQ(hex_to_rgb_int(text), rgb) << text;
     for (const char* bad : {"", "#", "###", "#2ab8", "#zz0000", "#2ab8g8", "#12 456", "#-12345", "#fff", "0x1234"}) {
         try {
-            _h2rgb_int(bad);
+            hex_to_rgb_int(bad);
             ADD_FAILURE() << "accepted " << bad;
         } catch (const std::invalid_argument& e) {
             EXPECT_NE(std::string(e.what()).find(std::string("« ") + bad + " »"), std::string::npos) << e.what();
         }
     }
-    const auto f = _h2rgb("#2ab8c8");
+    const auto f = hex_to_rgb("#2ab8c8");
     EXPECT_DOUBLE_EQ(f[0], 42 / 255.0);
     EXPECT_DOUBLE_EQ(f[2], 200 / 255.0);
-    EXPECT_THROW(_h2rgb("#12"), std::invalid_argument);
+    EXPECT_THROW(hex_to_rgb("#12"), std::invalid_argument);
 }
 
 TEST(SourceImage, DrawingColour) {
-    const auto c = _h2rgb("#2ab8c8");
+    const auto c = hex_to_rgb("#2ab8c8");
     const std::pair<double, int> alphas[] = {{-5, 0}, {300, 255}, {127.9, 127}, {0, 0}, {255, 255}, {std::nan(""), 0}};
-    for (const auto& [a, want] : alphas) EXPECT_EQ(_ct(c, a), (Rgba{42, 184, 200, static_cast<std::uint8_t>(want)})) << a;
-    for (int v = 0; v < 256; ++v) ASSERT_EQ(_ct({v / 255.0, 0, 1}, 10).r, v);
+    for (const auto& [a, want] : alphas) EXPECT_EQ(rgba_from_colour(c, a), (Rgba{42, 184, 200, static_cast<std::uint8_t>(want)})) << a;
+    for (int v = 0; v < 256; ++v) ASSERT_EQ(rgba_from_colour({v / 255.0, 0, 1}, 10).r, v);
 }
 
 TEST(SourceImage, TintKeepsAlphaOnly) {
     const Image img = testing::random_image(16, 16, 8);
-    const Image red = _tint_icon(img, true, "#ff0000");
+    const Image red = tint_picture(img, true, "#ff0000");
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) ASSERT_EQ(red.pixel(x, y), (Rgba{255, 0, 0, img.pixel(x, y).a}));
-    EXPECT_EQ(_tint_icon(img, false, "#ff0000"), img);
-    EXPECT_EQ(_tint_icon(img, false, "not a colour"), img);
-    EXPECT_THROW(_tint_icon(img, true, "#12"), std::invalid_argument);
+    EXPECT_EQ(tint_picture(img, false, "#ff0000"), img);
+    EXPECT_EQ(tint_picture(img, false, "not a colour"), img);
+    EXPECT_THROW(tint_picture(img, true, "#12"), std::invalid_argument);
 }
 
 TEST(SourceImage, RotateIcon) {
     const Image img = testing::random_image(10, 10, 4, false);
-    EXPECT_EQ(_rotate_icon(img, 0), img);
-    const Image q = _rotate_icon(img, 90);
+    EXPECT_EQ(rotate_icon(img, 0), img);
+    const Image q = rotate_icon(img, 90);
     EXPECT_EQ(q.pixel(9, 0), img.pixel(0, 0));
-    EXPECT_EQ(_rotate_icon(img, 45).pixel(0, 0), Rgba{});
+    EXPECT_EQ(rotate_icon(img, 45).pixel(0, 0), Rgba{});
 }
 
 }  // namespace

@@ -17,11 +17,11 @@ TEST(SafeDownloadUrl, MakersHttpsAddressesPassUnchanged) {
         "https://elvarin.app:443/x",
         "https://download.elvarin.app:8443/",
     };
-    for (const char* a : accepted) EXPECT_EQ(_safe_download_url(a), a) << a;
+    for (const char* a : accepted) EXPECT_EQ(safe_download_url(a), a) << a;
 }
 
 TEST(SafeDownloadUrl, SurroundingWhiteSpaceIsTrimmed) {
-    EXPECT_EQ(_safe_download_url("  https://elvarin.app/x \r\n"), "https://elvarin.app/x");
+    EXPECT_EQ(safe_download_url("  https://elvarin.app/x \r\n"), "https://elvarin.app/x");
 }
 
 TEST(SafeDownloadUrl, EverythingElseGivesTheFallback) {
@@ -55,18 +55,18 @@ TEST(SafeDownloadUrl, EverythingElseGivesTheFallback) {
         "https://",
         "not an address",
     };
-    for (const char* r : refused) EXPECT_EQ(_safe_download_url(r), FALLBACK_DOWNLOAD_URL) << r;
+    for (const char* r : refused) EXPECT_EQ(safe_download_url(r), FALLBACK_DOWNLOAD_URL) << r;
 }
 
 TEST(UpdateConstants, AddressesAreTheMakersOverHttps) {
     std::string feed = UPDATE_URL;
     EXPECT_EQ(feed.rfind("https://", 0), 0u);
     EXPECT_TRUE(feed.ends_with("/latest_elvarin.json"));
-    EXPECT_EQ(_safe_download_url(FALLBACK_DOWNLOAD_URL), FALLBACK_DOWNLOAD_URL);
+    EXPECT_EQ(safe_download_url(FALLBACK_DOWNLOAD_URL), FALLBACK_DOWNLOAD_URL);
     // The feed's own host is one of the allowed ones.
     std::string feed_host = feed.substr(8, feed.find('/', 8) - 8);
-    EXPECT_EQ(_safe_download_url("https://" + feed_host + "/x"), "https://" + feed_host + "/x");
-    EXPECT_EQ(_MAX_BYTES, 65536u);
+    EXPECT_EQ(safe_download_url("https://" + feed_host + "/x"), "https://" + feed_host + "/x");
+    EXPECT_EQ(MAX_FEED_BYTES, 65536u);
     EXPECT_EQ(UPDATE_TIMEOUT_SECONDS, 8.0);
 }
 

@@ -45,7 +45,7 @@ TEST(FeedFile, VersionsAreComparedWithTheRunningOne) {
          STATE_NEWER, "1.0.4"},
         {"other members", R"({"notes": {"fr": "é"}, "version": "2.0.0", "extra": [1, 2]})", "1.0.3", STATE_NEWER,
          "2.0.0"},
-        {"exactly the cap", feed_of_size(_MAX_BYTES), "1.0.3", STATE_NEWER, "1.0.4"},
+        {"exactly the cap", feed_of_size(MAX_FEED_BYTES), "1.0.3", STATE_NEWER, "1.0.4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,8 +69,8 @@ struct BadCase {
 
 TEST(FeedFile, BrokenOrHostileFeedsGiveError) {
     const BadCase cases[] = {
-        {"one byte past the cap", feed_of_size(_MAX_BYTES + 1), "feed: reponse trop volumineuse"},
-        {"far past the cap", feed_of_size(10 * _MAX_BYTES), "feed: reponse trop volumineuse"},
+        {"one byte past the cap", feed_of_size(MAX_FEED_BYTES + 1), "feed: reponse trop volumineuse"},
+        {"far past the cap", feed_of_size(10 * MAX_FEED_BYTES), "feed: reponse trop volumineuse"},
         {"two-part version", R"({"version": "1.0"})", "feed: version illisible : '1.0'"},
         {"pre-release", R"({"version": "1.0.3-beta"})", "feed: version illisible : '1.0.3-beta'"},
         {"number", R"({"version": 2})", "feed: version illisible : '2'"},
@@ -164,21 +164,21 @@ TEST(FeedAddress, ArgumentThenEnvironmentThenTheMakers) {
     bool overridden = true;
     {
         ScopedEnv env(UPDATE_URL_ENV, std::nullopt);
-        EXPECT_EQ(_feed_address("", &overridden), UPDATE_URL);
+        EXPECT_EQ(feed_address("", &overridden), UPDATE_URL);
         EXPECT_FALSE(overridden);
-        EXPECT_EQ(_feed_address("file:///a.json", &overridden), "file:///a.json");
+        EXPECT_EQ(feed_address("file:///a.json", &overridden), "file:///a.json");
         EXPECT_TRUE(overridden);
     }
     {
         ScopedEnv env(UPDATE_URL_ENV, "");
-        EXPECT_EQ(_feed_address("", &overridden), UPDATE_URL);
+        EXPECT_EQ(feed_address("", &overridden), UPDATE_URL);
         EXPECT_FALSE(overridden);
     }
     {
         ScopedEnv env(UPDATE_URL_ENV, "file:///env.json");
-        EXPECT_EQ(_feed_address("", &overridden), "file:///env.json");
+        EXPECT_EQ(feed_address("", &overridden), "file:///env.json");
         EXPECT_TRUE(overridden);
-        EXPECT_EQ(_feed_address("file:///arg.json", &overridden), "file:///arg.json");
+        EXPECT_EQ(feed_address("file:///arg.json", &overridden), "file:///arg.json");
     }
 }
 

@@ -42,10 +42,10 @@ TEST_F(FeedServerTest, CapHoldsWithAndWithoutDeclaredLength) {
         std::size_t size;
         const char* state;
     };
-    const Case cases[] = {{"serve", _MAX_BYTES, STATE_NEWER},
-                          {"serve", _MAX_BYTES + 1, STATE_ERROR},
-                          {"unsized", _MAX_BYTES, STATE_NEWER},
-                          {"unsized", _MAX_BYTES + 1, STATE_ERROR}};
+    const Case cases[] = {{"serve", MAX_FEED_BYTES, STATE_NEWER},
+                          {"serve", MAX_FEED_BYTES + 1, STATE_ERROR},
+                          {"unsized", MAX_FEED_BYTES, STATE_NEWER},
+                          {"unsized", MAX_FEED_BYTES + 1, STATE_ERROR}};
     for (const Case& c : cases) {
         std::string head = R"({"version": "1.0.9", "pad": ")";
         testing::write_file(feed_, head + std::string(c.size - head.size() - 2, 'x') + "\"}");

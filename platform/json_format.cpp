@@ -1,4 +1,4 @@
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 
 namespace elvarin {
 

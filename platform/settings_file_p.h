@@ -3,7 +3,7 @@
 // language choice, whose save failures are deliberately silent.
 #include <string>
 
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 
 namespace elvarin::detail {
 

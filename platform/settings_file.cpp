@@ -1,12 +1,12 @@
-#include "i18n/settings.h"
+#include "platform/settings_file.h"
 
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
-#include "app/debug_log.h"
-#include "i18n/settings_p.h"
+#include "platform/debug_log.h"
+#include "platform/settings_file_p.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -39,16 +39,16 @@ void keep_unreadable_file(const fs::path& path) {
 
 }  // namespace
 
-fs::path _integration_settings_path() {
+fs::path settings_file_path() {
     const fs::path dir = user_data_dir() / "Elvarin";
     std::error_code ec;
     fs::create_directories(dir, ec);  // a failure shows up at the read or write
     return dir / "integration_settings.json";
 }
 
-ojson _load_integration_settings() {
+ojson load_settings() {
     try {
-        const fs::path path = _integration_settings_path();
+        const fs::path path = settings_file_path();
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) return ojson::object();
         if (auto doc = parse_settings(read_file_bytes(path))) return std::move(*doc);
@@ -62,7 +62,7 @@ namespace detail {
 std::string store_integration_settings(const ojson& settings) noexcept {
     try {
         if (!settings.is_object()) throw std::invalid_argument("les réglages ne sont pas un objet JSON");
-        const fs::path path = _integration_settings_path();
+        const fs::path path = settings_file_path();
         const std::string bytes = dump_json_crlf(settings);
         keep_unreadable_file(path);
         write_file_atomic(path, bytes);
@@ -77,7 +77,7 @@ std::string store_integration_settings(const ojson& settings) noexcept {
 
 }  // namespace detail
 
-void _save_integration_settings(const ojson& settings) {
+void save_settings(const ojson& settings) {
     try {
         const std::string error = detail::store_integration_settings(settings);
         if (!error.empty()) dbg("Erreur sauvegarde settings intégration : " + error, "ERR");
