@@ -8,19 +8,10 @@
 
 #include "animated/anim_params.h"
 #include "animated/apng.h"
-#include "catalogue/icon_record.h"
+#include "engine/export_outcome.h"
 #include "imaging/image.h"
 
 namespace elvarin {
-
-// What an export wrote, for the status line and the export summary.
-struct ExportOutcome {
-    std::filesystem::path folder;
-    std::vector<std::string> file_names;  // without folder, in writing order
-    std::vector<IconRecord> records;      // one per file written, same order
-    std::string error;                    // empty on success; the text of the failure that stopped it
-    bool ok() const { return error.empty(); }
-};
 
 // The canonical effect name with spaces as "_" and non-ASCII dropped; "anim"
 // when the effect is off (file names). The record's slug is empty then.

@@ -12,6 +12,7 @@
 #include "animated/apng_writer.h"
 #include "imaging/codec.h"
 #include "platform/files.h"
+#include "engine/normalize.h"
 
 namespace elvarin {
 

@@ -17,18 +17,6 @@ struct ApngOptions {
     bool optimize = false;       // smaller APNG, same pixels (see ApngWriteOptions)
 };
 
-// Crops every frame to the union of their visible content plus the margin,
-// squared, and scales it to target × target. The input is left unchanged.
-std::vector<Image> normalize_for_catalogue(const std::vector<Image>& frames, int target = 128,
-                                           double margin_fraction = 0.05);
-
-namespace detail {
-// The normalisation's crop for these frames (nothing: no visible pixel), and
-// one frame through it; together they give normalize_for_catalogue's frame.
-std::optional<Rect> castrelle_square(const std::vector<Image>& frames, double margin_fraction = 0.05);
-Image castrelle_frame(const Image& frame, const std::optional<Rect>& square, int target = 128);
-}  // namespace detail
-
 // Writes the APNG (each frame shown max(20, trunc(delay_ms)) ms), whole or not
 // at all. Throws on file-system or encoder errors.
 void save_apng(const std::vector<Image>& frames, const std::filesystem::path& output, double delay_ms,

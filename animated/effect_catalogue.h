@@ -8,16 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/param_spec.h"
+
 namespace elvarin {
 
 inline constexpr std::array<std::string_view, 10> EFFECTS{
     "Halo", "Etoiles", "Orbite", "Pulse Sonar", "Bulles", "Etincelles", "Flash", "Fleche", "Fireworks", "Scan",
 };
 
-struct NameKey {
-    std::string_view name;  // canonical name (or raw label)
-    std::string_view key;   // message key
-};
 
 inline constexpr std::array<NameKey, 10> EFFECT_NAME_KEYS{{
     {"Halo", "effect_halo"},
@@ -54,33 +52,12 @@ inline constexpr std::array<NameKey, 3> STYLE_NAME_KEYS{{
     {"Neon", "style_neon"},
 }};
 
-// How a slider's value label is written.
-enum class ValueFormat {
-    none,     // no second parameter
-    plain,    // the number as it is (fallback row)
-    px,       // "14 px"
-    count,    // "16"
-    factor,   // "x1.0"
-    percent,  // 0.85 → "85%"
-};
-
-struct ParamSpec {
-    std::string_view label;  // raw (French) label; empty: no such parameter
-    double min = 0;
-    double max = 0;
-    double def = 0;
-    ValueFormat format = ValueFormat::none;
-    bool present() const { return !label.empty(); }
-};
-
 struct EffectParamRow {
     std::string_view effect;
     ParamSpec ep1;
     ParamSpec ep2;
     bool has_ep2() const { return ep2.present(); }
 };
-
-inline constexpr ParamSpec NO_PARAM{};
 
 inline constexpr std::array<EffectParamRow, 10> EFFECT_PARAMS{{
     {"Halo", {"Epaisseur", 2, 50, 14, ValueFormat::px}, NO_PARAM},
@@ -109,39 +86,10 @@ inline constexpr ParamSpec ANIM_OPACITY{"opacity", 10, 100, 100, ValueFormat::pe
 const EffectParamRow& effect_param_row(std::string_view effect);
 bool is_known_effect(std::string_view effect);
 
-// A value label: fixed decimals, the last digit rounded half to even as printf does.
-std::string format_param_value(double value, ValueFormat format);
-
 // The other value labels of the Animations tab: "80 ms · 12.5 fps", "4 px", "100%".
 std::string delay_value_label(double delay);
 std::string thickness_value_label(double thickness);
 std::string opacity_value_label(double opacity);
-
-inline constexpr std::array<NameKey, 19> PARAM_LABEL_KEYS{{
-    {"Epaisseur", "param_epaisseur"},
-    {"Nombre", "param_nombre"},
-    {"Vitesse", "param_vitesse"},
-    {"Vitesse expans.", "param_vitesse_expans"},
-    {"Largeur champ", "param_largeur_champ"},
-    {"Nombre jets", "param_nombre_jets"},
-    {"Dispersion", "param_dispersion"},
-    {"Opacite max", "param_opacite_max"},
-    {"Nb fusees", "param_nb_fusees"},
-    {"Nb branches", "param_nb_branches"},
-    {"Epais. anneau", "param_epais_anneau"},
-    {"Epaisseur anneau", "param_epaisseur_anneau"},
-    {"Rayon badge", "param_rayon_badge"},
-    {"Epaisseur halo", "param_epaisseur_halo"},
-    {"Flou halo", "param_flou_halo"},
-    {"Taille pin", "param_taille_pin"},
-    {"Ecart anneaux", "param_ecart_anneaux"},
-    {"Rayon coins", "param_rayon_coins"},
-    {"Taille pad", "param_taille_pad"},
-}};
-
-// Raw label → shown label (empty stays empty; a label without a key is looked
-// up as itself, which shows it unchanged).
-std::string param_label(std::string_view raw);
 
 // Canonical name → display name in the current language, and back. A display
 // text that matches no entry is returned unchanged (taken as canonical).

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 
 class QPushButton;
 

@@ -40,7 +40,7 @@
 #include "animated/anim_params.h"
 #include "batch/batch_job.h"
 #include "batch/batch_precheck.h"
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 #include "imaging/image.h"
 
 namespace elvarin {

@@ -1,6 +1,6 @@
 #include "batch/batch_naming.h"
 
-#include "catalogue/icon_id.h"
+#include "i18n/strip_accents.h"
 #include "platform/files.h"
 
 namespace elvarin {

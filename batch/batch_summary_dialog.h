@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 #include "catalogue/names_file.h"
 
 namespace elvarin {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 #include "platform/json_format.h"
 
 namespace elvarin {

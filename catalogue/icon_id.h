@@ -5,10 +5,10 @@
 #include <string_view>
 #include <utility>
 
+#include "i18n/strip_accents.h"
+
 namespace elvarin {
 
-// NFKD, then every character of non-zero combining class dropped.
-std::string strip_accents(std::string_view text);
 
 // (icon id, English colour word or nothing).
 std::pair<std::string, std::optional<std::string>> compute_icon_id(

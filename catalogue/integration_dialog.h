@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 #include "platform/json_format.h"
 
 class QLabel;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/castrelle_writer.h"
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 #include "platform/json_format.h"
 
 namespace elvarin {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "animated/animated_export.h"
+#include "engine/export_outcome.h"
 #include "fixed/fixed_params.h"
 #include "imaging/image.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "animated/apng.h"
+#include "engine/normalize.h"
 #include "fixed/renderer.h"
 #include "imaging/codec.h"
 

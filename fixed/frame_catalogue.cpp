@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "i18n/messages.h"
 
 namespace elvarin {
 
@@ -21,16 +20,9 @@ std::string fp3_value_label(double fp3) {
     return std::to_string(static_cast<long long>(std::clamp(whole, -1e15, 1e15))) + " px";
 }
 
-std::string frame_type_display_name(std::string_view frame_type) {
-    for (const auto& e : FRAME_TYPE_NAME_KEYS)
-        if (e.name == frame_type) return t(e.key);
-    return t(frame_type);
-}
-
+std::string frame_type_display_name(std::string_view frame_type) { return display_name_in(FRAME_TYPE_NAME_KEYS, frame_type); }
 std::string frame_type_from_display_name(std::string_view display) {
-    for (const auto& e : FRAME_TYPE_NAME_KEYS)
-        if (t(e.key) == display) return std::string(e.name);
-    return std::string(display);
+    return name_from_display_in(FRAME_TYPE_NAME_KEYS, display);
 }
 
 }  // namespace elvarin

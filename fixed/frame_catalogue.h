@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "animated/effect_catalogue.h"
+#include "engine/param_spec.h"
 
 namespace elvarin {
 

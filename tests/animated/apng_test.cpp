@@ -10,6 +10,7 @@
 #include "apng_check.h"
 #include "imaging/codec.h"
 #include "support/test_env.h"
+#include "engine/normalize.h"
 
 namespace elvarin {
 namespace {

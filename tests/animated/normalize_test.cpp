@@ -3,6 +3,7 @@
 #include "animated/apng.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
+#include "engine/normalize.h"
 
 namespace elvarin {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "catalogue/castrelle_writer.h"
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 #include "support/test_env.h"
 
 namespace elvarin::testing {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 #include "fixed/renderer.h"
 #include "fixed_test_util.h"
 #include "imaging/codec.h"

@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <utf8proc.h>
 
-#include "catalogue/icon_id.h"
+#include "i18n/strip_accents.h"
 #include "platform/files.h"
 
 namespace elvarin {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "animated/apng.h"
+#include "engine/normalize.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
 #include "platform/parallel.h"

@@ -1,4 +1,4 @@
-#include "catalogue/icon_record.h"
+#include "engine/icon_record.h"
 
 #include <stdexcept>
 

@@ -1,0 +1,40 @@
+#include "engine/param_spec.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace elvarin {
+
+std::string fixed_decimals(double value, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return buf;
+}
+
+std::string format_param_value(double value, ValueFormat format) {
+    switch (format) {
+        case ValueFormat::none:
+            return {};
+        case ValueFormat::plain: {
+            char buf[64];
+            auto res = std::to_chars(buf, buf + sizeof buf, value);
+            return std::string(buf, res.ptr);
+        }
+        case ValueFormat::px:
+            return fixed_decimals(value, 0) + " px";
+        case ValueFormat::count:
+            return fixed_decimals(value, 0);
+        case ValueFormat::factor:
+            return "x" + fixed_decimals(value, 1);
+        case ValueFormat::percent:
+            return fixed_decimals(value * 100, 0) + "%";
+    }
+    return {};
+}
+
+std::string param_label(std::string_view raw) {
+    if (raw.empty()) return {};
+    return display_name_in(PARAM_LABEL_KEYS, raw);
+}
+
+}  // namespace elvarin

@@ -1,0 +1,90 @@
+#pragma once
+// How every slider-backed value of the engines is declared once: its raw
+// label, range, default and value format, and the message keys of names and
+// labels. The tabs, the batch window, the command line and the records all
+// read these declarations.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "i18n/messages.h"
+
+namespace elvarin {
+
+struct NameKey {
+    std::string_view name;  // canonical name (or raw label)
+    std::string_view key;   // message key
+};
+
+// How a slider's value label is written.
+enum class ValueFormat {
+    none,     // no second parameter
+    plain,    // the number as it is (fallback row)
+    px,       // "14 px"
+    count,    // "16"
+    factor,   // "x1.0"
+    percent,  // 0.85 → "85%"
+};
+
+struct ParamSpec {
+    std::string_view label;  // raw (French) label; empty: no such parameter
+    double min = 0;
+    double max = 0;
+    double def = 0;
+    ValueFormat format = ValueFormat::none;
+    bool present() const { return !label.empty(); }
+};
+
+inline constexpr ParamSpec NO_PARAM{};
+
+// The number with this many decimals, the last digit rounded half to even as printf does.
+std::string fixed_decimals(double value, int decimals);
+
+// The value label of a slider in its format.
+std::string format_param_value(double value, ValueFormat format);
+
+inline constexpr std::array<NameKey, 19> PARAM_LABEL_KEYS{{
+    {"Epaisseur", "param_epaisseur"},
+    {"Nombre", "param_nombre"},
+    {"Vitesse", "param_vitesse"},
+    {"Vitesse expans.", "param_vitesse_expans"},
+    {"Largeur champ", "param_largeur_champ"},
+    {"Nombre jets", "param_nombre_jets"},
+    {"Dispersion", "param_dispersion"},
+    {"Opacite max", "param_opacite_max"},
+    {"Nb fusees", "param_nb_fusees"},
+    {"Nb branches", "param_nb_branches"},
+    {"Epais. anneau", "param_epais_anneau"},
+    {"Epaisseur anneau", "param_epaisseur_anneau"},
+    {"Rayon badge", "param_rayon_badge"},
+    {"Epaisseur halo", "param_epaisseur_halo"},
+    {"Flou halo", "param_flou_halo"},
+    {"Taille pin", "param_taille_pin"},
+    {"Ecart anneaux", "param_ecart_anneaux"},
+    {"Rayon coins", "param_rayon_coins"},
+    {"Taille pad", "param_taille_pad"},
+}};
+
+// Raw label → shown label (empty stays empty; a label without a key is looked
+// up as itself, which shows it unchanged).
+std::string param_label(std::string_view raw);
+
+// Canonical name → display name in the current language (a name without a
+// key is looked up as itself, which returns it unchanged).
+template <std::size_t N>
+std::string display_name_in(const std::array<NameKey, N>& table, std::string_view name) {
+    for (const auto& e : table)
+        if (e.name == name) return t(e.key);
+    return t(name);
+}
+
+// Display text → canonical name: the first entry, in table order, whose
+// current-language text equals the text; the text itself when none does.
+template <std::size_t N>
+std::string name_from_display_in(const std::array<NameKey, N>& table, std::string_view display) {
+    for (const auto& e : table)
+        if (t(e.key) == display) return std::string(e.name);
+    return std::string(display);
+}
+
+}  // namespace elvarin
