@@ -30,12 +30,12 @@ void log_preview_failure(const std::string& line) { dbg(line, "WARN"); }
 IconRecord make_record(const fs::path& path, const std::string& concept_name, std::string_view colour_word,
                        const AnimParams& p, const std::optional<fs::path>& preview) {
     IconRecord r;
-    r.path = path_text(path);
+    r.path = path_to_utf8(path);
     r.concept_name = concept_name;
     if (!colour_word.empty()) r.color_fr = std::string(colour_word);
     r.animated = true;
     r.effect_slug = animated_record_slug(p);
-    if (preview) r.static_preview_path = path_text(*preview);
+    if (preview) r.static_preview_path = path_to_utf8(*preview);
     return r;
 }
 
@@ -54,7 +54,7 @@ std::string animated_file_slug(const AnimParams& p) {
 
 std::string animated_record_slug(const AnimParams& p) { return p.effect_on ? animated_file_slug(p) : std::string(); }
 
-std::string export_base_name(const fs::path& picture_path) { return path_text(picture_path.filename().stem()); }
+std::string export_base_name(const fs::path& picture_path) { return path_to_utf8(picture_path.filename().stem()); }
 
 std::string animated_file_name(const std::string& base, const std::string& slug, std::string_view direction_code,
                                std::string_view colour_word) {
@@ -71,7 +71,7 @@ ExportOutcome export_animated_family(const Image& source, const fs::path& pictur
     out.folder = folder;
 
     ojson settings = load_settings();
-    settings["last_batch_output_dir"] = path_text(folder);
+    settings["last_batch_output_dir"] = path_to_utf8(folder);
     save_settings(settings);  // never throws; a failure only goes to the debug log
 
     const std::string base = export_base_name(picture_path);
@@ -122,12 +122,12 @@ ExportOutcome export_animated_family(const Image& source, const fs::path& pictur
 ExportOutcome export_animated_single(const std::vector<Image>& frames, fs::path output, const fs::path& picture_path,
                                      const AnimParams& params, const ApngOptions& options) {
     ExportOutcome out;
-    if (!ends_with_apng_ci(path_text(output.filename()))) output += ".apng";
+    if (!ends_with_apng_ci(path_to_utf8(output.filename()))) output += ".apng";
     out.folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
     try {
         if (frames.empty()) throw std::runtime_error("no frames to write (no picture loaded)");
         save_apng(frames, output, params.delay, options);
-        out.file_names.push_back(path_text(output.filename()));
+        out.file_names.push_back(path_to_utf8(output.filename()));
         out.records.push_back(make_record(output, export_base_name(picture_path), {}, params,
                                           write_static_preview(frames, output, options, log_preview_failure)));
     } catch (const std::exception& e) {

@@ -33,7 +33,7 @@ QComboBox* combo(QWidget* parent, int w) {
 QHBoxLayout* hbox(QWidget* row) { return static_cast<QHBoxLayout*>(row->layout()); }
 
 QString picture_dir(const AppState& s) {
-    return s.picture_path.empty() ? QString() : qs(path_text(s.picture_path.parent_path()));
+    return s.picture_path.empty() ? QString() : qs(path_to_utf8(s.picture_path.parent_path()));
 }
 
 }  // namespace
@@ -288,7 +288,7 @@ void AnimationsTab::create_apng() {
             {
                 WaitCursor busy;
                 out = export_animated_family(s.source, s.picture_path, snapshot, a.directions, a.variants,
-                                             std::filesystem::path(folder->toStdString()), a.apng_options());
+                                             utf8_to_path(folder->toStdString()), a.apng_options());
             }
             if (!out.ok()) {
                 win_.set_anim_status_sticky(QString::fromUtf8("⚠  Erreur : ") + qs(sanitize_utf8(out.error)));
@@ -312,7 +312,7 @@ void AnimationsTab::create_apng() {
         }
         ExportOutcome out;
         try {
-            out = export_animated_single(frames, std::filesystem::path(file->toStdString()), s.picture_path, a.params,
+            out = export_animated_single(frames, utf8_to_path(file->toStdString()), s.picture_path, a.params,
                                          a.apng_options());
         } catch (const std::exception& e) {
             out.error = e.what();
@@ -323,7 +323,7 @@ void AnimationsTab::create_apng() {
             return;
         }
         win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
-        show_export_summary(1, qs(path_text(out.folder)), qs_list(out.file_names), out.records, &win_);
+        show_export_summary(1, qs(path_to_utf8(out.folder)), qs_list(out.file_names), out.records, &win_);
     });
 }
 

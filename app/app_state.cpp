@@ -15,7 +15,7 @@ int preview_tick_ms(double delay) {
 }
 
 std::string file_info_text(const std::filesystem::path& picture, int width, int height) {
-    return path_text(picture.filename()) + "\n" + std::to_string(width) + "×" + std::to_string(height) + "px";
+    return path_to_utf8(picture.filename()) + "\n" + std::to_string(width) + "×" + std::to_string(height) + "px";
 }
 
 }  // namespace elvarin

@@ -237,7 +237,7 @@ void MainWindow::open_file_dialog() {
             return;
         }
         QString dir;
-        if (!state_.picture_path.empty()) dir = qs(path_text(state_.picture_path.parent_path()));
+        if (!state_.picture_path.empty()) dir = qs(path_to_utf8(state_.picture_path.parent_path()));
         const QStringList files = choosers_->open_files(this, QString::fromUtf8("Ouvrir une image"), dir, picture_filters());
         if (files.isEmpty()) return;
         handle_drop(files);
@@ -247,7 +247,7 @@ void MainWindow::open_file_dialog() {
 void MainWindow::load_picture(const QString& path) {
     state_.last_batch_list.clear();
     const std::uint64_t token = ++load_token_;
-    const std::filesystem::path file(path.toStdString());
+    const std::filesystem::path file = utf8_to_path(path.toStdString());
     run_in_background<LoadResult>(
         [file] {
             LoadResult r;
@@ -280,12 +280,12 @@ void MainWindow::load_picture(const QString& path) {
                 state_.source = std::move(r.image);
                 ++source_id_;
                 ++change_seq_;
-                set_drop_zones(QString::fromUtf8("  ✓  ") + qs(path_text(file.filename())), CYAN);
+                set_drop_zones(QString::fromUtf8("  ✓  ") + qs(path_to_utf8(file.filename())), CYAN);
                 set_file_info(qs(file_info_text(file, state_.source.width(), state_.source.height())));
                 ++anim_token_;  // frames of the previous picture are no longer wanted
                 start_anim_job(true);
                 QTimer::singleShot(FIXED_PREVIEW_DELAY_MS, fixed_tab_, [this] { fixed_tab_->update_preview(); });
-                dbg("Image chargée : " + path_text(file));
+                dbg("Image chargée : " + path_to_utf8(file));
                 emit picture_loaded(path);
             });
         });
@@ -400,7 +400,7 @@ const std::vector<Image>& MainWindow::current_frames() {
 void MainWindow::batch_process() {
     guarded("batch", [&] {
         QString dir;
-        if (!state_.picture_path.empty()) dir = qs(path_text(state_.picture_path.parent_path()));
+        if (!state_.picture_path.empty()) dir = qs(path_to_utf8(state_.picture_path.parent_path()));
         const QStringList files = choosers_->open_files(this, QString::fromUtf8("Selectionner les images a traiter"),
                                                         dir, picture_filters());
         if (files.isEmpty()) return;

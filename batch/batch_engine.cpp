@@ -149,7 +149,7 @@ std::vector<LogLine> BatchEngine::start_lines() const {
         add(LogLevel::info, "Opacité : " + whole(job_.anim.opacity) + "%  |  Épaisseur : " + whole(job_.anim.thickness) +
                                 "px");
     }
-    if (!job_.output_folder.empty()) add(LogLevel::info, "Sortie : " + path_text(job_.output_folder));
+    if (!job_.output_folder.empty()) add(LogLevel::info, "Sortie : " + path_to_utf8(job_.output_folder));
     return lines;
 }
 
@@ -217,7 +217,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
             const std::string action = std::string("  → ") + (exists ? "Écrasement" : "Export") + " → " + o.file_name;
 
             IconRecord rec;
-            rec.path = path_text(o.path);
+            rec.path = path_to_utf8(o.path);
             rec.concept_name = concept_base;
             if (!o.direction_code.empty()) rec.concept_name += "_" + std::string(o.direction_code);
             if (!o.colour_word.empty()) rec.color_fr = std::string(o.colour_word);
@@ -243,7 +243,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
                     frames, o.path, job_.apng, [&](const std::string& text) { log(LogLevel::warn, text); });
                 rec.animated = true;
                 rec.effect_slug = run_params_.effect_on ? batch_effect_slug(run_params_.effect) : std::string();
-                if (preview) rec.static_preview_path = path_text(*preview);
+                if (preview) rec.static_preview_path = path_to_utf8(*preview);
             } else {
                 const BatchFixedParams& fp = job_.fixed;
                 Image icon;
@@ -324,7 +324,7 @@ BatchEnd BatchRun::finish(const BatchJob& job) const {
     s.total = total_;
     s.failed = failed_;
     if (!job.output_folder.empty()) s.folder = job.output_folder;
-    else if (!records_.empty()) s.folder = path_from_utf8(records_.front().path).parent_path();
+    else if (!records_.empty()) s.folder = utf8_to_path(records_.front().path).parent_path();
     s.file_names = file_names_;
     s.records = records_;
     return end;

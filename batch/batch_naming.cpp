@@ -38,20 +38,9 @@ std::string batch_effect_slug(std::string_view effect) {
     return out;
 }
 
-std::filesystem::path path_from_utf8(std::string_view text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
+std::string picture_stem(const std::filesystem::path& picture) { return path_to_utf8(picture.filename().stem()); }
 
-namespace {
-std::string utf8_of(const std::filesystem::path& p) {
-    const std::u8string u = p.u8string();
-    return sanitize_utf8(std::string(u.begin(), u.end()));
-}
-}  // namespace
-
-std::string picture_stem(const std::filesystem::path& picture) { return utf8_of(picture.filename().stem()); }
-
-std::string picture_file_name(const std::filesystem::path& picture) { return utf8_of(picture.filename()); }
+std::string picture_file_name(const std::filesystem::path& picture) { return path_to_utf8(picture.filename()); }
 
 std::string_view output_extension(BatchMode mode) { return mode == BatchMode::fixed ? ".png" : ".apng"; }
 

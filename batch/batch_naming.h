@@ -58,7 +58,4 @@ std::string output_name_preview(BatchMode mode, std::string_view prefix, const s
 // nothing when both are acceptable.
 std::optional<std::string> affix_fault(std::string_view prefix, std::string_view suffix);
 
-// UTF-8 text <-> path, so that non-ASCII names survive on every system.
-std::filesystem::path path_from_utf8(std::string_view text);
-
 }  // namespace elvarin

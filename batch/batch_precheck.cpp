@@ -8,6 +8,7 @@
 #include "animated/apng.h"
 #include "batch/batch_naming.h"
 #include "imaging/directions.h"
+#include "platform/path_text.h"
 
 namespace elvarin {
 
@@ -87,7 +88,7 @@ BatchPlan plan_batch(const BatchJob& job) {
             o.colour_hex = c.hex;
             o.colour_word = c.word;
             o.file_name = output_file_name(job.mode, job.prefix, pp.stem, job.suffix, c.code, c.word);
-            o.path = folder / path_from_utf8(o.file_name);
+            o.path = folder / utf8_to_path(o.file_name);
             if (job.mode == BatchMode::anim) o.preview_path = static_preview_path_for(o.path);
             const std::string key = identity_key(o.path);
             if (inputs.count(key) || (!o.preview_path.empty() && inputs.count(identity_key(o.preview_path)))) {
@@ -135,7 +136,7 @@ std::vector<std::string> confirmation_debug_lines(const BatchJob& job, const Pre
     const std::size_t shown = std::min<std::size_t>(3, job.pictures.size());
     for (std::size_t i = 0; i < shown; ++i) {
         const std::string name = plain_output_name(job, job.pictures[i]);
-        const bool exists = exists_quietly(output_folder_for(job, job.pictures[i]) / path_from_utf8(name));
+        const bool exists = exists_quietly(output_folder_for(job, job.pictures[i]) / utf8_to_path(name));
         lines.push_back("  Test: " + name + " → exists=" + (exists ? "True" : "False"));
     }
     lines.push_back("Conflits détectés: " + std::to_string(result.existing.size()) + "/" +

@@ -150,7 +150,7 @@ void BatchPreview::immediate_request() {
 void BatchPreview::load_preview_for_token(const QString& path, std::uint64_t token) {
     stop_batch_anim();
     show_message(qs(t("batch_generating")));
-    const std::filesystem::path file = path_from_utf8(std_string(path));
+    const std::filesystem::path file = utf8_to_path(std_string(path));
     name_->setText(qs(picture_file_name(file)));
     const BatchPreviewSnapshot snap = snapshot_ ? snapshot_() : BatchPreviewSnapshot{};
 

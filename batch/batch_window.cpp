@@ -534,8 +534,8 @@ BatchPreviewSnapshot BatchWindow::snapshot() const {
 
 BatchJob BatchWindow::current_job() const {
     BatchJob job;
-    for (const auto& f : files_) job.pictures.push_back(path_from_utf8(f));
-    if (!output_folder_.empty()) job.output_folder = path_from_utf8(output_folder_);
+    for (const auto& f : files_) job.pictures.push_back(utf8_to_path(f));
+    if (!output_folder_.empty()) job.output_folder = utf8_to_path(output_folder_);
     job.prefix = std_string(prefix_->text());
     job.suffix = std_string(suffix_->text());
     job.mode = mode_;
@@ -551,7 +551,7 @@ void BatchWindow::redraw_list() {
     {
         const QSignalBlocker block(list_);
         list_->clear();
-        for (const auto& f : files_) list_->addItem("  " + qs(picture_file_name(path_from_utf8(f))));
+        for (const auto& f : files_) list_->addItem("  " + qs(picture_file_name(utf8_to_path(f))));
     }
     const std::size_t n = files_.size();
     files_header_->setText(qs(t("batch_files_header", {{"n", n}})));
@@ -563,7 +563,7 @@ void BatchWindow::redraw_list() {
 void BatchWindow::update_name_preview() {
     if (files_.empty()) return;  // keeps its previous text
     name_preview_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
-    name_preview_->setText(qs(output_name_preview(mode_, std_string(prefix_->text()), path_from_utf8(files_.front()),
+    name_preview_->setText(qs(output_name_preview(mode_, std_string(prefix_->text()), utf8_to_path(files_.front()),
                                                   std_string(suffix_->text()))));
 }
 
@@ -585,7 +585,7 @@ void BatchWindow::on_listbox_select() {
 
 void BatchWindow::add_files() {
     QString dir;
-    if (!files_.empty()) dir = qs(path_text(path_from_utf8(files_.front()).parent_path()));
+    if (!files_.empty()) dir = qs(path_to_utf8(utf8_to_path(files_.front()).parent_path()));
     const QStringList chosen = main_.choosers().open_files(
         this, QString::fromUtf8("Ajouter des fichiers"), dir,
         QString::fromUtf8("Images (PNG, JPG, SVG) (*.png *.jpg *.jpeg *.webp *.svg)"));

@@ -231,7 +231,7 @@ void ProgressWindow::finish() {
     }
     dbg("Lot terminé : " + end.counter_text, "BATCH");
     emit run_ended();
-    summary_ = show_batch_summary(s.ok, s.total, s.failed, qs(path_text(s.folder)), s.file_names, s.records, this);
+    summary_ = show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, this);
 }
 
 void ProgressWindow::finish_stopped() {
@@ -256,7 +256,7 @@ void ProgressWindow::finish_stopped() {
     emit run_ended();
     // The progress window is going away: the summary stands over the main window.
     QWidget* over = main_ ? static_cast<QWidget*>(main_.data()) : nullptr;
-    show_batch_summary(s.ok, s.total, s.failed, qs(path_text(s.folder)), s.file_names, s.records, over);
+    show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, over);
 }
 
 void ProgressWindow::reject() {

@@ -90,7 +90,7 @@ bool is_valid_castrelle_root(std::string_view path) {
     if (path.empty()) return false;
     try {
         std::error_code ec;
-        return fs::is_regular_file(fs::path(std::string(path)) / "icons" / "index.json", ec);
+        return fs::is_regular_file(utf8_to_path(path) / "icons" / "index.json", ec);
     } catch (...) {
         return false;
     }
@@ -98,20 +98,20 @@ bool is_valid_castrelle_root(std::string_view path) {
 
 std::vector<std::string> list_drive_roots() {
     std::vector<std::string> out;
-    for (const auto& p : list_mount_roots()) out.push_back(path_text(p));
+    for (const auto& p : list_mount_roots()) out.push_back(path_to_utf8(p));
     return out;
 }
 
 std::string normalize_root_path(std::string_view path) {
     if (path.empty()) return {};
-    std::string s = fs::path(std::string(path)).lexically_normal().string();
+    std::string s = path_to_utf8(utf8_to_path(path).lexically_normal());
     while (s.size() > 1 && s.back() == '/') s.pop_back();
     return s;
 }
 
 std::string resolve_castrelle_root(const std::optional<std::string>& saved_root) {
     std::vector<std::string> volume_folders;
-    for (const auto& f : system_mount_layout().volume_folders) volume_folders.push_back(path_text(f));
+    for (const auto& f : system_mount_layout().volume_folders) volume_folders.push_back(path_to_utf8(f));
     return resolve_castrelle_root(saved_root, list_drive_roots(), volume_folders);
 }
 
@@ -173,7 +173,7 @@ std::string resolve_castrelle_root(const std::optional<std::string>& saved_root,
         // Name order, as the file manager shows them, so the same tree always gives the same root.
         std::sort(subs.begin(), subs.end());
         for (const auto& sub : subs) {
-            const std::string cand = normalize_root_path(path_text(sub / std::string(CASTRELLE_FOLDER_NAME)));
+            const std::string cand = normalize_root_path(path_to_utf8(sub / std::string(CASTRELLE_FOLDER_NAME)));
             if (is_valid_castrelle_root(cand)) {
                 dbg("Racine Castrelle détectée : " + cand, "INTEGRATION");
                 return cand;

@@ -63,12 +63,12 @@ ojson parse_index(const fs::path& path) {
     try {
         return ojson::parse(text);
     } catch (const ojson::parse_error& e) {
-        throw std::runtime_error("Index JSON invalide : " + path_text(path) + " : " + e.what());
+        throw std::runtime_error("Index JSON invalide : " + path_to_utf8(path) + " : " + e.what());
     }
 }
 
 void require_entry_array(const ojson& list, const fs::path& path, const char* member) {
-    const std::string where = path_text(path) + (member ? std::string(" (") + member + ")" : std::string());
+    const std::string where = path_to_utf8(path) + (member ? std::string(" (") + member + ")" : std::string());
     if (!list.is_array()) throw std::runtime_error("Index invalide : " + where + " doit être une liste d'objets");
     for (const auto& e : list)
         if (!e.is_object()) throw std::runtime_error("Index invalide : " + where + " doit être une liste d'objets");
@@ -89,7 +89,7 @@ std::pair<ojson, ojson> load_user_index(const fs::path& path) {
     // Anything but the expected object is somebody's library in a shape we do
     // not know: replacing it by empty lists would lose it.
     if (!doc.is_object())
-        throw std::runtime_error("Index invalide : " + path_text(path) + " doit être un objet avec les listes fixed et animated");
+        throw std::runtime_error("Index invalide : " + path_to_utf8(path) + " doit être un objet avec les listes fixed et animated");
     ojson fixed = ojson::array(), animated = ojson::array();
     if (auto it = doc.find("fixed"); it != doc.end()) fixed = std::move(*it);
     if (auto it = doc.find("animated"); it != doc.end()) animated = std::move(*it);
@@ -102,14 +102,14 @@ void make_folder(const fs::path& dir) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir))
-        throw std::runtime_error("Création du dossier impossible : " + path_text(dir) + (ec ? " : " + ec.message() : std::string()));
+        throw std::runtime_error("Création du dossier impossible : " + path_to_utf8(dir) + (ec ? " : " + ec.message() : std::string()));
 }
 
 void backup(const fs::path& file) {
     std::error_code ec;
     if (!fs::exists(file, ec)) return;
     // Anything but a file would give an empty copy over the last good backup.
-    if (!fs::is_regular_file(file, ec)) throw std::runtime_error("Sauvegarde impossible : " + path_text(file) + " n'est pas un fichier");
+    if (!fs::is_regular_file(file, ec)) throw std::runtime_error("Sauvegarde impossible : " + path_to_utf8(file) + " n'est pas un fichier");
     copy_file_with_mtime(file, fs::path(file.string() + ".bak"));
 }
 

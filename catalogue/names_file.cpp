@@ -63,10 +63,10 @@ int write_icon_names_file(const fs::path& castrelle_root, const ConceptNames& co
                            std::string_view frame_variant) {
     const fs::path js_path = castrelle_root / "js" / "icon-names-i18n.js";
     std::error_code ec;
-    if (!fs::exists(js_path, ec)) throw std::runtime_error("icon-names-i18n.js introuvable : " + path_text(js_path));
+    if (!fs::exists(js_path, ec)) throw std::runtime_error("icon-names-i18n.js introuvable : " + path_to_utf8(js_path));
     const std::string raw = read_file_bytes(js_path);
     // Rewriting a file that is not UTF-8 would corrupt names we do not own.
-    if (sanitize_utf8(raw) != raw) throw std::runtime_error("icon-names-i18n.js n'est pas un texte UTF-8 valide : " + path_text(js_path));
+    if (sanitize_utf8(raw) != raw) throw std::runtime_error("icon-names-i18n.js n'est pas un texte UTF-8 valide : " + path_to_utf8(js_path));
     std::string text = to_lf(raw);
 
     const std::size_t marker = text.find(NAMES_FILE_MARKER);

@@ -38,7 +38,7 @@ int run(const std::vector<std::string>& argv) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) {
-        throw std::runtime_error("cannot create the output folder " + path_text(folder) +
+        throw std::runtime_error("cannot create the output folder " + path_to_utf8(folder) +
                                  (ec ? ": " + ec.message() : std::string()));
     }
     folder = fs::absolute(folder);
@@ -48,7 +48,7 @@ int run(const std::vector<std::string>& argv) {
         outcome = export_animated_family(picture, input, params, directions, variants, folder, options);
     } else {
         const std::vector<Image> frames = generate_frames(picture, params);
-        if (frames.empty()) throw std::runtime_error("the picture " + path_text(input) + " gave no frames");
+        if (frames.empty()) throw std::runtime_error("the picture " + path_to_utf8(input) + " gave no frames");
         const std::string name =
             animated_file_name(export_base_name(input), animated_file_slug(params), "", "");
         outcome = export_animated_single(frames, folder / name, input, params, options);

@@ -104,7 +104,7 @@ std::optional<std::string> find_mode(const std::vector<std::string>& argv) {
 
 std::string names_list(const std::vector<PlannedConflict>& list) {
     std::string text;
-    for (const auto& c : list) text += "\n  " + path_text(c.path);
+    for (const auto& c : list) text += "\n  " + path_to_utf8(c.path);
     return text;
 }
 
@@ -126,7 +126,7 @@ int run(const std::vector<std::string>& argv) {
 
     BatchJob job;
     job.mode = *mode;
-    for (const auto& p : args.positional()) job.pictures.push_back(path_from_utf8(p));
+    for (const auto& p : args.positional()) job.pictures.push_back(utf8_to_path(p));
     if (*mode == BatchMode::fixed) {
         job.fixed = batch_fixed_from(fixed_params_from_args(args));
         job.fixed.rotate = args.flag("directions");
@@ -156,11 +156,11 @@ int run(const std::vector<std::string>& argv) {
     job.intake_console = quiet ? nullptr : stderr;  // stdout carries only JSON
 
     if (auto out = args.get("out")) {
-        job.output_folder = path_from_utf8(*out);
+        job.output_folder = utf8_to_path(*out);
         std::error_code ec;
         std::filesystem::create_directories(job.output_folder, ec);
         if (!std::filesystem::is_directory(job.output_folder))
-            throw std::runtime_error("cannot create the output folder " + path_text(job.output_folder) +
+            throw std::runtime_error("cannot create the output folder " + path_to_utf8(job.output_folder) +
                                      (ec ? ": " + ec.message() : std::string()));
     }
 
@@ -206,7 +206,7 @@ int run(const std::vector<std::string>& argv) {
     summary["ok"] = s.ok;
     summary["total"] = s.total;
     summary["failed"] = s.failed;
-    summary["folder"] = path_text(s.folder);
+    summary["folder"] = path_to_utf8(s.folder);
     summary["files"] = s.file_names;
     print_json_line(ojson{{"summary", summary}});
     return s.failed.empty() ? EXIT_OK : EXIT_FAILED;

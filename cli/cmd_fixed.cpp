@@ -31,7 +31,7 @@ int run(const std::vector<std::string>& argv) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder))
-        throw std::runtime_error("cannot create the output folder " + path_text(folder) +
+        throw std::runtime_error("cannot create the output folder " + path_to_utf8(folder) +
                                  (ec ? ": " + ec.message() : std::string()));
     folder = std::filesystem::absolute(folder);
 

@@ -24,7 +24,7 @@ fs::path output_folder(const Args& args) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) {
-        throw std::runtime_error("cannot create the output folder " + path_text(folder) +
+        throw std::runtime_error("cannot create the output folder " + path_to_utf8(folder) +
                                  (ec ? ": " + ec.message() : std::string()));
     }
     return fs::absolute(folder);
@@ -42,7 +42,7 @@ int run(const std::vector<std::string>& argv) {
 
     const Image picture = load_source_image(input);
     const std::vector<Image> frames = generate_frames(picture, params);
-    if (frames.empty()) throw std::runtime_error("the picture " + path_text(input) + " gave no frames");
+    if (frames.empty()) throw std::runtime_error("the picture " + path_to_utf8(input) + " gave no frames");
     const fs::path folder = output_folder(args);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         char name[32];
@@ -51,7 +51,7 @@ int run(const std::vector<std::string>& argv) {
         write_png_file(frames[i], path);
         ojson line;
         line["frame"] = i;
-        line["path"] = path_text(path);
+        line["path"] = path_to_utf8(path);
         line["width"] = frames[i].width();
         line["height"] = frames[i].height();
         print_json_line(line);

@@ -47,7 +47,7 @@ int run_machine_id() {
     ojson out = ojson::object();
     out["machine_id"] = id ? ojson(*id) : ojson(nullptr);
     out["admin"] = is_admin_machine();
-    out["admin_list"] = path_text(admin_machines_path());
+    out["admin_list"] = path_to_utf8(admin_machines_path());
     print_json_line(out);
     return id ? EXIT_OK : EXIT_FAILED;
 }
@@ -72,7 +72,7 @@ int run_integrate(const std::vector<std::string>& argv) {
         const auto id = machine_id();
         throw std::runtime_error("admin mode refused: this machine (" + id.value_or("identifier unavailable") +
                                  ") is not an administrator machine; its identifier must be listed in " +
-                                 path_text(admin_machines_path()));
+                                 path_to_utf8(admin_machines_path()));
     }
 
     const std::vector<IconRecord> records = read_records(records_file);

@@ -23,7 +23,7 @@ int run(const std::vector<std::string>& argv) {
     const PreparedImage prepared = prepare_source_image(input, SVG_RENDER_SIZE, stderr);
     write_png_file(prepared.image, out);
     ojson result = ojson::object();
-    result["path"] = path_text(out);
+    result["path"] = path_to_utf8(out);
     result["width"] = prepared.image.width();
     result["height"] = prepared.image.height();
     result["white_ratio"] = prepared.white_ratio;

@@ -36,7 +36,7 @@ int run(const std::vector<std::string>& argv) {
     write_png_file(icon, out);
 
     ojson line;
-    line["path"] = path_text(std::filesystem::absolute(out));
+    line["path"] = path_to_utf8(std::filesystem::absolute(out));
     line["width"] = icon.width();
     line["height"] = icon.height();
     line["frame_type"] = p.frame_on ? p.frame_type : "";

@@ -32,7 +32,7 @@ Image frameless(const Image& picture, int size) {
 IconRecord fixed_record(const std::filesystem::path& path, std::string concept_name,
                         std::optional<std::string> colour_word, const FixedParams& p) {
     IconRecord r;
-    r.path = path_text(path);
+    r.path = path_to_utf8(path);
     r.concept_name = std::move(concept_name);
     r.color_fr = std::move(colour_word);
     r.animated = false;
@@ -51,7 +51,7 @@ bool ends_with_png(const std::filesystem::path& p) {
 void remember_output_folder(const std::filesystem::path& folder) {
     try {
         ojson settings = load_settings();
-        settings["last_batch_output_dir"] = path_text(folder);
+        settings["last_batch_output_dir"] = path_to_utf8(folder);
         save_settings(settings);
     } catch (const std::exception&) {
         // A preference that cannot be stored must not stop an export.
@@ -73,7 +73,7 @@ Image fixed_render(const Image& picture, const FixedParams& p, const std::option
 
 std::string fixed_stem(const std::filesystem::path& picture_path) {
     if (picture_path.empty() || picture_path.filename().empty()) return "icone";
-    return path_text(picture_path.filename().stem());
+    return path_to_utf8(picture_path.filename().stem());
 }
 
 std::string fixed_frame_slug(const FixedParams& p) {
@@ -146,7 +146,7 @@ ExportOutcome export_fixed_single(const Image& source, std::filesystem::path out
     out.folder = output.parent_path();
     try {
         save_fixed_icon(fixed_render(source, p), output);
-        out.file_names.push_back(path_text(output.filename()));
+        out.file_names.push_back(path_to_utf8(output.filename()));
         out.records.push_back(fixed_record(output, fixed_stem(picture_path), std::nullopt, p));
     } catch (const std::exception& e) {
         out.error = e.what();

@@ -296,7 +296,7 @@ void FixedTab::create_fixed_png() {
             ExportOutcome out;
             {
                 WaitCursor busy;
-                out = export_fixed_family(s.source, s.picture_path, p, std::filesystem::path(folder->toStdString()));
+                out = export_fixed_family(s.source, s.picture_path, p, utf8_to_path(folder->toStdString()));
             }
             if (!out.ok()) {
                 set_status_sticky(QString::fromUtf8("⚠  Erreur : ") + qs(sanitize_utf8(out.error)));
@@ -309,7 +309,7 @@ void FixedTab::create_fixed_png() {
         }
 
         QString proposed = qs(stem + "_" + slug + ".png");
-        if (!s.picture_path.empty()) proposed = qs(path_text(s.picture_path.parent_path())) + "/" + proposed;
+        if (!s.picture_path.empty()) proposed = qs(path_to_utf8(s.picture_path.parent_path())) + "/" + proposed;
         const auto file = win_.choosers().save_file(&win_, QString::fromUtf8("Enregistrer le PNG"), proposed,
                                                     QString::fromUtf8("PNG (*.png);;Tous les fichiers (*)"), "png");
         if (!file || file->isEmpty()) {
@@ -318,7 +318,7 @@ void FixedTab::create_fixed_png() {
         }
         ExportOutcome out;
         try {
-            out = export_fixed_single(s.source, std::filesystem::path(file->toStdString()), s.picture_path, p);
+            out = export_fixed_single(s.source, utf8_to_path(file->toStdString()), s.picture_path, p);
         } catch (const std::exception& e) {
             out.error = e.what();
         }
@@ -328,7 +328,7 @@ void FixedTab::create_fixed_png() {
             return;
         }
         set_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
-        show_export_summary(1, qs(path_text(out.folder)), qs_list(out.file_names), out.records, &win_);
+        show_export_summary(1, qs(path_to_utf8(out.folder)), qs_list(out.file_names), out.records, &win_);
     });
 }
 

@@ -57,7 +57,7 @@ void check_decode_size(std::uint64_t width, std::uint64_t height, const char* fo
 Image decode_image_bytes(const std::vector<std::uint8_t>& bytes) { return decode_data(bytes.data(), bytes.size()); }
 
 Image decode_image_file(const fs::path& path) {
-    const std::string name = path_text(path.filename());
+    const std::string name = path_to_utf8(path.filename());
     auto fail = [&](const std::string& why) { return ImageError("Impossible de lire l'image " + name + " : " + why); };
     std::error_code ec;
     const auto status = fs::status(path, ec);

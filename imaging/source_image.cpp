@@ -122,7 +122,7 @@ std::string white_detail_line(double ratio, const std::filesystem::path& path) {
     // printf rounds the exact double half to even, which is the rule for this line.
     std::snprintf(pct, sizeof pct, "%.0f", ratio * 100.0);
     return std::string("[Elvarin] Détail intérieur blanc détecté et détouré automatiquement (") + pct +
-           "% des pixels opaques) : " + path.filename().string();
+           "% des pixels opaques) : " + path_to_utf8(path.filename());
 }
 
 PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_size, std::FILE* console) {

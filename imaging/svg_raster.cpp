@@ -93,7 +93,7 @@ bool svg_available() {
 
 Image rasterize_svg(const std::filesystem::path& path, int width, int height) {
     check_size(width, height);
-    const std::string name = path_text(path.filename());
+    const std::string name = path_to_utf8(path.filename());
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) throw ImageError("Impossible de lire l'image " + name + " : fichier introuvable");
     if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0)

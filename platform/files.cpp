@@ -17,7 +17,7 @@ namespace elvarin {
 namespace {
 
 std::runtime_error sys_error(const std::string& what, const fs::path& p) {
-    return std::runtime_error(what + " " + path_text(p) + " : " + std::strerror(errno));
+    return std::runtime_error(what + " " + path_to_utf8(p) + " : " + std::strerror(errno));
 }
 
 std::string temp_name_for(const fs::path& target) {
@@ -79,43 +79,10 @@ void write_file_atomic(const fs::path& path, std::string_view bytes, Durability 
 void copy_file_with_mtime(const fs::path& src, const fs::path& dst) {
     std::error_code ec;
     auto mtime = fs::last_write_time(src, ec);
-    if (ec) throw std::runtime_error("Fichier introuvable : " + path_text(src));
+    if (ec) throw std::runtime_error("Fichier introuvable : " + path_to_utf8(src));
     write_file_atomic(dst, read_file_bytes(src), Durability::fast);
     fs::last_write_time(dst, mtime, ec);
-    if (ec) throw std::runtime_error("Date de modification non copiée : " + path_text(dst));
+    if (ec) throw std::runtime_error("Date de modification non copiée : " + path_to_utf8(dst));
 }
-
-std::string sanitize_utf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    std::size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = len != 0 && i + len <= s.size();
-        if (ok && len > 1) {
-            std::uint32_t cp = c & (0xFF >> (len + 1));
-            for (std::size_t k = 1; k < len; ++k) {
-                unsigned char cc = static_cast<unsigned char>(s[i + k]);
-                if ((cc & 0xC0) != 0x80) { ok = false; break; }
-                cp = (cp << 6) | (cc & 0x3F);
-            }
-            // Overlong forms, surrogates and values past U+10FFFF are invalid too.
-            if (ok && ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
-                       (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF))
-                ok = false;
-        }
-        if (ok) {
-            out.append(s.substr(i, len));
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            i += 1;
-        }
-    }
-    return out;
-}
-
-std::string path_text(const fs::path& path) { return sanitize_utf8(path.string()); }
 
 }  // namespace elvarin

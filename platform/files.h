@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/path_text.h"
+
 namespace elvarin {
 
 // Reads a whole file; throws std::runtime_error with the system's reason.
@@ -24,11 +26,5 @@ void write_file_atomic(const std::filesystem::path& path, std::string_view bytes
 // modification time. Icon copies are many and can be redone, so they are not
 // flushed one by one.
 void copy_file_with_mtime(const std::filesystem::path& src, const std::filesystem::path& dst);
-
-// The path as UTF-8 text for messages and JSON; invalid bytes become U+FFFD.
-std::string path_text(const std::filesystem::path& path);
-
-// Replaces every invalid UTF-8 sequence of text by U+FFFD.
-std::string sanitize_utf8(std::string_view text);
 
 }  // namespace elvarin

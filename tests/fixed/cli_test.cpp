@@ -137,7 +137,7 @@ TEST_F(FixedCli, FixedSingleWritesTheProposedName) {
     ASSERT_EQ(r.code, 0) << r.out;
     auto lines = json_lines(r.out);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].dump(), record_to_json(IconRecord{path_text(fs::absolute(out / "logo_Halo_classique.png")),
+    EXPECT_EQ(lines[0].dump(), record_to_json(IconRecord{path_to_utf8(fs::absolute(out / "logo_Halo_classique.png")),
                                                          "logo", std::nullopt, false, "", std::nullopt, "encercle"})
                                    .dump());
     Image img = decode_image_file(out / "logo_Halo_classique.png");
@@ -152,7 +152,7 @@ TEST_F(FixedCli, FixedFamilyPrintsOneRecordPerFile) {
     ASSERT_EQ(r.code, 0) << r.out;
     auto lines = json_lines(r.out);
     ASSERT_EQ(lines.size(), 24u);
-    EXPECT_EQ(lines[0]["path"], path_text(fs::absolute(out / "logo_sans_encadrement_N_noir.png")));
+    EXPECT_EQ(lines[0]["path"], path_to_utf8(fs::absolute(out / "logo_sans_encadrement_N_noir.png")));
     EXPECT_EQ(lines[23]["concept"], "logo_NO");
     EXPECT_EQ(lines[23]["color_fr"], "blanc");
     EXPECT_EQ(lines[23]["frame_variant"], "sans_cadre");

@@ -116,7 +116,7 @@ TEST(FixedExport, SingleFileAppendsPngAndBuildsOneRecord) {
     ASSERT_EQ(out.file_names, std::vector<std::string>{"icon.png"});
     ASSERT_EQ(out.records.size(), 1u);
     const IconRecord& r = out.records[0];
-    EXPECT_EQ(r.path, path_text(dir / "icon.png"));
+    EXPECT_EQ(r.path, path_to_utf8(dir / "icon.png"));
     EXPECT_EQ(r.concept_name, "logo");
     EXPECT_EQ(r.color_fr, std::nullopt);
     EXPECT_FALSE(r.animated);
@@ -160,14 +160,14 @@ TEST(FixedExport, DirectionsWithFrameOff) {
     const char* codes[] = {"N", "NE", "E", "SE", "S", "SO", "O", "NO"};
     ASSERT_EQ(out.records.size(), 8u);
     for (std::size_t i = 0; i < 8; ++i) {
-        EXPECT_EQ(out.records[i].path, path_text(dir / names[i]));
+        EXPECT_EQ(out.records[i].path, path_to_utf8(dir / names[i]));
         EXPECT_EQ(out.records[i].concept_name, std::string("logo_") + codes[i]);
         EXPECT_EQ(out.records[i].color_fr, std::nullopt);
         EXPECT_EQ(out.records[i].frame_variant, "sans_cadre");
         EXPECT_FALSE(out.records[i].animated);
     }
     expect_all_128(out);
-    EXPECT_EQ(load_settings().value("last_batch_output_dir", ""), path_text(dir.path()));
+    EXPECT_EQ(load_settings().value("last_batch_output_dir", ""), path_to_utf8(dir.path()));
     // A wide picture turned a quarter is tall: the east file differs from the north one.
     EXPECT_NE(read_file_bytes(dir / names[0]), read_file_bytes(dir / names[2]));
 }
