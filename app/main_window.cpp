@@ -42,11 +42,6 @@ bool same_frames(const AnimParams& a, const AnimParams& b) {
     return x == y;
 }
 
-QPixmap to_pixmap(const Image& img) {
-    QImage q(img.data(), img.width(), img.height(), img.width() * 4, QImage::Format_RGBA8888);
-    return QPixmap::fromImage(q.copy());
-}
-
 QPushButton* header_button(QWidget* parent, const QString& text, int w) {
     auto* b = new QPushButton(text, parent);
     b->setFixedSize(w, 28);
@@ -58,12 +53,6 @@ QPushButton* header_button(QWidget* parent, const QString& text, int w) {
     return b;
 }
 
-struct LoadResult {
-    Image image;
-    std::string error;
-    bool svg_unavailable = false;
-};
-
 }  // namespace
 
 MainWindowHooks& MainWindow::hooks() {
@@ -72,7 +61,13 @@ MainWindowHooks& MainWindow::hooks() {
 }
 
 MainWindow::MainWindow(std::unique_ptr<Choosers> choosers, QWidget* parent)
-    : QMainWindow(parent), choosers_(choosers ? std::move(choosers) : std::make_unique<Choosers>()) {
+    : QMainWindow(parent),
+      choosers_(choosers ? std::move(choosers) : std::make_unique<Choosers>()),
+      anim_preview_(
+          *this, [](const AnimRequest& r) { return compute_anim_preview(r.source, r.params, r.board); },
+          [this](AnimPreview& result, const AnimRequest& request) {
+              guarded("frames", [&] { apply_anim_result(result, request); });
+          }) {
     // One job per kind is ever in flight (load, frames, fixed render); the
     // frame generator spreads its own work over the cores.
     pool_.setMaxThreadCount(3);
@@ -248,9 +243,10 @@ void MainWindow::load_picture(const QString& path) {
     state_.last_batch_list.clear();
     const std::uint64_t token = ++load_token_;
     const std::filesystem::path file = utf8_to_path(path.toStdString());
-    run_in_background<LoadResult>(
-        [file] {
-            LoadResult r;
+    auto loaded = std::make_shared<LoadResult>();
+    run(
+        [file, loaded] {
+            LoadResult& r = *loaded;
             try {
                 r.image = load_source_image(file);
                 if (r.image.empty()) r.error = "image vide";
@@ -262,33 +258,37 @@ void MainWindow::load_picture(const QString& path) {
             } catch (...) {
                 r.error = "?";
             }
-            return r;
         },
-        [this, token, file, path](LoadResult& r) {
-            if (token != load_token_) return;
-            load_done_token_ = token;
-            guarded("load", [&] {
-                if (!r.error.empty()) {
-                    const QString line = (r.svg_unavailable ? QString::fromUtf8("  ⚠  SVG non supporté : ")
-                                                            : QString::fromUtf8("  ⚠  Erreur chargement : ")) +
-                                         QString::fromStdString(sanitize_utf8(r.error));
-                    set_drop_zones(line, ORANGE);
-                    emit load_failed(line);
-                    return;
-                }
-                state_.picture_path = file;
-                state_.source = std::move(r.image);
-                ++source_id_;
-                ++change_seq_;
-                set_drop_zones(QString::fromUtf8("  ✓  ") + qs(path_to_utf8(file.filename())), CYAN);
-                set_file_info(qs(file_info_text(file, state_.source.width(), state_.source.height())));
-                ++anim_token_;  // frames of the previous picture are no longer wanted
-                start_anim_job(true);
-                QTimer::singleShot(FIXED_PREVIEW_DELAY_MS, fixed_tab_, [this] { fixed_tab_->update_preview(); });
-                dbg("Image chargée : " + path_to_utf8(file));
-                emit picture_loaded(path);
-            });
+        [guard = QPointer<MainWindow>(this), token, file, path, loaded] {
+            if (!guard) return;
+            MainWindow* self = guard.data();
+            self->on_loaded(*loaded, token, file, path);
         });
+}
+
+void MainWindow::on_loaded(LoadResult& r, std::uint64_t token, const std::filesystem::path& file, const QString& path) {
+    if (token != load_token_) return;
+    load_done_token_ = token;
+    guarded("load", [&] {
+        if (!r.error.empty()) {
+            const QString line = (r.svg_unavailable ? QString::fromUtf8("  ⚠  SVG non supporté : ")
+                                                    : QString::fromUtf8("  ⚠  Erreur chargement : ")) +
+                                 QString::fromStdString(sanitize_utf8(r.error));
+            set_drop_zones(line, ORANGE);
+            emit load_failed(line);
+            return;
+        }
+        state_.picture_path = file;
+        state_.source = std::move(r.image);
+        ++source_id_;
+        ++change_seq_;
+        set_drop_zones(QString::fromUtf8("  ✓  ") + qs(path_to_utf8(file.filename())), CYAN);
+        set_file_info(qs(file_info_text(file, state_.source.width(), state_.source.height())));
+        start_anim_job(true);
+        QTimer::singleShot(FIXED_PREVIEW_DELAY_MS, fixed_tab_, [this] { fixed_tab_->update_preview(); });
+        dbg("Image chargée : " + path_to_utf8(file));
+        emit picture_loaded(path);
+    });
 }
 
 // ---- preview ----
@@ -321,42 +321,22 @@ void MainWindow::refresh_now() {
     emit refresh_ran();
     guarded("refresh", [&] {
         if (state_.source.empty()) return;
-        start_anim_job(true);
+        start_anim_job();
         ensure_preview_running();
     });
 }
 
-void MainWindow::start_anim_job(bool announce) {
+void MainWindow::start_anim_job(bool new_picture) {
     if (state_.source.empty()) return;
-    if (anim_job_running_) {
-        anim_job_again_ = true;
-        anim_again_announce_ = anim_again_announce_ || announce;
-        return;
-    }
-    anim_job_running_ = true;
-    const std::uint64_t token = anim_token_;
-    const std::uint64_t source_id = source_id_;
-    const std::uint64_t seq = change_seq_;
-    const Image source = state_.source;
-    const AnimParams params = state_.anim.params;
-    const Image board = checker_.board(PREVIEW_SZ);
-    run_in_background<AnimPreview>([source, params, board] { return compute_anim_preview(source, params, board); },
-                                   [this, token, source_id, seq, params, announce](AnimPreview& r) {
-                                       anim_job_running_ = false;
-                                       guarded("frames", [&] {
-                                           if (token == anim_token_ && source_id == source_id_)
-                                               apply_anim_result(r, announce && seq > status_lock_seq_, source_id, params);
-                                       });
-                                       if (anim_job_again_) {
-                                           anim_job_again_ = false;
-                                           const bool again_announce = anim_again_announce_;
-                                           anim_again_announce_ = false;
-                                           start_anim_job(again_announce);
-                                       }
-                                   });
+    AnimRequest r{state_.source, state_.anim.params, checker_.board(PREVIEW_SZ), source_id_, change_seq_};
+    // Frames of the previous picture are no longer wanted; frames of earlier
+    // settings of this picture still show while the latest are made.
+    if (new_picture) anim_preview_.request_latest(std::move(r));
+    else anim_preview_.request(std::move(r));
 }
 
-void MainWindow::apply_anim_result(AnimPreview& r, bool announce, std::uint64_t source_id, const AnimParams& p) {
+void MainWindow::apply_anim_result(AnimPreview& r, const AnimRequest& request) {
+    if (request.source_id != source_id_) return;
     if (!r.error.empty()) {
         set_anim_status(QString::fromUtf8("⚠  Erreur : ") + QString::fromStdString(sanitize_utf8(r.error)));
         emit anim_preview_ready();
@@ -367,11 +347,8 @@ void MainWindow::apply_anim_result(AnimPreview& r, bool announce, std::uint64_t 
     for (const Image& img : r.shown) shown.push_back(to_pixmap(img));
     shown_ = std::move(shown);
     state_.preview_frames = std::move(r.frames);
-    preview_params_ = p;
-    preview_source_id_ = source_id;
-    preview_valid_ = true;
     if (state_.frame_index >= state_.preview_frames.size()) state_.frame_index = 0;
-    if (announce) set_anim_status(qs(t("status_preview_updated")));
+    if (request.seq > status_lock_seq_) set_anim_status(qs(t("status_preview_updated")));
     ensure_preview_running();
     emit anim_preview_ready();
 }
@@ -383,16 +360,24 @@ void MainWindow::ensure_preview_running() {
 }
 
 const std::vector<Image>& MainWindow::current_frames() {
-    if (preview_valid_ && preview_source_id_ == source_id_ && same_frames(preview_params_, state_.anim.params) &&
+    const AnimRequest* shown_for = anim_preview_.last_request();
+    if (shown_for && shown_for->source_id == source_id_ && same_frames(shown_for->params, state_.anim.params) &&
         !state_.preview_frames.empty())
         return state_.preview_frames;
-    // A job still running for older settings must not replace these frames.
-    ++anim_token_;
-    const AnimParams params = state_.anim.params;
-    AnimPreview r = compute_anim_preview(state_.source, params, checker_.board(PREVIEW_SZ));
+    AnimRequest request{state_.source, state_.anim.params, checker_.board(PREVIEW_SZ), source_id_, change_seq_};
+    AnimPreview r = compute_anim_preview(request.source, request.params, request.board);
     if (!r.error.empty()) throw std::runtime_error(r.error);
-    apply_anim_result(r, true, source_id_, params);
+    apply_anim_result(r, request);
+    // A job still running for older settings must not replace these frames.
+    anim_preview_.set_last(std::move(request), AnimPreview{});
     return state_.preview_frames;
+}
+
+void MainWindow::run(std::function<void()> work, std::function<void()> deliver) {
+    pool_.start([work = std::move(work), deliver = std::move(deliver)]() mutable {
+        work();
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(deliver), Qt::QueuedConnection);
+    });
 }
 
 // ---- commands ----

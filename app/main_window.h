@@ -23,6 +23,8 @@
 #include "app/app_state.h"
 #include "app/checker.h"
 #include "app/chooser_dialog.h"
+#include "app/preview_controller.h"
+#include "app/preview_jobs.h"
 
 class QTabWidget;
 class QVBoxLayout;
@@ -51,7 +53,7 @@ struct MainWindowHooks {
     std::function<void(MainWindow&)> startup_update_check;
 };
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public BackgroundRunner {
     Q_OBJECT
 public:
     explicit MainWindow(std::unique_ptr<Choosers> choosers = nullptr, QWidget* parent = nullptr);
@@ -83,7 +85,7 @@ public:
     void show_next_frame();
     void debounced_refresh();
     void refresh_now();
-    bool anim_job_in_flight() const { return anim_job_running_; }
+    bool anim_job_in_flight() const { return anim_preview_.busy(); }
     int preview_interval_ms() const;
     bool preview_timer_active() const { return preview_timer_.isActive(); }
     // The frames for the tab's current settings: the preview's when they are
@@ -107,21 +109,9 @@ public:
     // setting again: refreshes already under way do not overwrite it.
     void set_anim_status_sticky(const QString& text);
 
-    // Runs `work` on the worker pool and `done` with its result on the interface
-    // thread, unless the window is gone by then.
-    template <class R>
-    void run_in_background(std::function<R()> work, std::function<void(R&)> done) {
-        QPointer<MainWindow> guard(this);
-        auto result = std::make_shared<R>();
-        pool_.start([guard, work, done, result]() {
-            *result = work();
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [guard, done, result]() {
-                    if (guard) done(*result);
-                },
-                Qt::QueuedConnection);
-        });
-    }
+    // The window's worker pool, shared by every preview (the batch window's
+    // too); the pool is joined when the window goes.
+    void run(std::function<void()> work, std::function<void()> deliver) override;
 
     CheckerCache& checker_cache() { return checker_; }
 
@@ -137,8 +127,22 @@ protected:
 
 private:
     void build_header(QVBoxLayout* root);
-    void start_anim_job(bool announce);
-    void apply_anim_result(AnimPreview& result, bool announce, std::uint64_t source_id, const AnimParams& p);
+    // What one animated preview was asked for.
+    struct AnimRequest {
+        Image source;
+        AnimParams params;
+        Image board;
+        std::uint64_t source_id = 0;
+        std::uint64_t seq = 0;  // change_seq_ when asked: an older request never overwrites a sticky status
+    };
+    struct LoadResult {
+        Image image;
+        std::string error;
+        bool svg_unavailable = false;
+    };
+    void on_loaded(LoadResult& result, std::uint64_t token, const std::filesystem::path& file, const QString& path);
+    void start_anim_job(bool new_picture = false);
+    void apply_anim_result(AnimPreview& result, const AnimRequest& request);
     void ensure_preview_running();
     void guarded(const char* what, const std::function<void()>& body);
 
@@ -157,16 +161,9 @@ private:
     std::vector<QPixmap> shown_;       // the preview frames over the checkerboard
     std::uint64_t source_id_ = 0;      // bumped by every successful load
     std::uint64_t load_token_ = 0, load_done_token_ = 0;
-    std::uint64_t anim_token_ = 0;
-    bool anim_job_running_ = false;
-    bool anim_job_again_ = false;      // a request came while a job was running
-    bool anim_again_announce_ = false;
     std::uint64_t change_seq_ = 0;     // counts setting changes and loads
     std::uint64_t status_lock_seq_ = 0;
-    // What the preview frames were made from.
-    std::uint64_t preview_source_id_ = 0;
-    AnimParams preview_params_;
-    bool preview_valid_ = false;
+    PreviewController<AnimRequest, AnimPreview> anim_preview_;
 };
 
 }  // namespace elvarin

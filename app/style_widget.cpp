@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QStyleFactory>
@@ -13,6 +14,11 @@
 namespace elvarin {
 
 std::string std_string(const QString& s) { return s.toStdString(); }
+
+QPixmap to_pixmap(const Image& img) {
+    const QImage view(img.data(), img.width(), img.height(), img.width() * 4, QImage::Format_RGBA8888);
+    return QPixmap::fromImage(view.copy());
+}
 
 QStringList qs_list(const std::vector<std::string>& items) {
     QStringList out;

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QString>
@@ -13,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "imaging/image.h"
+
 class QApplication;
 
 namespace elvarin {
@@ -21,6 +24,8 @@ inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 inline QString qs(const char* s) { return QString::fromUtf8(s); }
 std::string std_string(const QString& s);
 QStringList qs_list(const std::vector<std::string>& items);
+// A copy of the picture for a label.
+QPixmap to_pixmap(const Image& img);
 
 // The busy cursor over the whole application while it lives.
 class WaitCursor {

@@ -11,7 +11,6 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "app/palette.h"
 #include "app/style_widget.h"
@@ -22,33 +21,27 @@
 
 namespace elvarin {
 
-namespace {
+int BatchPreview::workers_running() { return preview_jobs_in_flight(); }
 
-std::atomic<int> g_workers{0};
-
-QPixmap to_pixmap(const Image& img) {
-    const QImage q(img.data(), img.width(), img.height(), img.width() * 4, QImage::Format_RGBA8888);
-    return QPixmap::fromImage(q.copy());
-}
-
-}  // namespace
-
-int BatchPreview::workers_running() { return g_workers.load(); }
-
-BatchPreview::BatchPreview(SnapshotFn snapshot, SelectionFn selection, SpeedFn speed, QWidget* parent)
-    : QWidget(parent), snapshot_(std::move(snapshot)), selection_(std::move(selection)), speed_(std::move(speed)) {
+BatchPreview::BatchPreview(BackgroundRunner& runner, SnapshotFn snapshot, SelectionFn selection, SpeedFn speed,
+                           QWidget* parent)
+    : QWidget(parent),
+      snapshot_(std::move(snapshot)),
+      selection_(std::move(selection)),
+      speed_(std::move(speed)),
+      preview_(
+          runner, [](const Request& r) { return compute(r); }, [this](Result& r, const Request&) { on_result(r); },
+          [this](std::uint64_t token) { emit result_dropped(token); }) {
     refresh_timer_.setSingleShot(true);
     frame_timer_.setSingleShot(true);
     anim_timer_.setSingleShot(true);
     refresh_timer_.setInterval(DEBOUNCE_MS);
     frame_timer_.setInterval(DEBOUNCE_MS);
-    connect(&refresh_timer_, &QTimer::timeout, this, [this] {
-        if (auto p = selected_path()) load_preview_for_token(*p, token_);
-    });
-    connect(&frame_timer_, &QTimer::timeout, this, [this] {
-        ++token_;
-        if (auto p = selected_path()) load_preview_for_token(*p, token_);
-    });
+    auto request_selected = [this] {
+        if (auto p = selected_path()) request_picture(*p);
+    };
+    connect(&refresh_timer_, &QTimer::timeout, this, request_selected);
+    connect(&frame_timer_, &QTimer::timeout, this, request_selected);
     connect(&anim_timer_, &QTimer::timeout, this, [this] { show_next_preview_frame(); });
 
     auto* lay = new QVBoxLayout(this);
@@ -117,7 +110,7 @@ void BatchPreview::stop_batch_anim() {
 }
 
 void BatchPreview::show_placeholder(const QString& text) {
-    ++token_;
+    preview_.cancel();
     refresh_timer_.stop();
     frame_timer_.stop();
     stop_batch_anim();
@@ -125,14 +118,11 @@ void BatchPreview::show_placeholder(const QString& text) {
     name_->clear();
 }
 
-void BatchPreview::load_preview(const QString& path) {
-    ++token_;
-    load_preview_for_token(path, token_);
-}
+void BatchPreview::load_preview(const QString& path) { request_picture(path); }
 
 void BatchPreview::refresh_preview() {
     refresh_timer_.stop();
-    ++token_;
+    preview_.cancel();
     stop_batch_anim();
     refresh_timer_.start();
 }
@@ -143,56 +133,38 @@ void BatchPreview::frame_param_refresh() {
 }
 
 void BatchPreview::immediate_request() {
-    ++token_;
-    if (auto p = selected_path()) load_preview_for_token(*p, token_);
+    if (auto p = selected_path()) request_picture(*p);
 }
 
-void BatchPreview::load_preview_for_token(const QString& path, std::uint64_t token) {
+void BatchPreview::request_picture(const QString& path) {
     stop_batch_anim();
     show_message(qs(t("batch_generating")));
     const std::filesystem::path file = utf8_to_path(std_string(path));
     name_->setText(qs(picture_file_name(file)));
-    const BatchPreviewSnapshot snap = snapshot_ ? snapshot_() : BatchPreviewSnapshot{};
+    preview_.request_latest({file, snapshot_ ? snapshot_() : BatchPreviewSnapshot{}});
+}
 
-    // The worker gets copies only; the guard is made here and only read back
-    // on the interface thread, where the result is posted.
-    auto guard = std::make_shared<QPointer<BatchPreview>>(this);
-    ++g_workers;
-    std::thread([guard, file, snap, token] {
-        auto result = std::make_shared<Result>();
-        result->token = token;
-        result->mode = snap.mode;
-        try {
-            if (snap.mode == BatchMode::fixed) result->still = render_batch_fixed_preview(file, snap.fixed);
-            else result->frames = render_batch_anim_preview(file, snap.anim);
-        } catch (const std::exception& e) {
-            result->error = sanitize_utf8(e.what());
-            if (result->error.empty()) result->error = "erreur inconnue";
-        } catch (...) {
-            result->error = "erreur inconnue";
-        }
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app,
-                [guard, result] {
-                    --g_workers;
-                    if (BatchPreview* self = guard->data()) self->on_result(*result);
-                },
-                Qt::QueuedConnection);
-        } else {
-            --g_workers;
-        }
-    }).detach();  // never keeps the program alive at exit
+BatchPreview::Result BatchPreview::compute(const Request& request) {
+    Result result;
+    result.mode = request.snapshot.mode;
+    try {
+        if (request.snapshot.mode == BatchMode::fixed)
+            result.still = render_batch_fixed_preview(request.file, request.snapshot.fixed);
+        else
+            result.frames = render_batch_anim_preview(request.file, request.snapshot.anim);
+    } catch (const std::exception& e) {
+        result.error = sanitize_utf8(e.what());
+        if (result.error.empty()) result.error = "erreur inconnue";
+    } catch (...) {
+        result.error = "erreur inconnue";
+    }
+    return result;
 }
 
 void BatchPreview::on_result(Result& r) {
-    if (r.token != token_) {
-        emit result_dropped(r.token);
-        return;
-    }
     if (!r.error.empty()) {
         show_message(QString::fromUtf8("⚠ ") + qs(r.error));
-        emit result_shown(r.token);
+        emit result_shown(preview_.token());
         return;
     }
     if (r.mode == BatchMode::fixed) {
@@ -204,7 +176,7 @@ void BatchPreview::on_result(Result& r) {
         frame_index_ = 0;
         show_next_preview_frame();
     }
-    emit result_shown(r.token);
+    emit result_shown(preview_.token());
 }
 
 void BatchPreview::show_next_preview_frame() {

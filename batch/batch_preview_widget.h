@@ -9,11 +9,13 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "animated/anim_params.h"
+#include "app/preview_controller.h"
 #include "batch/batch_job.h"
 #include "imaging/image.h"
 
@@ -37,12 +39,11 @@ public:
     // The batch speed (ms per frame), read at every animation tick.
     using SpeedFn = std::function<double()>;
 
-    BatchPreview(SnapshotFn snapshot, SelectionFn selection, SpeedFn speed, QWidget* parent);
+    BatchPreview(BackgroundRunner& runner, SnapshotFn snapshot, SelectionFn selection, SpeedFn speed, QWidget* parent);
     ~BatchPreview() override;
 
-    // A picture request: a new token, then the request.
+    // A picture request: whatever was asked before is no longer shown.
     void load_preview(const QString& path);
-    void load_preview_for_token(const QString& path, std::uint64_t token);
     // The debounced refresh: the shown image goes at once, the selected
     // picture is requested DEBOUNCE_MS after the last call.
     void refresh_preview();
@@ -55,7 +56,7 @@ public:
     // (the name line is cleared): "n files selected", "No file".
     void show_placeholder(const QString& text);
 
-    std::uint64_t token() const { return token_; }
+    std::uint64_t token() const { return preview_.token(); }
     QString message() const;      // the box's text; empty while an image shows
     bool has_image() const;
     QString name_line() const;
@@ -75,8 +76,11 @@ signals:
     void result_dropped(quint64 token);
 
 private:
+    struct Request {
+        std::filesystem::path file;
+        BatchPreviewSnapshot snapshot;
+    };
     struct Result {
-        std::uint64_t token = 0;
         BatchMode mode = BatchMode::anim;
         Image still;
         std::vector<Image> frames;
@@ -84,6 +88,8 @@ private:
     };
     void show_message(const QString& text);
     void show_image(const Image& img);
+    void request_picture(const QString& path);
+    static Result compute(const Request& request);
     void on_result(Result& r);
     void show_next_preview_frame();
     std::optional<QString> selected_path() const { return selection_ ? selection_() : std::nullopt; }
@@ -91,7 +97,6 @@ private:
     SnapshotFn snapshot_;
     SelectionFn selection_;
     SpeedFn speed_;
-    std::uint64_t token_ = 0;
     QTimer refresh_timer_;
     QTimer frame_timer_;
     QTimer anim_timer_;
@@ -100,6 +105,7 @@ private:
     QPixmap shown_;
     QLabel* image_ = nullptr;
     QLabel* name_ = nullptr;
+    PreviewController<Request, Result> preview_;
 };
 
 }  // namespace elvarin

@@ -511,7 +511,7 @@ void BatchWindow::build_preview_pane(QWidget* pane) {
     lay->setContentsMargins(10, 10, 10, 10);
     lay->setSpacing(8);
     lay->addWidget(plain_label(pane, qs(t("batch_preview_title")), 10, true, TEXT), 0, Qt::AlignHCenter);
-    preview_ = new BatchPreview([this] { return snapshot(); },
+    preview_ = new BatchPreview(main_, [this] { return snapshot(); },
                                 [this]() -> std::optional<QString> {
                                     const auto rows = list_->selectionModel()->selectedRows();
                                     if (rows.size() != 1) return std::nullopt;

@@ -33,7 +33,14 @@ QString value_text(double v, const ParamSpec& row) { return qs(format_param_valu
 
 }  // namespace
 
-FixedTab::FixedTab(MainWindow& win, QWidget* parent) : QWidget(parent), win_(win) {
+FixedTab::FixedTab(MainWindow& win, QWidget* parent)
+    : QWidget(parent),
+      win_(win),
+      preview_(
+          win, [](const FixedRequest& r) { return compute_fixed_preview(r.source, r.params, r.board); },
+          [this](FixedPreview& result, const FixedRequest& request) {
+              guarded("fixed_preview", [&] { show_fixed_result(result, request); });
+          }) {
     QVBoxLayout* column = build_tab_body(this, panel_, qs(t("btn_export_png")), qs(t("btn_batch")));
     build_cards(column);
     column->addStretch(1);
@@ -203,46 +210,25 @@ void FixedTab::update_preview() {
     // Called after a picture load: a new picture is news for the status line,
     // and a render of the previous picture still running is no longer wanted.
     ++change_seq_;
-    ++token_;
-    guarded("fixed_preview", [&] { start_preview_job(); });
+    guarded("fixed_preview", [&] { start_preview_job(true); });
 }
 
-void FixedTab::start_preview_job() {
+void FixedTab::start_preview_job(bool new_picture) {
     const AppState& s = win_.state();
     if (s.source.empty()) return;
-    if (job_running_) {
-        job_again_ = true;
-        return;
+    FixedRequest r{s.source, st().params, win_.checker_cache().board(PREVIEW_SZ), change_seq_};
+    if (new_picture) preview_.request_latest(std::move(r));
+    else preview_.request(std::move(r));
+}
+
+void FixedTab::show_fixed_result(FixedPreview& r, const FixedRequest& request) {
+    if (!r.error.empty()) {
+        set_status(QString::fromUtf8("⚠ ") + qs(sanitize_utf8(r.error)));
+    } else {
+        panel_->show_frame(to_pixmap(r.shown));
+        if (request.seq > status_lock_seq_) set_status(qs(t("status_preview_updated")));
     }
-    job_running_ = true;
-    const std::uint64_t token = token_;
-    const std::uint64_t seq = change_seq_;
-    const Image source = s.source;
-    const FixedParams params = st().params;
-    const Image board = win_.checker_cache().board(PREVIEW_SZ);
-    QPointer<FixedTab> self(this);
-    win_.run_in_background<FixedPreview>(
-        [source, params, board] { return compute_fixed_preview(source, params, board); },
-        [self, token, seq](FixedPreview& r) {
-            if (!self) return;
-            FixedTab* me = self.data();
-            me->job_running_ = false;
-            if (token == me->token_) {
-                if (!r.error.empty()) {
-                    me->set_status(QString::fromUtf8("⚠ ") + qs(sanitize_utf8(r.error)));
-                } else {
-                    QImage q(r.shown.data(), r.shown.width(), r.shown.height(), r.shown.width() * 4,
-                             QImage::Format_RGBA8888);
-                    me->panel_->show_frame(QPixmap::fromImage(q.copy()));
-                    if (seq > me->status_lock_seq_) me->set_status(qs(t("status_preview_updated")));
-                }
-                emit me->fixed_preview_ready();
-            }
-            if (me->job_again_) {
-                me->job_again_ = false;
-                me->guarded("fixed_preview", [me] { me->start_preview_job(); });
-            }
-        });
+    emit fixed_preview_ready();
 }
 
 // ---- colours ----

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/colour_card_widget.h"
+#include "app/preview_controller.h"
+#include "app/preview_jobs.h"
 #include "imaging/image.h"
 
 class QCheckBox;
@@ -39,7 +41,7 @@ public:
     void update_preview();
     void schedule_refresh();
     void refresh_now();
-    bool preview_job_in_flight() const { return job_running_; }
+    bool preview_job_in_flight() const { return preview_.busy(); }
 
     // Handlers of the controls.
     void on_frame_on_change(bool on);
@@ -90,7 +92,14 @@ signals:
 private:
     void build_cards(QVBoxLayout* column);
     void rewrite_fp_labels();
-    void start_preview_job();
+    struct FixedRequest {
+        Image source;
+        FixedParams params;
+        Image board;
+        std::uint64_t seq = 0;  // change_seq_ when asked
+    };
+    void start_preview_job(bool new_picture = false);
+    void show_fixed_result(FixedPreview& result, const FixedRequest& request);
     void guarded(const char* what, const std::function<void()>& body);
     FixedTabState& st();
     const FixedTabState& st() const;
@@ -117,11 +126,9 @@ private:
     QCheckBox* variants_ = nullptr;
     QCheckBox* directions_ = nullptr;
 
-    std::uint64_t token_ = 0;
-    bool job_running_ = false;
-    bool job_again_ = false;
     std::uint64_t change_seq_ = 0;
     std::uint64_t status_lock_seq_ = 0;
+    PreviewController<FixedRequest, FixedPreview> preview_;
 };
 
 }  // namespace elvarin

@@ -323,3 +323,27 @@ TEST(Responsiveness, SliderDragOnABigNeonPicture) {
 
 }  // namespace
 }  // namespace elvarin
+
+namespace elvarin {
+namespace {
+
+TEST(Shutdown, ClosingTheWindowWhileEveryPreviewJobRunsIsClean) {
+    elvarin::testing::TempDir dir;
+    const auto pic = elvarin::testing::write_picture(dir.path(), "logo.png", 200, 200);
+    auto h = std::make_unique<elvarin::testing::Harness>();
+    h->load(pic);
+    // A new picture and a setting change: load, frames and fixed render all under way.
+    h->win->load_picture(elvarin::testing::q(pic.string()));
+    h->win->state().anim.params.margin = 60;
+    h->win->refresh_now();
+    h->win->fixed_tab()->update_preview();
+    EXPECT_GT(preview_jobs_in_flight() + (h->win->load_in_flight() ? 1 : 0), 0);
+    h->win->close();
+    h.reset();  // the window joins its pool: nothing runs past it
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview_jobs_in_flight(), 0);
+}
+
+}  // namespace
+}  // namespace elvarin
