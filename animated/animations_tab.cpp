@@ -296,7 +296,7 @@ void AnimationsTab::create_apng() {
             }
             const int n = static_cast<int>(out.file_names.size());
             win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + QString::number(n) + " APNG exporte(s)");
-            show_export_summary(n, *folder, qs_list(out.file_names), out.records, &win_);
+            show_export_summary(n, *folder, qs_list(out.file_names), out.records, win_.services(), &win_);
             return;
         }
 
@@ -323,7 +323,7 @@ void AnimationsTab::create_apng() {
             return;
         }
         win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
-        show_export_summary(1, qs(path_to_utf8(out.folder)), qs_list(out.file_names), out.records, &win_);
+        show_export_summary(1, qs(path_to_utf8(out.folder)), qs_list(out.file_names), out.records, win_.services(), &win_);
     });
 }
 

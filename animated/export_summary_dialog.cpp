@@ -15,26 +15,9 @@
 
 namespace elvarin {
 
-namespace {
-
-ExportSummaryDialog::IntegrationOpener& integration_opener() {
-    static ExportSummaryDialog::IntegrationOpener opener;
-    return opener;
-}
-
-ExportSummaryDialog::FolderOpener& folder_opener() {
-    static ExportSummaryDialog::FolderOpener opener = show_folder_in_file_manager;
-    return opener;
-}
-
-}  // namespace
-
-void ExportSummaryDialog::set_integration_opener(IntegrationOpener opener) { integration_opener() = std::move(opener); }
-void ExportSummaryDialog::set_folder_opener(FolderOpener opener) { folder_opener() = std::move(opener); }
-
 ExportSummaryDialog::ExportSummaryDialog(int count, const QString& folder, const QStringList& names,
-                                         std::vector<IconRecord> records, QWidget* parent)
-    : QDialog(parent), folder_(folder), records_(std::move(records)), integration_parent_(parent) {
+                                         std::vector<IconRecord> records, const Services& services, QWidget* parent)
+    : QDialog(parent), folder_(folder), records_(std::move(records)), services_(services), integration_parent_(parent) {
     const SummaryParts parts = build_summary_top(
         this, {"summary", qs(t("export_summary_title")), QString::fromUtf8("✓  ") + qs(t("export_summary_title")), CYAN,
                qs(t("export_summary_count", {{"count", count}, {"plural", count > 1 ? "s" : ""}})), folder, 6});
@@ -65,7 +48,7 @@ ExportSummaryDialog::ExportSummaryDialog(int count, const QString& folder, const
     }
 
     const SummaryButtons buttons =
-        add_summary_buttons(this, parts.layout, true, !records_.empty() && bool(integration_opener()));
+        add_summary_buttons(this, parts.layout, true, !records_.empty() && bool(services_.open_integration));
     open_btn_ = buttons.open_folder;
     integrate_btn_ = buttons.integrate;
     close_btn_ = buttons.close;
@@ -75,10 +58,10 @@ ExportSummaryDialog::ExportSummaryDialog(int count, const QString& folder, const
     finish_summary(this, parent);
 }
 
-void ExportSummaryDialog::open_folder() { open_folder_quietly(folder_opener(), folder_); }
+void ExportSummaryDialog::open_folder() { open_folder_quietly(services_.open_folder, folder_); }
 
 void ExportSummaryDialog::integrate() {
-    auto opener = integration_opener();
+    auto opener = services_.open_integration;
     auto records = records_;
     QWidget* parent = integration_parent_;
     if (!parent) parent = QApplication::activeWindow();
@@ -87,8 +70,8 @@ void ExportSummaryDialog::integrate() {
 }
 
 ExportSummaryDialog* show_export_summary(int count, const QString& folder, const QStringList& names,
-                                          std::vector<IconRecord> records, QWidget* parent) {
-    auto* dlg = new ExportSummaryDialog(count, folder, names, std::move(records), parent);
+                                          std::vector<IconRecord> records, const Services& services, QWidget* parent) {
+    auto* dlg = new ExportSummaryDialog(count, folder, names, std::move(records), services, parent);
     dlg->show();
     return dlg;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/services_dialog.h"
 #include "engine/icon_record.h"
 
 class QPushButton;
@@ -16,16 +17,10 @@ namespace elvarin {
 class ExportSummaryDialog : public QDialog {
     Q_OBJECT
 public:
-    // Opens the integration dialog with the records; installed by the entry point
-    // once catalogue integration is available. Until then there is no Integrate button.
-    using IntegrationOpener = std::function<void(QWidget* parent, const std::vector<IconRecord>& records)>;
-    static void set_integration_opener(IntegrationOpener opener);
-    // Shows a folder in the file manager; replaceable so tests open nothing.
-    using FolderOpener = std::function<void(const QString& folder)>;
-    static void set_folder_opener(FolderOpener opener);
-
+    // The Integrate button shows when there are records and `services` can open
+    // the integration dialog.
     ExportSummaryDialog(int count, const QString& folder, const QStringList& names, std::vector<IconRecord> records,
-                        QWidget* parent);
+                        const Services& services, QWidget* parent);
 
     QPushButton* open_folder_button() const { return open_btn_; }
     QPushButton* integrate_button() const { return integrate_btn_; }  // nullptr when absent
@@ -39,6 +34,7 @@ private:
 
     QString folder_;
     std::vector<IconRecord> records_;
+    Services services_;
     QWidget* integration_parent_;
     QPushButton* open_btn_ = nullptr;
     QPushButton* integrate_btn_ = nullptr;
@@ -47,6 +43,7 @@ private:
 
 // Builds and shows the summary (application-modal) and returns at once.
 ExportSummaryDialog* show_export_summary(int count, const QString& folder, const QStringList& names,
-                                          std::vector<IconRecord> records = {}, QWidget* parent = nullptr);
+                                          std::vector<IconRecord> records, const Services& services,
+                                          QWidget* parent = nullptr);
 
 }  // namespace elvarin

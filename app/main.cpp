@@ -20,11 +20,27 @@
 #include "app/palette.h"
 #include "app/startup_options.h"
 #include "app/style_widget.h"
+#include "app/summary_widget.h"
 #include "batch/batch_window.h"
+#include "catalogue/integration_dialog.h"
 #include "platform/memory.h"
 #include "fixed/fixed_tab.h"
 
 namespace {
+
+// What every window of the program is wired to: the real dialogs, the batch
+// window and the integration dialog.
+elvarin::Services program_services() {
+    elvarin::Services services;
+    services.open_batch = [](elvarin::MainWindow& main, const std::vector<std::string>& paths) {
+        elvarin::open_batch_with_paths(main, paths);
+    };
+    services.open_integration = [services](QWidget* parent, const std::vector<elvarin::IconRecord>& records) {
+        elvarin::open_integration_dialog(parent, records, services);
+    };
+    services.open_folder = elvarin::show_folder_in_file_manager;
+    return services;
+}
 
 // The last line of defence: an exception that escapes an event handler is
 // logged and the event loop goes on, instead of ending the program.
@@ -116,11 +132,7 @@ int main(int argc, char** argv) {
     }
     elvarin::set_debug_mode(opts.debug);
     elvarin::apply_dark_appearance(app);
-    // The batch window and the integration dialog plug into the main window's
-    // and the export summary's hooks (tests run the main window without them).
-    elvarin::install_batch_and_integration();
-
-    auto* win = new elvarin::MainWindow();
+    auto* win = new elvarin::MainWindow(program_services());
     win->setAttribute(Qt::WA_DeleteOnClose);
     int exit_code = 0;
     if (screenshot) {

@@ -55,14 +55,9 @@ QPushButton* header_button(QWidget* parent, const QString& text, int w) {
 
 }  // namespace
 
-MainWindowHooks& MainWindow::hooks() {
-    static MainWindowHooks h;
-    return h;
-}
-
-MainWindow::MainWindow(std::unique_ptr<Choosers> choosers, QWidget* parent)
+MainWindow::MainWindow(Services services, QWidget* parent)
     : QMainWindow(parent),
-      choosers_(choosers ? std::move(choosers) : std::make_unique<Choosers>()),
+      services_(std::move(services)),
       anim_preview_(
           *this, [](const AnimRequest& r) { return compute_anim_preview(r.source, r.params, r.board); },
           [this](AnimPreview& result, const AnimRequest& request) {
@@ -180,10 +175,6 @@ void MainWindow::build_header(QVBoxLayout* root) {
     root->addWidget(header);
 }
 
-void MainWindow::set_choosers(std::unique_ptr<Choosers> c) {
-    if (c) choosers_ = std::move(c);
-}
-
 QString MainWindow::active_tab() const { return tabs_ && tabs_->currentIndex() == 1 ? "fixed" : "anim"; }
 
 void MainWindow::guarded(const char* what, const std::function<void()>& body) {
@@ -233,7 +224,7 @@ void MainWindow::open_file_dialog() {
         }
         QString dir;
         if (!state_.picture_path.empty()) dir = qs(path_to_utf8(state_.picture_path.parent_path()));
-        const QStringList files = choosers_->open_files(this, QString::fromUtf8("Ouvrir une image"), dir, picture_filters());
+        const QStringList files = choosers().open_files(this, QString::fromUtf8("Ouvrir une image"), dir, picture_filters());
         if (files.isEmpty()) return;
         handle_drop(files);
     });
@@ -386,7 +377,7 @@ void MainWindow::batch_process() {
     guarded("batch", [&] {
         QString dir;
         if (!state_.picture_path.empty()) dir = qs(path_to_utf8(state_.picture_path.parent_path()));
-        const QStringList files = choosers_->open_files(this, QString::fromUtf8("Selectionner les images a traiter"),
+        const QStringList files = choosers().open_files(this, QString::fromUtf8("Selectionner les images a traiter"),
                                                         dir, picture_filters());
         if (files.isEmpty()) return;
         std::vector<std::string> list;
@@ -396,8 +387,8 @@ void MainWindow::batch_process() {
 }
 
 void MainWindow::run_batch_with_paths(const std::vector<std::string>& paths) {
-    if (hooks().run_batch_with_paths) {
-        hooks().run_batch_with_paths(*this, paths);
+    if (services_.open_batch) {
+        services_.open_batch(*this, paths);
         return;
     }
     const QString line = QString::fromUtf8("⚠  Fenêtre de lot pas encore disponible (") + QString::number(paths.size()) +
@@ -407,24 +398,24 @@ void MainWindow::run_batch_with_paths(const std::vector<std::string>& paths) {
 }
 
 void MainWindow::open_settings_dialog() {
-    if (hooks().open_settings) hooks().open_settings(*this);
-    else show_settings_dialog(this);
+    if (services_.open_settings) services_.open_settings(*this);
+    else show_settings_dialog(this, services_.restart);
 }
 
 void MainWindow::open_about_dialog() {
-    if (hooks().open_about) hooks().open_about(*this);
+    if (services_.open_about) services_.open_about(*this);
     else show_about_dialog(this);
 }
 
 void MainWindow::open_debug_console() {
-    if (hooks().open_debug_console) hooks().open_debug_console(*this);
+    if (services_.open_debug_console) services_.open_debug_console(*this);
     else show_debug_console(this);
 }
 
 void MainWindow::schedule_startup_tasks() {
     QTimer::singleShot(UPDATE_CHECK_DELAY_MS, this, [this] {
         guarded("update", [this] {
-            if (hooks().startup_update_check) hooks().startup_update_check(*this);
+            if (services_.startup_update_check) services_.startup_update_check(*this);
             else startup_check_update(this);
         });
     });
@@ -451,7 +442,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     preview_timer_.stop();
     refresh_timer_.stop();
     try {
-        if (hooks().close_debug_console) hooks().close_debug_console(*this);
+        if (services_.close_debug_console) services_.close_debug_console(*this);
         else hide_debug_console();
     } catch (...) {
     }

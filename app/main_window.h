@@ -23,6 +23,7 @@
 #include "app/app_state.h"
 #include "app/checker.h"
 #include "app/chooser_dialog.h"
+#include "app/services_dialog.h"
 #include "app/preview_controller.h"
 #include "app/preview_jobs.h"
 
@@ -39,32 +40,17 @@ class FixedTab;
 class MainWindow;
 struct AnimPreview;
 
-// Where the windows built elsewhere plug in. Each is optional; until one is
-// set the main window says so or does nothing. The program's entry point
-// (app/main.cpp) installs them.
-struct MainWindowHooks {
-    // The batch window for a list of pictures; it stores the last batch list itself.
-    std::function<void(MainWindow&, const std::vector<std::string>& paths)> run_batch_with_paths;
-    std::function<void(MainWindow&)> open_settings;
-    std::function<void(MainWindow&)> open_about;
-    std::function<void(MainWindow&)> open_debug_console;
-    std::function<void(MainWindow&)> close_debug_console;
-    // The start-up update check, run UPDATE_CHECK_DELAY_MS after start.
-    std::function<void(MainWindow&)> startup_update_check;
-};
-
 class MainWindow : public QMainWindow, public BackgroundRunner {
     Q_OBJECT
 public:
-    explicit MainWindow(std::unique_ptr<Choosers> choosers = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(Services services = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
-
-    static MainWindowHooks& hooks();
 
     AppState& state() { return state_; }
     const AppState& state() const { return state_; }
-    Choosers& choosers() { return *choosers_; }
-    void set_choosers(std::unique_ptr<Choosers> c);
+    Choosers& choosers() { return *services_.choosers; }
+    // What this window and every window it opens are wired to.
+    const Services& services() const { return services_; }
     AnimationsTab* animations_tab() const { return anim_tab_; }
     FixedTab* fixed_tab() const { return fixed_tab_; }
     QTabWidget* tabs() const { return tabs_; }
@@ -147,7 +133,7 @@ private:
     void guarded(const char* what, const std::function<void()>& body);
 
     AppState state_;
-    std::unique_ptr<Choosers> choosers_;
+    Services services_;
     CheckerCache checker_;
     QThreadPool pool_;
     QTimer preview_timer_;

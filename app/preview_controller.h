@@ -25,7 +25,7 @@ public:
     virtual void run(std::function<void()> work, std::function<void()> deliver) = 0;
 };
 
-// Background jobs of every preview controller not yet delivered (tests wait for none).
+// Background jobs of every preview controller still held by a runner (tests wait for none).
 int preview_jobs_in_flight();
 namespace detail {
 std::atomic<int>& preview_job_counter();
@@ -87,10 +87,12 @@ private:
         auto job = std::make_shared<std::pair<Request, Result>>(std::move(waiting_->first), Result{});
         const std::uint64_t token = waiting_->second;
         waiting_.reset();
+        // Counted until the runner lets go of the job, delivered or dropped
+        // unrun at shutdown.
         ++detail::preview_job_counter();
-        runner_.run([job, compute = compute_] { job->second = compute(job->first); },
-                    [this, alive = alive_, job, token] {
-                        --detail::preview_job_counter();
+        std::shared_ptr<void> counted(nullptr, [](void*) { --detail::preview_job_counter(); });
+        runner_.run([job, counted, compute = compute_] { job->second = compute(job->first); },
+                    [this, alive = alive_, job, counted, token] {
                         if (!*alive) return;
                         running_ = false;
                         if (token == token_) {

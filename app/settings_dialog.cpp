@@ -76,7 +76,7 @@ private:
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
+SettingsDialog::SettingsDialog(QWidget* parent, std::function<void()> restart) : QDialog(parent) {
     setWindowTitle(qs(t("settings_title")));
     setWindowModality(Qt::ApplicationModal);
     setStyleSheet(QString("QDialog { background: %1; }").arg(BG));
@@ -116,7 +116,10 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     restart_->hide();
     lang_card->layout()->addWidget(restart_);
     connect(langs_, &QComboBox::activated, this, [this](int index) { choose_language(index); });
-    connect(restart_, &QPushButton::clicked, this, [] { restart_app(); });
+    connect(restart_, &QPushButton::clicked, this, [restart = std::move(restart)] {
+        if (restart) restart();
+        else restart_app();
+    });
 
     // Batch log preference.
     QFrame* log_card = settings_card(this, root);
@@ -179,10 +182,10 @@ void SettingsDialog::store_batch_logs(bool on) {
     dbg(std::string("Préférence logs batch : ") + (on ? "affichés" : "masqués"));
 }
 
-void show_settings_dialog(QWidget* parent) {
+void show_settings_dialog(QWidget* parent, std::function<void()> restart) {
     // On the heap: a restart from inside destroys the main window, and with
     // it this dialog, before the process is replaced.
-    QPointer<SettingsDialog> dialog = new SettingsDialog(parent);
+    QPointer<SettingsDialog> dialog = new SettingsDialog(parent, std::move(restart));
     dialog->exec();
     delete dialog.data();
 }

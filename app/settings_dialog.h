@@ -2,6 +2,7 @@
 // The Settings dialog: the interface language (with the restart offer) and
 // the preference that shows the technical log of batch runs.
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +14,8 @@ namespace elvarin {
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SettingsDialog(QWidget* parent = nullptr);
+    // `restart` starts the program again (empty: the real restart).
+    explicit SettingsDialog(QWidget* parent = nullptr, std::function<void()> restart = {});
 
     QComboBox* language_list() const { return langs_; }
     QLabel* language_hint() const { return hint_; }
@@ -38,6 +40,6 @@ private:
 };
 
 // Builds the dialog anew and runs it modally over `parent` until it closes.
-void show_settings_dialog(QWidget* parent = nullptr);
+void show_settings_dialog(QWidget* parent = nullptr, std::function<void()> restart = {});
 
 }  // namespace elvarin

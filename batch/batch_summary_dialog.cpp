@@ -12,26 +12,17 @@
 
 namespace elvarin {
 
-namespace {
-
-BatchSummaryDialog::FolderOpener& folder_opener() {
-    static BatchSummaryDialog::FolderOpener opener = show_folder_in_file_manager;
-    return opener;
-}
-
-}  // namespace
-
-void BatchSummaryDialog::set_folder_opener(FolderOpener opener) { folder_opener() = std::move(opener); }
-
 BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                        const QString& folder, const std::vector<std::string>& file_names,
-                                       std::vector<IconRecord> records, QWidget* integration_parent, QWidget* parent)
+                                       std::vector<IconRecord> records, const Services& services,
+                                       QWidget* integration_parent, QWidget* parent)
     : QDialog(parent),
       ok_(ok),
       total_(total),
       failed_(failed),
       folder_(folder),
       records_(std::move(records)),
+      services_(services),
       integration_parent_(integration_parent) {
     const bool errors = !failed_.empty();
     const SummaryParts parts = build_summary_top(
@@ -67,20 +58,21 @@ BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const 
     finish_summary(this, parent);
 }
 
-void BatchSummaryDialog::open_folder() { open_folder_quietly(folder_opener(), folder_); }
+void BatchSummaryDialog::open_folder() { open_folder_quietly(services_.open_folder, folder_); }
 
 void BatchSummaryDialog::integrate() {
     const auto records = records_;
     QPointer<QWidget> parent = integration_parent_ ? integration_parent_ : parentWidget();
     reject();
-    open_integration_dialog(parent, records);
+    open_integration_dialog(parent, records, services_);
     emit integration_opened();
 }
 
 BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                         const QString& folder, const std::vector<std::string>& file_names,
-                                        std::vector<IconRecord> records, QWidget* parent) {
-    auto* dlg = new BatchSummaryDialog(ok, total, failed, folder, file_names, std::move(records), parent, parent);
+                                        std::vector<IconRecord> records, const Services& services, QWidget* parent) {
+    auto* dlg =
+        new BatchSummaryDialog(ok, total, failed, folder, file_names, std::move(records), services, parent, parent);
     dlg->show();
     dlg->raise();
     return dlg;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/services_dialog.h"
 #include "engine/icon_record.h"
 
 class QLabel;
@@ -19,15 +20,11 @@ namespace elvarin {
 class BatchSummaryDialog : public QDialog {
     Q_OBJECT
 public:
-    // Shows a folder in the file manager; replaceable so tests open nothing.
-    using FolderOpener = std::function<void(const QString& folder)>;
-    static void set_folder_opener(FolderOpener opener);
-
     // `integration_parent`: the window the integration dialog opens over (the
     // progress window); the main window when null.
     BatchSummaryDialog(std::size_t ok, std::size_t total, const std::vector<std::string>& failed, const QString& folder,
                        const std::vector<std::string>& file_names, std::vector<IconRecord> records,
-                       QWidget* integration_parent, QWidget* parent);
+                       const Services& services, QWidget* integration_parent, QWidget* parent);
 
     QLabel* heading_label() const { return heading_; }
     QLabel* count_label() const { return count_; }
@@ -53,6 +50,7 @@ private:
     std::vector<std::string> failed_;
     QString folder_;
     std::vector<IconRecord> records_;
+    Services services_;
     QWidget* integration_parent_;
     QLabel* heading_ = nullptr;
     QLabel* count_ = nullptr;
@@ -66,6 +64,7 @@ private:
 // Builds and shows the summary (modal) and returns at once.
 BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                         const QString& folder, const std::vector<std::string>& file_names,
-                                        std::vector<IconRecord> records = {}, QWidget* parent = nullptr);
+                                        std::vector<IconRecord> records, const Services& services,
+                                        QWidget* parent = nullptr);
 
 }  // namespace elvarin

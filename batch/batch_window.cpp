@@ -752,7 +752,8 @@ void BatchWindow::confirm_and_run() {
     OverwritePolicy policy = OverwritePolicy::overwrite;
     if (check.needs_policy()) {
         QPointer<BatchWindow> self(this);
-        policy = ask_existing_files(this, check.existing_names());
+        const auto& ask = main_.services().ask_existing_files;
+        policy = ask ? ask(this, check.existing_names()) : ask_existing_files(this, check.existing_names());
         if (!self) return;  // the window went away during the question
         dbg(policy_debug_line(policy), "BATCH");
         if (policy == OverwritePolicy::cancel || closing_) {
@@ -806,14 +807,6 @@ BatchWindow* open_batch_with_paths(MainWindow& main, const std::vector<std::stri
     win->raise();
     win->activateWindow();
     return win;
-}
-
-void install_batch_and_integration() {
-    MainWindow::hooks().run_batch_with_paths = [](MainWindow& w, const std::vector<std::string>& paths) {
-        open_batch_with_paths(w, paths);
-    };
-    ExportSummaryDialog::set_integration_opener(
-        [](QWidget* parent, const std::vector<IconRecord>& records) { open_integration_dialog(parent, records); });
 }
 
 }  // namespace elvarin

@@ -192,10 +192,6 @@ private:
 // soon as it is shown.
 BatchWindow* open_batch_with_paths(MainWindow& main, const std::vector<std::string>& paths);
 
-// Connects the batch window and the integration dialog to the main window's
-// hooks and to the export summary. The program's entry point calls it once.
-void install_batch_and_integration();
-
 // "80ms·12.5fps": the whole milliseconds, then 1000 / ms to one decimal.
 std::string batch_speed_text(double delay);
 

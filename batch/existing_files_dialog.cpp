@@ -18,11 +18,6 @@ namespace elvarin {
 
 namespace {
 
-ExistingFilesAsker& asker() {
-    static ExistingFilesAsker a;
-    return a;
-}
-
 QPushButton* policy_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, int chars) {
     auto* b = new QPushButton(text, parent);
     b->setFont(ui_font(10));
@@ -99,10 +94,7 @@ void ExistingFilesDialog::choose(OverwritePolicy p) {
     else accept();
 }
 
-void set_existing_files_asker(ExistingFilesAsker a) { asker() = std::move(a); }
-
 OverwritePolicy ask_existing_files(QWidget* parent, const std::vector<std::string>& names) {
-    if (asker()) return asker()(parent, names);
     // On the heap: should the parent go away during the wait, it takes the
     // dialog with it and the answer is cancel.
     QPointer<ExistingFilesDialog> dlg = new ExistingFilesDialog(names, parent);

@@ -39,11 +39,7 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
-// Who answers the question. The default shows the dialog and waits for it
-// (a nested event loop); tests install their own answer so no modal window
-// ever waits under them. nullptr restores the dialog.
-using ExistingFilesAsker = std::function<OverwritePolicy(QWidget* parent, const std::vector<std::string>& names)>;
-void set_existing_files_asker(ExistingFilesAsker asker);
+// Shows the dialog and waits for its answer (a nested event loop).
 OverwritePolicy ask_existing_files(QWidget* parent, const std::vector<std::string>& names);
 
 }  // namespace elvarin

@@ -60,7 +60,11 @@ bool show_logs_preference() {
 }  // namespace
 
 ProgressWindow::ProgressWindow(BatchJob job, MainWindow* main, QWidget* parent)
-    : QDialog(parent), engine_(std::move(job)), run_(engine_.total()), main_(main) {
+    : QDialog(parent),
+      engine_(std::move(job)),
+      run_(engine_.total()),
+      main_(main),
+      services_(main ? main->services() : Services{}) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(qs(t("batch_win_base_title")));
     setWindowModality(Qt::ApplicationModal);
@@ -226,12 +230,12 @@ void ProgressWindow::finish() {
     if (!s.records.empty()) {
         integrate_btn_ = bottom_button(this, qs(t("batch_summary_integrate")), "white", ORANGE, true);
         integrate_btn_->setFont(ui_font(10, true));
-        connect(integrate_btn_, &QPushButton::clicked, this, [this] { open_integration_dialog(this, run_.records()); });
+        connect(integrate_btn_, &QPushButton::clicked, this, [this] { open_integration_dialog(this, run_.records(), services_); });
         bottom_->insertWidget(bottom_->indexOf(close_btn_), integrate_btn_);
     }
     dbg("Lot terminé : " + end.counter_text, "BATCH");
     emit run_ended();
-    summary_ = show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, this);
+    summary_ = show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, services_, this);
 }
 
 void ProgressWindow::finish_stopped() {
@@ -256,7 +260,7 @@ void ProgressWindow::finish_stopped() {
     emit run_ended();
     // The progress window is going away: the summary stands over the main window.
     QWidget* over = main_ ? static_cast<QWidget*>(main_.data()) : nullptr;
-    show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, over);
+    show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, services_, over);
 }
 
 void ProgressWindow::reject() {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/services_dialog.h"
 #include "batch/batch_engine.h"
 #include "batch/batch_summary_dialog.h"
 
@@ -87,6 +88,7 @@ private:
     BatchEngine engine_;
     BatchRun run_;
     QPointer<MainWindow> main_;
+    Services services_;
     std::vector<PictureResult> results_;
     std::optional<BatchEnd> end_;
     QTimer next_timer_;

@@ -14,11 +14,6 @@ namespace elvarin {
 
 namespace {
 
-DuplicateAsker& asker() {
-    static DuplicateAsker a;
-    return a;
-}
-
 QPushButton* answer_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg) {
     auto* b = new QPushButton(text, parent);
     b->setFont(ui_font(10));
@@ -71,10 +66,7 @@ void DuplicateDialog::choose(const char* answer) {
     accept();
 }
 
-void set_duplicate_asker(DuplicateAsker a) { asker() = std::move(a); }
-
 std::string ask_duplicate(QWidget* parent, const std::string& file_name) {
-    if (asker()) return asker()(parent, file_name);
     QPointer<DuplicateDialog> dlg = new DuplicateDialog(file_name, parent);
     dlg->raise();
     dlg->activateWindow();

@@ -33,10 +33,7 @@ private:
     QPushButton* cancel_ = nullptr;
 };
 
-// Who answers. The default shows the dialog and waits for it; tests install
-// their own answer. nullptr restores the dialog.
-using DuplicateAsker = std::function<std::string(QWidget* parent, const std::string& file_name)>;
-void set_duplicate_asker(DuplicateAsker asker);
+// Shows the dialog and waits for its answer.
 std::string ask_duplicate(QWidget* parent, const std::string& file_name);
 
 }  // namespace elvarin

@@ -58,11 +58,6 @@ QFont mono_font(int pt) {
     return f;
 }
 
-Choosers& default_choosers() {
-    static Choosers c;
-    return c;
-}
-
 }  // namespace
 
 QString integration_error_details(const std::vector<std::string>& errors, std::size_t shown) {
@@ -73,8 +68,8 @@ QString integration_error_details(const std::vector<std::string>& errors, std::s
     return lines.join('\n');
 }
 
-IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, QWidget* parent)
-    : QDialog(parent), records_(std::move(records)) {
+IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Services& services, QWidget* parent)
+    : QDialog(parent), records_(std::move(records)), services_(services) {
     settings_ = load_settings();
     admin_ = is_admin_machine();
     // The root search visits the drive roots and their sub-folders on this
@@ -254,8 +249,7 @@ void IntegrationDialog::set_status(const QString& text, const QString& colour) {
 }
 
 void IntegrationDialog::browse_root() {
-    Choosers& c = choosers_ ? *choosers_ : default_choosers();
-    if (auto folder = c.folder(this, qs(t("integ_root_dialog_title")), root_->text())) root_->setText(*folder);
+    if (auto folder = services_.choosers->folder(this, qs(t("integ_root_dialog_title")), root_->text())) root_->setText(*folder);
 }
 
 void IntegrationDialog::integrate() {
@@ -279,7 +273,9 @@ void IntegrationDialog::integrate() {
     repaint();  // the run blocks the interface; show that it started
 
     // Each run has its own answer: asked at most once, then applied by the writer.
-    ConflictCallback on_conflict = [this](const std::string& fname) { return ask_duplicate(this, fname); };
+    ConflictCallback on_conflict = [this](const std::string& fname) {
+        return services_.ask_duplicate ? services_.ask_duplicate(this, fname) : ask_duplicate(this, fname);
+    };
     IntegrationResult result;
     try {
         result = run_integration(records_, plan, on_conflict);
@@ -303,8 +299,9 @@ void IntegrationDialog::integrate() {
     emit run_finished();
 }
 
-IntegrationDialog* open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records) {
-    auto* dlg = new IntegrationDialog(records, parent);
+IntegrationDialog* open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records,
+                                           const Services& services) {
+    auto* dlg = new IntegrationDialog(records, services, parent);
     dlg->show();
     dlg->raise();
     dlg->activateWindow();

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "app/services_dialog.h"
 #include "engine/icon_record.h"
 #include "platform/json_format.h"
 
@@ -19,17 +20,15 @@ class QWidget;
 
 namespace elvarin {
 
-class Choosers;
 
 class IntegrationDialog : public QDialog {
     Q_OBJECT
 public:
     // Reads the settings file, decides whether this is an administrator
     // machine and searches for the catalogue root, once.
-    IntegrationDialog(std::vector<IconRecord> records, QWidget* parent);
-
-    // The folder chooser of the Browse button (the program's default when not set).
-    void set_choosers(Choosers* choosers) { choosers_ = choosers; }
+    // `services` gives the Browse button its folder chooser and answers the
+    // duplicate question.
+    IntegrationDialog(std::vector<IconRecord> records, const Services& services, QWidget* parent);
 
     bool admin_machine() const { return admin_; }
     // "admin" or "user".
@@ -73,7 +72,7 @@ private:
     std::vector<IconRecord> records_;
     ojson settings_;
     bool admin_ = false;
-    Choosers* choosers_ = nullptr;
+    Services services_;
     QString status_colour_;
 
     QLabel* header_ = nullptr;
@@ -94,7 +93,8 @@ private:
 
 // Opens the dialog over `parent` with the records and returns at once (the
 // dialog is modal and lives on the event loop until the user closes it).
-IntegrationDialog* open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records);
+IntegrationDialog* open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records,
+                                           const Services& services);
 
 // The lines under the status line: the first few error texts of a run, then
 // how many more there were.

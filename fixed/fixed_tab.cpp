@@ -290,7 +290,7 @@ void FixedTab::create_fixed_png() {
             }
             const int n = static_cast<int>(out.file_names.size());
             set_status_sticky(QString::fromUtf8("✓  ") + QString::number(n) + " fichier(s) exporte(s)");
-            show_export_summary(n, *folder, qs_list(out.file_names), out.records, &win_);
+            show_export_summary(n, *folder, qs_list(out.file_names), out.records, win_.services(), &win_);
             return;
         }
 
@@ -314,7 +314,7 @@ void FixedTab::create_fixed_png() {
             return;
         }
         set_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
-        show_export_summary(1, qs(path_to_utf8(out.folder)), qs_list(out.file_names), out.records, &win_);
+        show_export_summary(1, qs(path_to_utf8(out.folder)), qs_list(out.file_names), out.records, win_.services(), &win_);
     });
 }
 

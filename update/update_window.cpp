@@ -116,16 +116,7 @@ bool startup_check_update(QWidget* owner, std::function<void(const UpdateResult&
     return true;
 }
 
-std::function<void()>& restart_action() {
-    static std::function<void()> action;
-    return action;
-}
-
 void restart_app() {
-    if (auto& injected = restart_action()) {
-        injected();
-        return;
-    }
     if (!can_restart()) {
         dbg("Redémarrage impossible : exécutable introuvable", "ERR");
         return;

@@ -54,9 +54,6 @@ UpdateWindow* show_update_dialog(QWidget* owner, const std::string& latest, cons
 // `observed`, when given, sees every result after it was handled (tests).
 bool startup_check_update(QWidget* owner, std::function<void(const UpdateResult&)> observed = {});
 
-// Replaces the whole restart when set (tests): nothing is torn down then.
-std::function<void()>& restart_action();
-
 // Stops the preview, closes the debug console, destroys the main window and
 // starts the program again with the same arguments; this process ends at
 // once. When the program cannot be started again, nothing is torn down and

@@ -59,14 +59,16 @@ struct ScriptedQuestion {
     OverwritePolicy answer = OverwritePolicy::cancel;
     int asked = 0;
     std::vector<std::string> names;
-    ScriptedQuestion() {
-        set_existing_files_asker([this](QWidget*, const std::vector<std::string>& n) {
-            ++asked;
-            names = n;
-            return answer;
-        });
+    // Makes the window's services ask this object.
+    std::function<void(Services&)> wiring() {
+        return [this](Services& s) {
+            s.ask_existing_files = [this](QWidget*, const std::vector<std::string>& n) {
+                ++asked;
+                names = n;
+                return answer;
+            };
+        };
     }
-    ~ScriptedQuestion() { set_existing_files_asker(nullptr); }
 };
 
 // The visible batch summaries, newest last.
@@ -127,7 +129,7 @@ TEST(BatchRun, FourPicturesOneCorruptRunToTheSummaryAsTheCommandLineDoes) {
     pics.push_back(write_picture(src.path(), "d.png", 16, 16).string());
 
     ScriptedQuestion question;
-    Harness h;
+    Harness h(question.wiring());
     QPointer<BatchWindow> w = open_batch_with_paths(*h.win, pics);
     h.choosers->folders.push_back(q(out_gui.path().string()));
     w->browse_output();
@@ -240,7 +242,7 @@ TEST(BatchRun, TheExistingFilesQuestionWithEachAnswer) {
 
         ScriptedQuestion question;
         question.answer = c.answer;
-        Harness h;
+        Harness h(question.wiring());
         h.win->tabs()->setCurrentIndex(1);
         QPointer<BatchWindow> w = open_batch_with_paths(*h.win, {a, b});
         w->prefix_edit()->setText("");
@@ -368,16 +370,17 @@ TEST(BatchRun, ABatchWindowClosedDuringTheQuestionRunsNothing) {
     testing::TempDir src;
     const auto a = write_picture(src.path(), "a.png", 20, 20).string();
     testing::write_file(src / "a_Elvarin_Halo_classique.png", "old");
-    Harness h;
-    h.win->tabs()->setCurrentIndex(1);
-    QPointer<BatchWindow> w = open_batch_with_paths(*h.win, {a});
-    set_existing_files_asker([&](QWidget*, const std::vector<std::string>&) {
-        w->close();  // the window goes away while the question is open
-        return OverwritePolicy::overwrite;
+    QPointer<BatchWindow> w;
+    Harness h([&](Services& s) {
+        s.ask_existing_files = [&](QWidget*, const std::vector<std::string>&) {
+            w->close();  // the window goes away while the question is open
+            return OverwritePolicy::overwrite;
+        };
     });
+    h.win->tabs()->setCurrentIndex(1);
+    w = open_batch_with_paths(*h.win, {a});
     QSignalSpy started(w.data(), &BatchWindow::run_started);
     w->run_button()->click();
-    set_existing_files_asker(nullptr);
     EXPECT_EQ(started.count(), 0);
     EXPECT_EQ(testing::read_file(src / "a_Elvarin_Halo_classique.png"), "old");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -447,12 +450,12 @@ TEST(BatchRun, TheExistingFilesDialogSitsAboveTheScreenCentre) {
 }
 
 TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {
-    BatchSummaryDialog::set_folder_opener([](const QString&) {});
+    const Services services = testing::test_services();
     IconRecord rec;
     rec.path = "/tmp/out/a.png";
     rec.concept_name = "a";
     {
-        BatchSummaryDialog d(1, 1, {}, "/tmp/out", {"a.png"}, {rec}, nullptr, nullptr);
+        BatchSummaryDialog d(1, 1, {}, "/tmp/out", {"a.png"}, {rec}, services, nullptr, nullptr);
         EXPECT_EQ(d.windowTitle(), q(t("batch_summary_title")));
         EXPECT_EQ(d.heading_label()->text(), QString::fromUtf8("✓  ") + q(t("batch_summary_title")));
         EXPECT_EQ(d.count_label()->text(), q(t("batch_summary_count", {{"ok", 1}, {"total", 1}, {"plural", ""}})));
@@ -464,7 +467,7 @@ TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {
     }
     {
         // Every picture failed and no output folder: no list, no folder button, no integration.
-        BatchSummaryDialog d(0, 2, {"x.png", "y.png"}, "", {}, {}, nullptr, nullptr);
+        BatchSummaryDialog d(0, 2, {"x.png", "y.png"}, "", {}, {}, services, nullptr, nullptr);
         EXPECT_EQ(d.heading_label()->text(), QString::fromUtf8("⚠  ") + q(t("batch_summary_title_errors", {{"n", 2}})));
         EXPECT_EQ(d.names_box(), nullptr);
         EXPECT_EQ(d.open_folder_button(), nullptr);
@@ -474,7 +477,7 @@ TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {
     {
         // The integrate button closes the summary and opens the dialog over the given parent.
         QWidget parent;
-        QPointer<BatchSummaryDialog> d = new BatchSummaryDialog(1, 1, {}, "/tmp/out", {"a.png"}, {rec}, &parent, nullptr);
+        QPointer<BatchSummaryDialog> d = new BatchSummaryDialog(1, 1, {}, "/tmp/out", {"a.png"}, {rec}, services, &parent, nullptr);
         d->show();
         QSignalSpy opened(d.data(), &BatchSummaryDialog::integration_opened);
         d->integrate_button()->click();
@@ -485,7 +488,6 @@ TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {
         ASSERT_EQ(dialogs.size(), 1);
         EXPECT_EQ(dialogs[0]->records(), std::vector<IconRecord>{rec});
     }
-    BatchSummaryDialog::set_folder_opener(nullptr);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(BatchScreenshots, BatchProgressAndIntegrationWindows) {
     const char* old = std::getenv(ADMIN_MACHINES_ENV);
     const std::string saved = old ? old : "";
     if (auto id = machine_id()) qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(*id));
-    QPointer<IntegrationDialog> d = open_integration_dialog(pw, pw->records());
+    QPointer<IntegrationDialog> d = open_integration_dialog(pw, pw->records(), testing::test_services());
     d->category_edit()->setText("tourism");
     d->pack_edit()->setText(QString::fromUtf8("Mes icônes"));
     save(d, out / "screenshot-integration.png");

@@ -89,9 +89,8 @@ TEST(SettingsDialogTest, ChangingTheLanguageStoresItAndOffersTheRestart) {
     ScopedAppData data;
     ScopedLang lang("fr");
     int restarts = 0;
-    restart_action() = [&] { ++restarts; };
     {
-        SettingsDialog d;
+        SettingsDialog d(nullptr, [&] { ++restarts; });
         QComboBox* list = d.language_list();
         list->setCurrentIndex(1);
         emit list->activated(1);  // "English", as a user's choice sends it
@@ -115,7 +114,6 @@ TEST(SettingsDialogTest, ChangingTheLanguageStoresItAndOffersTheRestart) {
 
         d.restart_button()->click();
     }
-    restart_action() = nullptr;
     EXPECT_EQ(restarts, 1);
 }
 

@@ -246,12 +246,12 @@ TEST(FixedSingle, SaveDialogProposesTheNameAndTheFileIsWritten) {
 }
 
 TEST(ExportSummary, IntegrateButtonOnlyWithRecordsAndAnOpener) {
-    ExportSummaryDialog::set_folder_opener([](const QString&) {});
+    Services services = testing::test_services();
     IconRecord r;
     r.path = "/tmp/a.png";
     r.concept_name = "a";
     {
-        auto* d = show_export_summary(1, "/tmp", {"a.png"}, {r});
+        auto* d = show_export_summary(1, "/tmp", {"a.png"}, {r}, services);
         EXPECT_EQ(d->integrate_button(), nullptr);  // integration not installed
         EXPECT_TRUE(d->isModal() || d->windowModality() == Qt::ApplicationModal);
         EXPECT_GE(d->width(), 420);
@@ -259,32 +259,29 @@ TEST(ExportSummary, IntegrateButtonOnlyWithRecordsAndAnOpener) {
         delete d;
     }
     std::vector<IconRecord> handed;
-    ExportSummaryDialog::set_integration_opener(
-        [&](QWidget*, const std::vector<IconRecord>& records) { handed = records; });
+    services.open_integration = [&](QWidget*, const std::vector<IconRecord>& records) { handed = records; };
     {
-        auto* d = show_export_summary(1, "/tmp", {"a.png"}, {});
+        auto* d = show_export_summary(1, "/tmp", {"a.png"}, {}, services);
         EXPECT_EQ(d->integrate_button(), nullptr);  // nothing to integrate
         delete d;
     }
-    QPointer<ExportSummaryDialog> d = show_export_summary(1, "/tmp", {"a.png"}, {r});
+    QPointer<ExportSummaryDialog> d = show_export_summary(1, "/tmp", {"a.png"}, {r}, services);
     ASSERT_NE(d->integrate_button(), nullptr);
     EXPECT_EQ(d->integrate_button()->text(), q(t("batch_summary_integrate")));
     d->integrate_button()->click();
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_EQ(handed[0], r);
     EXPECT_FALSE(d && d->isVisible());
-    ExportSummaryDialog::set_integration_opener(nullptr);
 
     // Open folder keeps the summary; Escape closes it.
     QString opened;
-    ExportSummaryDialog::set_folder_opener([&](const QString& f) { opened = f; });
-    QPointer<ExportSummaryDialog> e = show_export_summary(2, "/tmp/out", {"a.png", "b.png"}, {});
+    services.open_folder = [&](const QString& f) { opened = f; };
+    QPointer<ExportSummaryDialog> e = show_export_summary(2, "/tmp/out", {"a.png", "b.png"}, {}, services);
     e->open_folder_button()->click();
     EXPECT_EQ(opened, "/tmp/out");
     EXPECT_TRUE(e->isVisible());
     QTest::keyClick(e.data(), Qt::Key_Escape);
     EXPECT_TRUE(!e || !e->isVisible());
-    ExportSummaryDialog::set_folder_opener([](const QString&) {});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -29,12 +29,20 @@ std::filesystem::path write_picture(const std::filesystem::path& dir, const std:
     return p;
 }
 
-Harness::Harness() {
-    auto c = std::make_unique<ScriptedChoosers>();
-    choosers = c.get();
-    win = std::make_unique<MainWindow>(std::move(c));
+Services test_services(ScriptedChoosers** choosers) {
+    Services s;
+    auto c = std::make_shared<ScriptedChoosers>();
+    if (choosers) *choosers = c.get();
+    s.choosers = c;
     // Tests never open a real file manager.
-    ExportSummaryDialog::set_folder_opener([](const QString&) {});
+    s.open_folder = [](const QString&) {};
+    return s;
+}
+
+Harness::Harness(const std::function<void(Services&)>& wire) {
+    Services s = test_services(&choosers);
+    if (wire) wire(s);
+    win = std::make_unique<MainWindow>(std::move(s));
 }
 
 Harness::~Harness() {

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 
 #include "app/chooser_dialog.h"
 #include "app/main_window.h"
+#include "app/services_dialog.h"
 #include "imaging/image.h"
 
 namespace elvarin::testing {
@@ -81,11 +83,15 @@ std::filesystem::path write_picture(const std::filesystem::path& dir, const std:
 // The names of the regular files directly in dir.
 std::set<std::string> files_in(const std::filesystem::path& dir);
 
-// A window with scripted dialogs.
+// Services for tests: scripted choosers, a file manager that opens nothing,
+// and no other window until a test wires one.
+Services test_services(ScriptedChoosers** choosers = nullptr);
+
+// A window with scripted dialogs; `wire` may add services before it is built.
 struct Harness {
-    ScriptedChoosers* choosers;
+    ScriptedChoosers* choosers = nullptr;
     std::unique_ptr<MainWindow> win;
-    Harness();
+    explicit Harness(const std::function<void(Services&)>& wire = {});
     ~Harness();
     // Loads the picture and waits until both previews show it.
     void load(const std::filesystem::path& picture);

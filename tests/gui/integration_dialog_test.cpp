@@ -60,14 +60,16 @@ struct ScriptedDuplicate {
     std::string answer = "cancel";
     int asked = 0;
     std::string last;
-    ScriptedDuplicate() {
-        set_duplicate_asker([this](QWidget*, const std::string& f) {
+    // Test services whose duplicate question this object answers.
+    Services services() {
+        Services s = testing::test_services();
+        s.ask_duplicate = [this](QWidget*, const std::string& f) {
             ++asked;
             last = f;
             return answer;
-        });
+        };
+        return s;
     }
-    ~ScriptedDuplicate() { set_duplicate_asker(nullptr); }
 };
 
 // Makes this machine an administrator machine for the test, as the
@@ -100,7 +102,7 @@ TEST(IntegrationDialog, UserModeWritesThePersonalLibrary) {
     ASSERT_FALSE(is_admin_machine());
     const std::vector<IconRecord> records{fixed_record(src.path(), "arrow"), fixed_record(src.path(), "pin")};
     ScriptedDuplicate dup;
-    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records, dup.services());
     EXPECT_EQ(d->windowTitle(), q(t("integ_win_title")));
     EXPECT_EQ(d->header_label()->text(), q(t("integ_header", {{"n", 2}})));
     ASSERT_NE(d->user_only_label(), nullptr);
@@ -160,7 +162,7 @@ TEST(IntegrationDialog, TheWritersErrorTextsAreShownNotOnlyTheirCount) {
         r.frame_variant = "encercle";
         records.push_back(r);
     }
-    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records, testing::test_services());
     d->integrate();
     EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 1}}) + t("integ_result_errors", {{"n", 4}})));
     EXPECT_EQ(d->status_colour(), "#e05050");
@@ -181,18 +183,18 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     testing::TempDir src, install;
     ASSERT_TRUE(is_admin_machine());
     const std::vector<IconRecord> records{fixed_record(src.path(), "arrow")};
-    ScriptedChoosers choosers;
-    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
-    d->set_choosers(&choosers);
+    ScriptedChoosers* choosers = nullptr;
+    const Services services = testing::test_services(&choosers);
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records, services);
     ASSERT_NE(d->admin_radio(), nullptr);
     EXPECT_EQ(d->user_only_label(), nullptr);
     EXPECT_EQ(d->mode(), "admin");  // no saved mode
     EXPECT_FALSE(d->admin_block()->isHidden());
 
     // Not a catalogue root.
-    choosers.folders.push_back(q(install.path().string()));
+    choosers->folders.push_back(q(install.path().string()));
     d->browse_root();
-    EXPECT_EQ(choosers.last_title, q(t("integ_root_dialog_title")));
+    EXPECT_EQ(choosers->last_title, q(t("integ_root_dialog_title")));
     EXPECT_EQ(d->root_edit()->text(), q(install.path().string()));
     d->integrate();
     EXPECT_EQ(d->status_text(), q(t("integ_err_root")));
@@ -233,7 +235,7 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     delete d;
 
     // Reopened: the saved mode, root and category come back.
-    QPointer<IntegrationDialog> again = open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> again = open_integration_dialog(nullptr, records, services);
     EXPECT_EQ(again->mode(), "admin");
     EXPECT_EQ(again->root_edit()->text(), q(install.path().string()));
     EXPECT_EQ(again->category_edit()->text(), "tourism");
@@ -248,7 +250,7 @@ TEST(IntegrationDialog, AnAdministratorMachineStartsFromTheSavedFields) {
     save_settings(
         ojson{{"last_mode", "user"}, {"last_pack_name", "Pack A"}, {"last_category", "signs"}});
     const std::vector<IconRecord> records{fixed_record(src.path(), "arrow"), fixed_record(src.path(), "pin")};
-    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records, testing::test_services());
     EXPECT_EQ(d->header_label()->text(), q(t("integ_header", {{"n", 2}})));
     EXPECT_EQ(d->mode(), "user");
     EXPECT_TRUE(d->user_radio()->isChecked());

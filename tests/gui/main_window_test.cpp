@@ -92,14 +92,12 @@ TEST(MainWindowStart, TabBodiesFitAt800AndShareTheWidthTwoToThree) {
 
 TEST(MainWindowStart, DebugModeShowsTheDebugButton) {
     set_debug_mode(true);
-    Harness h;
+    int opened = 0;
+    Harness h([&](Services& s) { s.open_debug_console = [&](MainWindow&) { ++opened; }; });
     set_debug_mode(false);
     ASSERT_NE(h.win->debug_button(), nullptr);
     EXPECT_EQ(h.win->debug_button()->text(), q(t("btn_debug")));
-    int opened = 0;
-    MainWindow::hooks().open_debug_console = [&](MainWindow&) { ++opened; };
     h.win->debug_button()->click();
-    MainWindow::hooks().open_debug_console = nullptr;
     EXPECT_EQ(opened, 1);
 }
 
@@ -182,12 +180,13 @@ TEST(Intake, SeveralFilesGoToTheBatchWindowAndClicksReopenIt) {
     testing::TempDir dir;
     const auto a = write_picture(dir.path(), "a.png", 16, 16);
     const auto b = write_picture(dir.path(), "b.png", 16, 16);
-    Harness h;
     std::vector<std::vector<std::string>> opened;
-    MainWindow::hooks().run_batch_with_paths = [&](MainWindow& w, const std::vector<std::string>& paths) {
-        opened.push_back(paths);
-        w.state().last_batch_list = paths;  // as the batch window does
-    };
+    Harness h([&](Services& s) {
+        s.open_batch = [&](MainWindow& w, const std::vector<std::string>& paths) {
+            opened.push_back(paths);
+            w.state().last_batch_list = paths;  // as the batch window does
+        };
+    });
     h.win->handle_drop({q(a.string()), q(b.string())});
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], (std::vector<std::string>{a.string(), b.string()}));
@@ -209,11 +208,11 @@ TEST(Intake, SeveralFilesGoToTheBatchWindowAndClicksReopenIt) {
     EXPECT_TRUE(h.choosers->last_filters.startsWith("Images (PNG, JPG, SVG) (*.png *.jpg *.jpeg *.webp *.svg)"));
     ASSERT_TRUE(loaded.wait(5000));
     EXPECT_EQ(h.win->state().picture_path, b);
-    MainWindow::hooks().run_batch_with_paths = nullptr;
 
     // Without a batch window the status line says so.
-    h.win->handle_drop({q(a.string()), q(b.string())});
-    EXPECT_TRUE(h.win->animations_tab()->status().startsWith(QString::fromUtf8("⚠")));
+    Harness bare;
+    bare.win->handle_drop({q(a.string()), q(b.string())});
+    EXPECT_TRUE(bare.win->animations_tab()->status().startsWith(QString::fromUtf8("⚠")));
 }
 
 TEST(Refresh, ABurstOfChangesGivesOneRefresh) {

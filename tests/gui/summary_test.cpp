@@ -28,8 +28,8 @@ TEST(Summaries, BothWindowsShareSizeCentringLocationOpenFolderAndEscape) {
         EXPECT_EQ(folder, "/tmp/out");
         throw std::runtime_error("no file manager");
     };
-    ExportSummaryDialog::set_folder_opener(failing);
-    BatchSummaryDialog::set_folder_opener(failing);
+    Services services;
+    services.open_folder = failing;
 
     struct Case {
         const char* name;
@@ -38,10 +38,12 @@ TEST(Summaries, BothWindowsShareSizeCentringLocationOpenFolderAndEscape) {
         QString title;
     };
     const Case cases[] = {
-        {"export", [] { return new ExportSummaryDialog(2, "/tmp/out", {"a.png", "b.png"}, {}, nullptr); },
+        {"export", [&] { return new ExportSummaryDialog(2, "/tmp/out", {"a.png", "b.png"}, {}, services, nullptr); },
          [](QDialog* d) { return static_cast<ExportSummaryDialog*>(d)->open_folder_button(); },
          q(t("export_summary_title"))},
-        {"batch", [] { return new BatchSummaryDialog(2, 2, {}, "/tmp/out", {"a.png", "b.png"}, {}, nullptr, nullptr); },
+        {"batch", [&] {
+             return new BatchSummaryDialog(2, 2, {}, "/tmp/out", {"a.png", "b.png"}, {}, services, nullptr, nullptr);
+         },
          [](QDialog* d) { return static_cast<BatchSummaryDialog*>(d)->open_folder_button(); },
          q(t("batch_summary_title"))},
     };
@@ -75,8 +77,6 @@ TEST(Summaries, BothWindowsShareSizeCentringLocationOpenFolderAndEscape) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(d);
     }
-    ExportSummaryDialog::set_folder_opener([](const QString&) {});
-    BatchSummaryDialog::set_folder_opener([](const QString&) {});
 }
 
 }  // namespace
