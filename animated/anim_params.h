@@ -2,6 +2,7 @@
 // The animation parameter set handed to the frame generator. The start values
 // are the Animations tab's.
 #include <string>
+#include <string_view>
 
 namespace elvarin {
 
@@ -20,5 +21,15 @@ struct AnimParams {
     double delay = 80.0;             // ms per frame, read when the frames are written
     friend bool operator==(const AnimParams&, const AnimParams&) = default;
 };
+
+// The set for a colour variant: the picture as a silhouette and the effect,
+// both in the variant's colour; unchanged for an empty colour (no variant).
+inline AnimParams in_variant_colour(AnimParams p, std::string_view colour_hex) {
+    if (colour_hex.empty()) return p;
+    p.tint_icon = true;
+    p.icon_hex = std::string(colour_hex);
+    p.fx_hex = std::string(colour_hex);
+    return p;
+}
 
 }  // namespace elvarin

@@ -1,16 +1,13 @@
 #include "animated/animated_export.h"
 
-#include <cctype>
-#include <exception>
 #include <stdexcept>
 #include <vector>
 
 #include "animated/frame_generator.h"
 #include "platform/debug_log.h"
 #include "platform/settings_file.h"
-#include "imaging/directions.h"
-#include "imaging/source_image.h"
 #include "platform/files.h"
+#include "platform/path_text.h"
 
 namespace elvarin {
 
@@ -18,39 +15,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool ends_with_apng_ci(const std::string& s) {
-    if (s.size() < 5) return false;
-    std::string tail = s.substr(s.size() - 5);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".apng";
-}
-
 void log_preview_failure(const std::string& line) { dbg(line, "WARN"); }
 
-IconRecord make_record(const fs::path& path, const std::string& concept_name, std::string_view colour_word,
-                       const AnimParams& p, const std::optional<fs::path>& preview) {
-    IconRecord r;
-    r.path = path_to_utf8(path);
-    r.concept_name = concept_name;
-    if (!colour_word.empty()) r.color_fr = std::string(colour_word);
-    r.animated = true;
-    r.effect_slug = animated_record_slug(p);
-    if (preview) r.static_preview_path = path_to_utf8(*preview);
-    return r;
+// Each static preview is written before its APNG: a run stopped in between
+// leaves no APNG without its preview.
+ExportSteps animated_steps(const AnimParams& snapshot, const std::string& concept_base, const ApngOptions& options,
+                           std::function<std::vector<Image>(const Image&, const AnimParams&)> frames_of) {
+    ExportSteps steps;
+    steps.render = [snapshot, frames_of](const Image& turned, const ExportOutput& o) {
+        return frames_of(turned, in_variant_colour(snapshot, o.colour_hex));
+    };
+    steps.save = [delay = snapshot.delay, options](const std::vector<Image>& frames, const ExportOutput& o) {
+        auto preview = write_static_preview(frames, o.path, options, log_preview_failure);
+        save_apng(frames, o.path, delay, options);
+        return preview;
+    };
+    steps.record = [concept_base, slug = animated_record_slug(snapshot)](const ExportOutput& o) {
+        IconRecord r;
+        r.concept_name = concept_base;
+        if (!o.direction_code.empty()) r.concept_name += "_" + std::string(o.direction_code);
+        if (!o.colour_word.empty()) r.color_fr = std::string(o.colour_word);
+        r.animated = true;
+        r.effect_slug = slug;
+        return r;
+    };
+    return steps;
 }
 
 }  // namespace
 
-std::string animated_file_slug(const AnimParams& p) {
-    if (!p.effect_on) return "anim";
-    std::string slug;
-    for (char c : p.effect) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u >= 0x80) continue;  // non-ASCII dropped, byte by byte of its UTF-8 form
-        slug += c == ' ' ? '_' : c;
-    }
-    return slug;
-}
+std::string animated_file_slug(const AnimParams& p) { return p.effect_on ? file_slug(p.effect) : "anim"; }
 
 std::string animated_record_slug(const AnimParams& p) { return p.effect_on ? animated_file_slug(p) : std::string(); }
 
@@ -66,72 +60,44 @@ std::string animated_file_name(const std::string& base, const std::string& slug,
 
 ExportOutcome export_animated_family(const Image& source, const fs::path& picture_path, const AnimParams& snapshot,
                                      bool directions, bool variants, const fs::path& folder,
-                                     const ApngOptions& options) {
-    ExportOutcome out;
-    out.folder = folder;
-
+                                     const ApngOptions& options, const ExportEvents& events) {
     ojson settings = load_settings();
     settings["last_batch_output_dir"] = path_to_utf8(folder);
     save_settings(settings);  // never throws; a failure only goes to the debug log
 
     const std::string base = export_base_name(picture_path);
     const std::string slug = animated_file_slug(snapshot);
-    std::vector<Direction> dirs;
-    if (directions) {
-        dirs.assign(DIRECTIONS_8.begin(), DIRECTIONS_8.end());
-    } else {
-        dirs.push_back({"", 0});
-    }
-    std::vector<ColourVariant> colours;
-    if (variants) {
-        colours.assign(COLOUR_VARIANTS.begin(), COLOUR_VARIANTS.end());
-    } else {
-        colours.push_back({"", ""});
-    }
-
     // Variant by variant, each with all its directions: noir N … NO, then gris, then blanc.
-    for (const ColourVariant& colour : colours) {
-        for (const Direction& dir : dirs) {
-            const std::string name = animated_file_name(base, slug, dir.code, colour.word);
-            try {
-                AnimParams p = snapshot;
-                if (!colour.hex.empty()) {
-                    p.tint_icon = true;
-                    p.icon_hex = std::string(colour.hex);
-                    p.fx_hex = std::string(colour.hex);
-                }
-                const Image rotated = rotate_icon(source, dir.angle);
-                const std::vector<Image> frames = generate_frames(rotated, p);
-                if (frames.empty()) continue;
-                const fs::path path = folder / fs::path(name);
-                save_apng(frames, path, p.delay, options);
-                out.file_names.push_back(name);
-                std::string concept_name = base;
-                if (!dir.code.empty()) concept_name += "_" + std::string(dir.code);
-                out.records.push_back(make_record(path, concept_name, colour.word, p,
-                                                  write_static_preview(frames, path, options, log_preview_failure)));
-            } catch (const std::exception& e) {
-                out.error = name + " : " + e.what();
-                return out;
-            }
-        }
-    }
-    return out;
+    const std::vector<ExportOutput> outputs = plan_family(
+        directions, variants, FamilyOrder::variants_outside, folder,
+        [&](const FamilyPart& part) { return animated_file_name(base, slug, part.direction_code, part.colour_word); },
+        static_preview_path_for);
+    const ExportSteps steps = animated_steps(snapshot, base, options, [](const Image& turned, const AnimParams& p) {
+        return generate_frames(turned, p);
+    });
+    return export_outputs(source, outputs, steps, folder, true, events);
 }
 
 ExportOutcome export_animated_single(const std::vector<Image>& frames, fs::path output, const fs::path& picture_path,
-                                     const AnimParams& params, const ApngOptions& options) {
-    ExportOutcome out;
-    if (!ends_with_apng_ci(path_to_utf8(output.filename()))) output += ".apng";
-    out.folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
-    try {
-        if (frames.empty()) throw std::runtime_error("no frames to write (no picture loaded)");
-        save_apng(frames, output, params.delay, options);
-        out.file_names.push_back(path_to_utf8(output.filename()));
-        out.records.push_back(make_record(output, export_base_name(picture_path), {}, params,
-                                          write_static_preview(frames, output, options, log_preview_failure)));
-    } catch (const std::exception& e) {
-        out.error = e.what();
+                                     const AnimParams& params, const ApngOptions& options,
+                                     const ExportEvents& events) {
+    output = with_extension(std::move(output), ".apng");
+    const fs::path folder = output.has_parent_path() ? output.parent_path() : fs::path(".");
+    if (frames.empty()) {
+        ExportOutcome out;
+        out.folder = folder;
+        out.error = "no frames to write (no picture loaded)";
+        return out;
+    }
+    ExportOutput o;
+    o.file_name = path_to_utf8(output.filename());
+    o.path = output;
+    o.preview_path = static_preview_path_for(output);
+    // The frames are already made (the preview's): the render hands them over.
+    const ExportSteps steps = animated_steps(params, export_base_name(picture_path), options,
+                                             [&frames](const Image&, const AnimParams&) { return frames; });
+    ExportOutcome out = export_outputs(Image(), {o}, steps, folder, false, events);
+    if (!out.ok()) {
         out.file_names.clear();
         out.records.clear();
     }

@@ -8,7 +8,7 @@
 
 #include "animated/anim_params.h"
 #include "animated/apng.h"
-#include "engine/export_outcome.h"
+#include "engine/export_pipeline.h"
 #include "imaging/image.h"
 
 namespace elvarin {
@@ -27,16 +27,18 @@ std::string animated_file_name(const std::string& base, const std::string& slug,
 
 // The multi-file export (eight directions and/or three variants) into `folder`:
 // stores `last_batch_output_dir`, then writes variant by variant, each with its
-// directions. Stops at the first file that fails and reports it; what was
-// written before stays and is listed.
+// directions, each static preview before its APNG. Stops at the first file
+// that fails and reports it, or between two files when a stop is asked; what
+// was written before stays and is listed.
 ExportOutcome export_animated_family(const Image& source, const std::filesystem::path& picture_path,
                                      const AnimParams& snapshot, bool directions, bool variants,
-                                     const std::filesystem::path& folder, const ApngOptions& options);
+                                     const std::filesystem::path& folder, const ApngOptions& options,
+                                     const ExportEvents& events = {});
 
 // The single-file export of already generated frames to `output` (".apng"
 // appended when missing, case-insensitive), with its record and static preview.
 ExportOutcome export_animated_single(const std::vector<Image>& frames, std::filesystem::path output,
                                      const std::filesystem::path& picture_path, const AnimParams& params,
-                                     const ApngOptions& options);
+                                     const ApngOptions& options, const ExportEvents& events = {});
 
 }  // namespace elvarin

@@ -24,6 +24,7 @@
 #include "imaging/resize.h"
 #include "imaging/source_image.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/parallel.h"
 
 namespace elvarin {
@@ -87,32 +88,10 @@ void trace_lines(const std::exception& e, std::vector<std::string>& out) {
     }
 }
 
-bool exists_quietly(const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
-}
-
-// The frameless fixed icon: the picture squeezed to 93 × 93 (128 × ICON_RATIO
-// × 1.4, truncated; aspect ratio not kept) at (17, 17) of a transparent icon.
-Image frameless_icon(const Image& icon) {
-    constexpr int side = static_cast<int>(FIXED_SZ * ICON_RATIO * 1.4);
-    constexpr int offset = (FIXED_SZ - side) / 2;
-    Image out(FIXED_SZ, FIXED_SZ);
-    if (!icon.empty()) alpha_composite(out, resize_lanczos(icon, side, side), offset, offset);
-    return out;
-}
-
-std::string refusal_text(const BatchPlan& plan, const PlannedOutput& o) {
-    if (o.refusal == OutputRefusal::replaces_input)
-        return o.file_name + " remplacerait une image source du lot : non écrit";
-    return o.file_name + " est déjà produit par " + plan.pictures[o.claimed_by].file_name + " (image " +
-           std::to_string(o.claimed_by + 1) + ") : non écrit";
-}
-
 }  // namespace
 
 Image render_batch_fixed_icon(const Image& icon, std::string_view frame_colour, const BatchFixedParams& p) {
-    if (!p.frame_on) return frameless_icon(icon);
+    if (!p.frame_on) return render_frameless_icon(icon, FIXED_SZ);
     return render_fixed_icon(icon, p.frame_type, frame_colour, p.fp1, p.fp2, p.fp3, FIXED_SZ);
 }
 
@@ -162,6 +141,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
     }
     const PicturePlan& pp = plan_.pictures[index];
     r.file_name = pp.file_name;
+    r.picture = pp.picture;
     const auto started = std::chrono::steady_clock::now();
     auto log = [&](LogLevel level, std::string text) {
         LogLine line{local_time_hms(), level, std::move(text)};
@@ -174,6 +154,10 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
         for (const auto& t : trace) log(LogLevel::err, "    " + t);
     };
 
+    if (interrupt_requested()) {
+        r.interrupted = true;  // not started: nothing of it was written
+        return r;
+    }
     log(LogLevel::step, "[" + std::to_string(index + 1) + "/" + std::to_string(total()) + "] " + pp.file_name);
     bool refused = false;
     try {
@@ -190,81 +174,73 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
                                     std::to_string(v) + " var)");
         }
 
-        // One rotation per direction, made when its first output needs it.
-        std::optional<std::string_view> rotated_for;
-        Image rotated;
-        auto rotated_picture = [&](const PlannedOutput& o) -> const Image& {
-            if (!rotated_for || *rotated_for != o.direction_code) {
-                rotated = rotate_icon(source, o.angle);
-                rotated_for = o.direction_code;
-            }
-            return rotated;
-        };
         const std::string concept_base = job_.prefix + pp.stem;
-
-        for (const PlannedOutput& o : pp.outputs) {
-            if (o.refusal != OutputRefusal::none) {
-                refused = true;
-                fail(refusal_text(plan_, o), {});
-                continue;
-            }
-            // Decided before any drawing, so a rerun that skips everything costs no rendering.
-            const bool exists = exists_quietly(o.path);
-            if (exists && job_.policy == OverwritePolicy::skip) {
-                log(LogLevel::info, "  ⊘ Ignoré : " + o.file_name);
-                continue;
-            }
-            const std::string action = std::string("  → ") + (exists ? "Écrasement" : "Export") + " → " + o.file_name;
-
+        ExportSteps steps;
+        if (anim) {
+            steps.render = [&](const Image& turned, const ExportOutput& o) {
+                FrameGenOptions gen;
+                gen.threads = frame_threads;
+                return generate_frames(turned, in_variant_colour(run_params_, o.colour_hex), gen);
+            };
+            // The static preview first, the APNG last: a run stopped in between leaves no APNG without it.
+            steps.save = [&](const std::vector<Image>& frames, const ExportOutput& o) {
+                auto preview = write_static_preview(frames, o.path, job_.apng,
+                                                        [&](const std::string& text) { log(LogLevel::warn, text); });
+                save_apng(frames, o.path, run_params_.delay, job_.apng);
+                return preview;
+            };
+        } else {
+            steps.render = [&](const Image& turned, const ExportOutput& o) {
+                const BatchFixedParams& fp = job_.fixed;
+                if (!o.colour_hex.empty())
+                    return std::vector<Image>{render_batch_fixed_icon(tint_picture(turned, true, o.colour_hex), o.colour_hex, fp)};
+                return std::vector<Image>{
+                    render_batch_fixed_icon(fp.tint ? tint_picture(turned, true, fp.icon_hex) : turned, fp.color_hex, fp)};
+            };
+            steps.save = [](const std::vector<Image>& icon, const ExportOutput& o) {
+                save_fixed_icon(icon.front(), o.path);
+                return std::optional<fs::path>();
+            };
+        }
+        steps.record = [&](const ExportOutput& o) {
             IconRecord rec;
-            rec.path = path_to_utf8(o.path);
             rec.concept_name = concept_base;
             if (!o.direction_code.empty()) rec.concept_name += "_" + std::string(o.direction_code);
             if (!o.colour_word.empty()) rec.color_fr = std::string(o.colour_word);
-
-            if (anim) {
-                AnimParams params = run_params_;
-                if (!o.colour_hex.empty()) {
-                    params.tint_icon = true;
-                    params.icon_hex = std::string(o.colour_hex);
-                    params.fx_hex = std::string(o.colour_hex);
-                }
-                FrameGenOptions gen;
-                gen.threads = frame_threads;
-                const std::vector<Image> frames = generate_frames(rotated_picture(o), params, gen);
-                if (frames.empty()) {
-                    log(LogLevel::err, "  ⚠ 0 frames pour " + std::string(o.direction_code) + "/" +
-                                           std::string(o.colour_word));
-                    continue;
-                }
-                log(LogLevel::info, action);
-                save_apng(frames, o.path, run_params_.delay, job_.apng);
-                const auto preview = write_static_preview(
-                    frames, o.path, job_.apng, [&](const std::string& text) { log(LogLevel::warn, text); });
-                rec.animated = true;
-                rec.effect_slug = run_params_.effect_on ? batch_effect_slug(run_params_.effect) : std::string();
-                if (preview) rec.static_preview_path = path_to_utf8(*preview);
-            } else {
-                const BatchFixedParams& fp = job_.fixed;
-                Image icon;
-                std::string_view frame_colour;
-                if (!o.colour_hex.empty()) {
-                    icon = tint_picture(rotated_picture(o), true, o.colour_hex);
-                    frame_colour = o.colour_hex;
-                } else {
-                    icon = fp.tint ? tint_picture(rotated_picture(o), true, fp.icon_hex) : rotated_picture(o);
-                    frame_colour = fp.color_hex;
-                }
-                const Image framed = render_batch_fixed_icon(icon, frame_colour, fp);
-                log(LogLevel::info, action);
-                save_fixed_icon(framed, o.path);
-                rec.animated = false;
-                rec.frame_variant = fp.frame_on ? "encercle" : "sans_cadre";
+            rec.animated = anim;
+            if (anim) rec.effect_slug = run_params_.effect_on ? batch_effect_slug(run_params_.effect) : std::string();
+            else rec.frame_variant = job_.fixed.frame_on ? "encercle" : "sans_cadre";
+            return rec;
+        };
+        ExportEvents events;
+        events.refused = [&](const ExportOutput& o) { fail(o.refusal, {}); };
+        events.skipped = [&](const ExportOutput& o) { log(LogLevel::info, "  ⊘ Ignoré : " + o.file_name); };
+        events.nothing_drawn = [&](const ExportOutput& o) {
+            log(LogLevel::err, "  ⚠ 0 frames pour " + std::string(o.direction_code) + "/" + std::string(o.colour_word));
+        };
+        events.writing = [&](const ExportOutput& o, bool replacing) {
+            log(LogLevel::info, std::string("  → ") + (replacing ? "Écrasement" : "Export") + " → " + o.file_name);
+        };
+        ExportOutcome outcome;
+        struct Handover {  // what was written reaches the result even when a later output throws
+            ExportOutcome& from;
+            PictureResult& to;
+            ~Handover() {
+                to.records = std::move(from.records);
+                to.written = std::move(from.file_names);
+                to.interrupted = from.interrupted;
+                to.not_written = std::move(from.not_written);
             }
-            r.records.push_back(std::move(rec));
-            r.written.push_back(o.file_name);
+        };
+        {
+            const Handover handover{outcome, r};
+            run_export(source, std::vector<ExportOutput>(pp.outputs.begin(), pp.outputs.end()), steps,
+                       job_.policy == OverwritePolicy::skip, outcome, events);
         }
-        if (!refused) {
+        refused = outcome.refused_any;
+        if (r.interrupted) {
+            log(LogLevel::warn, "  ⏹ Interrompu : " + std::to_string(r.not_written.size()) + " fichier(s) non écrit(s)");
+        } else if (!refused) {
             r.duration_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             r.ok = true;
             log(LogLevel::ok, "  ✓ OK en " + one_decimal(r.duration_s) + "s");
@@ -295,8 +271,16 @@ double BatchRun::progress_percent() const {
 }
 
 void BatchRun::add(const PictureResult& result) {
-    if (result.ok) durations_.push_back(result.duration_s);
-    else failed_.push_back(result.file_name);
+    if (result.interrupted) {
+        not_done_.push_back({result.file_name, result.picture,
+                             result.log.empty() ? "non commencé"
+                                                : std::to_string(result.not_written.size()) + " fichier(s) non écrit(s)"});
+    } else if (result.ok) {
+        durations_.push_back(result.duration_s);
+    } else {
+        failed_.push_back(result.file_name);
+        failures_.push_back({result.file_name, result.picture, result.error});
+    }
     records_.insert(records_.end(), result.records.begin(), result.records.end());
     file_names_.insert(file_names_.end(), result.written.begin(), result.written.end());
     ++next_;
@@ -305,12 +289,13 @@ void BatchRun::add(const PictureResult& result) {
 BatchEnd BatchRun::finish(const BatchJob& job) const {
     BatchEnd end;
     end.total_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-    const std::size_t ok = total_ - failed_.size();
+    const std::size_t ok = total_ - failed_.size() - not_done_.size();
     end.errors = failed_.size();
     end.counter_text = std::to_string(ok) + " / " + std::to_string(total_);
     std::string closing = "─── Terminé en " + one_decimal(end.total_seconds) + "s (" + std::to_string(ok) + "/" +
                           std::to_string(total_) + " OK";
     if (!failed_.empty()) closing += ", " + std::to_string(failed_.size()) + " erreur(s)";
+    if (!not_done_.empty()) closing += ", " + std::to_string(not_done_.size()) + " interrompu(s)";
     closing += ")";
     end.lines.push_back({local_time_hms(), LogLevel::step, closing});
     if (!failed_.empty()) {
@@ -323,6 +308,9 @@ BatchEnd BatchRun::finish(const BatchJob& job) const {
     s.ok = ok;
     s.total = total_;
     s.failed = failed_;
+    s.failures = failures_;
+    s.interrupted = !not_done_.empty();
+    s.not_done = not_done_;
     if (!job.output_folder.empty()) s.folder = job.output_folder;
     else if (!records_.empty()) s.folder = utf8_to_path(records_.front().path).parent_path();
     s.file_names = file_names_;
@@ -330,12 +318,15 @@ BatchEnd BatchRun::finish(const BatchJob& job) const {
     return end;
 }
 
+bool runs_one_at_a_time(const BatchEngine& engine, unsigned jobs) {
+    return jobs == 1 || engine.total() <= 1 || engine.job().apng.keep_frames;
+}
+
 void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<void(const PictureResult&)>& on_result,
                   const LogSink& live, const std::function<void(std::size_t done)>& on_done) {
     const std::size_t n = engine.total();
     if (jobs == 0) jobs = hardware_threads();
-    if (engine.job().apng.keep_frames) jobs = 1;
-    if (jobs <= 1 || n <= 1) {
+    if (runs_one_at_a_time(engine, jobs)) {
         for (std::size_t i = 0; i < n; ++i) {
             PictureResult r = engine.process_picture(i, live);
             if (on_done) on_done(i + 1);

@@ -65,12 +65,25 @@ std::string format_log_line(const LogLine& line);
 struct PictureResult {
     std::size_t index = 0;
     std::string file_name;             // the picture's name without folder
+    std::filesystem::path picture;     // the picture as the job lists it
     bool ok = false;                   // false: the picture joins the failed list
     double duration_s = 0.0;           // recorded only when ok
     std::vector<LogLine> log;          // every line of this picture, in order
     std::vector<IconRecord> records;   // one per file written, in writing order
     std::vector<std::string> written;  // those files' names without folder, same order
     std::string error;                 // the first failure's text, empty when ok
+    // A stop was asked before the picture was done: ok is false, and it is
+    // counted as not done rather than failed. Its outputs not made are listed.
+    bool interrupted = false;
+    std::vector<std::string> not_written;
+};
+
+// A picture of the run that did not succeed, for the summary.
+struct PictureFailure {
+    std::string file_name;
+    std::filesystem::path picture;
+    std::string error;
+    friend bool operator==(const PictureFailure&, const PictureFailure&) = default;
 };
 
 // "~MM:SS restant" from the mean of the last five durations times the
@@ -116,6 +129,9 @@ struct BatchSummary {
     std::size_t ok = 0;
     std::size_t total = 0;
     std::vector<std::string> failed;      // pictures' names without folder, in run order
+    std::vector<PictureFailure> failures; // the same pictures with their path and reason
+    bool interrupted = false;             // a stop was asked before the end
+    std::vector<PictureFailure> not_done; // interrupted: pictures not finished (error: what was left)
     std::filesystem::path folder;         // output folder, else the first record's folder, else empty
     std::vector<std::string> file_names;  // every file written, without folder, in writing order
     std::vector<IconRecord> records;
@@ -145,6 +161,7 @@ public:
     void add(const PictureResult& result);
 
     const std::vector<std::string>& failed() const { return failed_; }
+    bool interrupted() const { return !not_done_.empty(); }
     const std::vector<double>& durations() const { return durations_; }
     const std::vector<IconRecord>& records() const { return records_; }
     const std::vector<std::string>& file_names() const { return file_names_; }
@@ -155,6 +172,8 @@ private:
     std::size_t total_;
     std::size_t next_ = 0;
     std::vector<std::string> failed_;
+    std::vector<PictureFailure> failures_;
+    std::vector<PictureFailure> not_done_;
     std::vector<double> durations_;
     std::vector<IconRecord> records_;
     std::vector<std::string> file_names_;
@@ -169,6 +188,10 @@ private:
 // number of finished pictures each time it grows. Runs one job at a time when
 // the keep-frames option is on: every APNG of a folder goes through the same
 // "frames_temp" files.
+// True when run_pictures processes one picture at a time, so that the lines
+// reach `live` while a picture runs rather than with its result.
+bool runs_one_at_a_time(const BatchEngine& engine, unsigned jobs);
+
 void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<void(const PictureResult&)>& on_result,
                   const LogSink& live = {}, const std::function<void(std::size_t done)>& on_done = {});
 

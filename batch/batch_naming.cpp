@@ -1,19 +1,13 @@
 #include "batch/batch_naming.h"
 
+#include "engine/export_pipeline.h"
 #include "i18n/strip_accents.h"
 #include "platform/files.h"
+#include "platform/path_text.h"
 
 namespace elvarin {
 
-std::string batch_slug(std::string_view name) {
-    std::string out;
-    out.reserve(name.size());
-    for (char c : name) {
-        if (static_cast<unsigned char>(c) >= 0x80) continue;
-        out += c == ' ' ? '_' : c;
-    }
-    return out;
-}
+std::string batch_slug(std::string_view name) { return file_slug(name); }
 
 std::string automatic_suffix_anim(const BatchAnimParams& p) {
     return p.effect_on ? "_Elvarin_" + batch_slug(p.effect) : std::string("_Elvarin_anim");

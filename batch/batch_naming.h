@@ -15,7 +15,7 @@
 
 namespace elvarin {
 
-// Spaces become "_", every byte outside ASCII is dropped, case is kept:
+// The file-name slug of the single exports (file_slug):
 // "Pulse Sonar" → "Pulse_Sonar", "Masque circulaire + badge" → "Masque_circulaire_+_badge".
 std::string batch_slug(std::string_view name);
 

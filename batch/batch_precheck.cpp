@@ -16,26 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Combination {
-    std::string_view code;
-    double angle;
-    std::string_view hex;
-    std::string_view word;
-};
-
-std::vector<Combination> combinations(bool rotate, bool variants) {
-    std::vector<Direction> dirs;
-    if (rotate) dirs.assign(DIRECTIONS_8.begin(), DIRECTIONS_8.end());
-    else dirs.push_back({"", 0.0});
-    std::vector<ColourVariant> vars;
-    if (variants) vars.assign(COLOUR_VARIANTS.begin(), COLOUR_VARIANTS.end());
-    else vars.push_back({"", ""});
-    std::vector<Combination> out;
-    for (const auto& d : dirs)
-        for (const auto& v : vars) out.push_back({d.code, d.angle, v.hex, v.word});
-    return out;
-}
-
 fs::path absolute_folder(const fs::path& folder) {
     std::error_code ec;
     fs::path abs = folder.empty() ? fs::current_path(ec) : fs::absolute(folder, ec);
@@ -67,7 +47,7 @@ bool exists_quietly(const fs::path& p) {
 
 BatchPlan plan_batch(const BatchJob& job) {
     BatchPlan plan;
-    const auto combos = combinations(job.rotate(), job.variants());
+    const auto combos = family_parts(job.rotate(), job.variants(), FamilyOrder::directions_outside);
 
     std::unordered_set<std::string> inputs;
     for (const auto& pic : job.pictures) inputs.insert(identity_key(absolute_folder(pic.parent_path()) / pic.filename()));
@@ -83,19 +63,22 @@ BatchPlan plan_batch(const BatchJob& job) {
         const fs::path folder = absolute_folder(output_folder_for(job, pic));
         for (const auto& c : combos) {
             PlannedOutput o;
-            o.direction_code = c.code;
+            o.direction_code = c.direction_code;
             o.angle = c.angle;
-            o.colour_hex = c.hex;
-            o.colour_word = c.word;
-            o.file_name = output_file_name(job.mode, job.prefix, pp.stem, job.suffix, c.code, c.word);
+            o.colour_hex = c.colour_hex;
+            o.colour_word = c.colour_word;
+            o.file_name = output_file_name(job.mode, job.prefix, pp.stem, job.suffix, c.direction_code, c.colour_word);
             o.path = folder / utf8_to_path(o.file_name);
             if (job.mode == BatchMode::anim) o.preview_path = static_preview_path_for(o.path);
             const std::string key = identity_key(o.path);
             if (inputs.count(key) || (!o.preview_path.empty() && inputs.count(identity_key(o.preview_path)))) {
-                o.refusal = OutputRefusal::replaces_input;
+                o.refused = OutputRefusal::replaces_input;
+                o.refusal = o.file_name + " remplacerait une image source du lot : non écrit";
             } else if (auto [it, fresh] = produced_by.emplace(key, i); !fresh) {
-                o.refusal = OutputRefusal::duplicate;
+                o.refused = OutputRefusal::duplicate;
                 o.claimed_by = it->second;
+                o.refusal = o.file_name + " est déjà produit par " + picture_file_name(job.pictures[o.claimed_by]) +
+                            " (image " + std::to_string(o.claimed_by + 1) + ") : non écrit";
             }
             pp.outputs.push_back(std::move(o));
         }
@@ -117,7 +100,7 @@ PrecheckResult precheck(const BatchJob& job, const BatchPlan& plan) {
     for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
         for (const auto& o : plan.pictures[i].outputs) {
             PlannedConflict c{i, o.file_name, o.path, o.claimed_by};
-            switch (o.refusal) {
+            switch (o.refused) {
                 case OutputRefusal::replaces_input: r.replaces_input.push_back(std::move(c)); break;
                 case OutputRefusal::duplicate: r.duplicates.push_back(std::move(c)); break;
                 case OutputRefusal::none:

@@ -21,21 +21,17 @@
 #include <vector>
 
 #include "batch/batch_job.h"
+#include "engine/export_pipeline.h"
 
 namespace elvarin {
 
 enum class OutputRefusal { none, replaces_input, duplicate };
 
-struct PlannedOutput {
-    std::string_view direction_code;  // empty without directions
-    double angle = 0.0;               // clockwise degrees
-    std::string_view colour_hex;      // empty without variants
-    std::string_view colour_word;     // "noir", "gris", "blanc" or empty
-    std::string file_name;            // without folder
-    std::filesystem::path path;       // absolute
-    std::filesystem::path preview_path;  // mode anim: the static preview beside it; empty in mode fixed
-    OutputRefusal refusal = OutputRefusal::none;
-    std::size_t claimed_by = 0;       // refusal duplicate: index of the picture that produces it
+// An output of the batch: mode anim gives each its static preview path; a
+// refused output carries the log line's reason (ExportOutput::refusal).
+struct PlannedOutput : ExportOutput {
+    OutputRefusal refused = OutputRefusal::none;
+    std::size_t claimed_by = 0;  // refusal duplicate: index of the picture that produces it
 };
 
 struct PicturePlan {

@@ -49,11 +49,7 @@ Image render_batch_fixed_preview(const std::filesystem::path& picture, const Bat
     if (p.tint) icon = tint_picture(icon, true, p.icon_hex);
     Image big;
     if (!p.frame_on) {
-        // The same squeeze as the frameless batch icon, at the preview's render size.
-        constexpr int side = static_cast<int>(BATCH_FIXED_RENDER_SZ * ICON_RATIO * 1.4);
-        constexpr int offset = (BATCH_FIXED_RENDER_SZ - side) / 2;
-        big = Image(BATCH_FIXED_RENDER_SZ, BATCH_FIXED_RENDER_SZ);
-        if (!icon.empty()) alpha_composite(big, resize_lanczos(icon, side, side), offset, offset);
+        big = render_frameless_icon(icon, BATCH_FIXED_RENDER_SZ);
     } else {
         big = render_fixed_icon(icon, p.frame_type, p.color_hex, p.fp1, p.fp2, p.fp3, BATCH_FIXED_RENDER_SZ);
     }

@@ -10,6 +10,8 @@
 #include "catalogue/icon_id.h"
 #include "platform/json_format.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
+#include "platform/path_text.h"
 
 namespace fs = std::filesystem;
 
@@ -174,6 +176,12 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, std:
     bool circled_seen = false;
 
     for (const auto& rec : records) {
+        if (interrupt_requested()) {
+            for (auto left = records.begin() + (&rec - records.data()); left != records.end(); ++left)
+                result.not_processed.push_back(left->path);
+            say("Intégration interrompue : " + std::to_string(result.not_processed.size()) + " icône(s) non traitée(s).");
+            break;
+        }
         try {
             if (rec.color_fr && !rec.color_fr->empty()) colors_seen.insert(*rec.color_fr);
             if (!rec.effect_slug.empty()) effect_seen = rec.effect_slug;
@@ -208,13 +216,13 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, std:
                 }
             }
 
-            const fs::path src(rec.path);
+            const fs::path src = utf8_to_path(rec.path);
             std::error_code ec;
             if (!fs::is_regular_file(src, ec)) throw std::runtime_error("Fichier introuvable : " + rec.path);
             copy_file_with_mtime(src, dest);
 
             if (rec.animated && rec.static_preview_path && !rec.static_preview_path->empty()) {
-                const fs::path still(*rec.static_preview_path);
+                const fs::path still = utf8_to_path(*rec.static_preview_path);
                 if (fs::exists(still, ec)) {
                     try {
                         if (!fs::is_regular_file(still, ec)) throw std::runtime_error("Fichier introuvable : " + *rec.static_preview_path);

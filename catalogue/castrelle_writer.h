@@ -20,6 +20,9 @@ struct IntegrationResult {
     std::vector<std::string> errors;    // "<record path> : <text>", and "i18n : <text>"
     // Not errors: the icon is integrated, only its still picture is missing.
     std::vector<std::string> warnings;  // static previews that could not be copied
+    // A stop was asked (platform/interrupt.h): the records not processed, by
+    // path. The indexes are still written for every icon copied before.
+    std::vector<std::string> not_processed;
 };
 
 // Asked at most once per run with the file name of the first icon that

@@ -1,45 +1,55 @@
 #include "cli/anim_options.h"
 
+#include <vector>
 
 #include "animated/effect_catalogue.h"
 #include "cli/args.h"
+#include "cli/name_match.h"
 
 namespace elvarin::cli {
 
-const char* const ANIM_OPTIONS_USAGE =
-    "  --effect NAME     effect, canonical name (default \"Halo\"): \"Halo\", \"Etoiles\",\n"
-    "                    \"Orbite\", \"Pulse Sonar\", \"Bulles\", \"Etincelles\", \"Flash\",\n"
-    "                    \"Fleche\", \"Fireworks\", \"Scan\"\n"
-    "  --effect-off      the pulsing picture alone, without the effect\n"
-    "  --preset NAME     style: \"Doux\", \"Intense\" or \"Neon\" (default \"Intense\")\n"
-    "  --ep1 X, --ep2 X  the effect's two parameters, within its ranges\n"
-    "                    (default: the effect's defaults)\n"
-    "  --opacity N       overall opacity in percent, 10 to 100 (default 100)\n"
-    "  --margin X        gap between the picture and the effect, 0 to 60 px (default 12)\n"
-    "  --thickness X     overall line thickness, 1 to 20 px (default 4)\n"
-    "  --fx-color #RRGGBB  effect colour (default #2ab8c8)\n"
-    "  --tint #RRGGBB    draw the picture in this one colour\n"
-    "  --delay MS        milliseconds per frame, 20 to 400 (default 80)";
+namespace {
 
-void add_anim_options(std::set<std::string>& value_options, std::set<std::string>& flags) {
-    value_options.insert({"effect", "preset", "opacity", "ep1", "ep2", "margin", "fx-color", "thickness", "tint", "delay"});
-    flags.insert("effect-off");
+std::vector<std::string_view> effect_names() { return {EFFECTS.begin(), EFFECTS.end()}; }
+
+std::vector<std::string_view> style_names() {
+    std::vector<std::string_view> names;
+    for (const auto& preset : PRESETS) names.push_back(preset.name);
+    return names;
+}
+
+}  // namespace
+
+std::string anim_options_usage() {
+    return "  --effect NAME     effect (default \"Halo\"): " + quoted_list(effect_names()) +
+           "\n"
+           "                    (any case, with or without accents, or as in file names: pulse_sonar)\n"
+           "  --effect-off      the pulsing picture alone, without the effect\n"
+           "  --preset NAME     style (default \"Intense\"): " +
+           quoted_list(style_names()) +
+           "\n"
+           "  --ep1 X, --ep2 X  the effect's two parameters, within its ranges\n"
+           "                    (default: the effect's defaults)\n"
+           "  --opacity N       overall opacity in percent, 10 to 100 (default 100)\n"
+           "  --margin X        gap between the picture and the effect, 0 to 60 px (default 12)\n"
+           "  --thickness X     overall line thickness, 1 to 20 px (default 4)\n"
+           "  --fx-color #RRGGBB  effect colour (default #2ab8c8)\n"
+           "  --tint #RRGGBB    draw the picture in this one colour\n"
+           "  --delay MS        milliseconds per frame, 20 to 400 (default 80)";
 }
 
 AnimParams anim_params_from_args(const Args& args) {
     AnimParams p;
     if (auto e = args.get("effect")) {
-        if (!is_known_effect(*e)) throw UsageError("unknown effect '" + *e + "'; known effects: " + quoted_list(EFFECTS));
-        p.effect = *e;
+        const auto name = match_name(*e, effect_names());
+        if (!name) throw UsageError("unknown effect '" + *e + "'; known effects: " + quoted_list(EFFECTS));
+        p.effect = *name;
     }
     if (auto s = args.get("preset")) {
-        if (!find_preset(*s)) {
-            std::vector<std::string_view> names;
-            for (const auto& preset : PRESETS) names.push_back(preset.name);
-            // The generator's own error for an unknown style, so it fails the work (exit 1).
-            throw std::runtime_error("unknown style '" + *s + "'; known styles: " + quoted_list(names));
-        }
-        p.preset = *s;
+        const auto name = match_name(*s, style_names());
+        // The generator's own error for an unknown style, so it fails the work (exit 1).
+        if (!name) throw std::runtime_error("unknown style '" + *s + "'; known styles: " + quoted_list(style_names()));
+        p.preset = *name;
     }
     const EffectParamRow& row = effect_param_row(p.effect);
     if (args.has("effect") || args.has("ep1")) p.ep1 = args.number_within("ep1", row.ep1.def, row.ep1.min, row.ep1.max);

@@ -1,15 +1,15 @@
 #include "cli/args.h"
 
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
 namespace elvarin::cli {
 
-Args::Args(const std::vector<std::string>& argv, const std::set<std::string>& value_options,
-           const std::set<std::string>& flags) {
+Args::Args(const std::vector<std::string>& argv, const OptionSet& options) {
+    const std::set<std::string>& value_options = options.values;
+    const std::set<std::string>& flags = options.flags;
     bool only_positional = false;
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
@@ -29,9 +29,7 @@ Args::Args(const std::vector<std::string>& argv, const std::set<std::string>& va
             inline_value = name.substr(eq + 1);
             name = name.substr(0, eq);
         }
-        if (name == "help") {
-            help_ = true;
-        } else if (value_options.count(name)) {
+        if (value_options.count(name)) {
             if (inline_value) {
                 values_[name].push_back(*inline_value);
             } else {
@@ -66,10 +64,11 @@ std::vector<std::string> Args::all(const std::string& name) const {
 std::optional<double> Args::number(const std::string& name) const {
     auto v = get(name);
     if (!v) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    double d = std::strtod(v->c_str(), &end);
-    if (v->empty() || *end != '\0' || errno == ERANGE || !std::isfinite(d))
+    double d = 0.0;
+    const char* end = v->data() + v->size();
+    // from_chars reads the plain decimal form only, whatever the locale.
+    const auto [ptr, ec] = std::from_chars(v->data(), end, d, std::chars_format::general);
+    if (v->empty() || ec != std::errc() || ptr != end || !std::isfinite(d))
         throw UsageError("--" + name + " needs a number, not '" + *v + "'");
     return d;
 }
@@ -104,12 +103,23 @@ std::string colour_option(const std::string& text, const std::string& option) {
 std::optional<long> Args::integer(const std::string& name) const {
     auto v = get(name);
     if (!v) return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    long n = std::strtol(v->c_str(), &end, 10);
-    if (v->empty() || *end != '\0' || errno == ERANGE)
+    long n = 0;
+    const char* end = v->data() + v->size();
+    const auto [ptr, ec] = std::from_chars(v->data(), end, n, 10);
+    if (v->empty() || ec != std::errc() || ptr != end)
         throw UsageError("--" + name + " needs a whole number, not '" + *v + "'");
     return n;
+}
+
+bool asks_for_help(const std::vector<std::string>& argv, const OptionSet& options) {
+    for (std::size_t i = 0; i < argv.size(); ++i) {
+        const std::string& a = argv[i];
+        if (a == "--") return false;
+        if (a == "-h" || a == "--help") return true;
+        // The value of an option is never a request for help ("--prefix -h").
+        if (a.rfind("--", 0) == 0 && a.find('=') == std::string::npos && options.values.count(a.substr(2))) ++i;
+    }
+    return false;
 }
 
 }  // namespace elvarin::cli

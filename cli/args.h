@@ -1,13 +1,15 @@
 #pragma once
 // A small command-line reader: positional arguments, "--name value" options
-// and "--flag" switches. Anything unknown or malformed throws UsageError,
-// which main() turns into exit code 2.
+// and "--flag" switches, as the option table declares them. Anything unknown
+// or malformed throws UsageError, which main() turns into exit code 2.
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "cli/option_table.h"
 
 namespace elvarin::cli {
 
@@ -17,12 +19,8 @@ struct UsageError : std::runtime_error {
 
 class Args {
 public:
-    // value_options take a value ("--out DIR"); flags take none. Options given
-    // several times keep every value in order (see all()).
-    Args(const std::vector<std::string>& argv, const std::set<std::string>& value_options,
-         const std::set<std::string>& flags);
-
-    bool help() const { return help_; }
+    // Options given several times keep every value in order (see all()).
+    Args(const std::vector<std::string>& argv, const OptionSet& options);
     const std::vector<std::string>& positional() const { return positional_; }
     bool flag(const std::string& name) const { return flags_.count(name) > 0; }
     bool has(const std::string& name) const { return values_.count(name) > 0; }
@@ -30,18 +28,23 @@ public:
     std::string require(const std::string& name) const;
     std::vector<std::string> all(const std::string& name) const;
 
-    // A finite number, or UsageError naming the option.
+    // A finite decimal number written plainly ("12", "-0.5", "1e3": no spaces,
+    // no "+", no hexadecimal), or UsageError naming the option.
     std::optional<double> number(const std::string& name) const;
     // The option's number (def when absent), refused outside [min, max].
     double number_within(const std::string& name, double def, double min, double max) const;
+    // A whole decimal number written plainly, or UsageError naming the option.
     std::optional<long> integer(const std::string& name) const;
 
 private:
-    bool help_ = false;
     std::vector<std::string> positional_;
     std::set<std::string> flags_;
     std::map<std::string, std::vector<std::string>> values_;
 };
+
+// True when the arguments ask for the command's help (-h or --help before
+// any "--"), wherever the other arguments stand.
+bool asks_for_help(const std::vector<std::string>& argv, const OptionSet& options);
 
 // "#rrggbb" from "#RRGGBB" or "RRGGBB"; anything else throws std::runtime_error naming the option.
 std::string colour_option(const std::string& text, const std::string& option);

@@ -9,8 +9,11 @@
 #include "cli/anim_options.h"
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/export_report.h"
+#include "cli/picture_input.h"
 #include "imaging/source_image.h"
 #include "platform/files.h"
+#include "platform/path_text.h"
 
 namespace elvarin::cli {
 
@@ -19,10 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int run(const std::vector<std::string>& argv) {
-    std::set<std::string> values{"out"};
-    std::set<std::string> flags{"directions", "variants", "no-castrelle-size", "keep-frames", "optimize"};
-    add_anim_options(values, flags);
-    Args args(argv, values, flags);
+    const Args args(argv, command_options("animate"));
     if (args.positional().size() != 1) throw UsageError("one INPUT picture is required");
     const fs::path input = args.positional().front();
     fs::path folder = args.require("out");
@@ -34,7 +34,7 @@ int run(const std::vector<std::string>& argv) {
     options.keep_frames = args.flag("keep-frames");
     options.optimize = args.flag("optimize");
 
-    const Image picture = load_source_image(input);
+    const Image picture = load_picture(args, input).image;
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) {
@@ -43,19 +43,19 @@ int run(const std::vector<std::string>& argv) {
     }
     folder = fs::absolute(folder);
 
+    stop_cleanly_on_signals();
     ExportOutcome outcome;
     if (directions || variants) {
-        outcome = export_animated_family(picture, input, params, directions, variants, folder, options);
+        outcome = export_animated_family(picture, input, params, directions, variants, folder, options,
+                                         announce_records());
     } else {
         const std::vector<Image> frames = generate_frames(picture, params);
         if (frames.empty()) throw std::runtime_error("the picture " + path_to_utf8(input) + " gave no frames");
         const std::string name =
             animated_file_name(export_base_name(input), animated_file_slug(params), "", "");
-        outcome = export_animated_single(frames, folder / name, input, params, options);
+        outcome = export_animated_single(frames, folder / utf8_to_path(name), input, params, options, announce_records());
     }
-    for (const auto& r : outcome.records) print_json_line(record_to_json(r));
-    if (!outcome.ok()) throw std::runtime_error(outcome.error);
-    return EXIT_OK;
+    return report_export(outcome);
 }
 
 const CommandRegistrar reg{{
@@ -67,11 +67,13 @@ const CommandRegistrar reg{{
     "STEM_Elvarin_EFFECT.apng, or with --directions the eight directions\n"
     "(…_N.apng … _NO.apng), with --variants the black, grey and white silhouettes\n"
     "(…_noir.apng, _gris.apng, _blanc.apng), or both (24 files). Each APNG gets a\n"
-    "…_static_preview.png of its middle frame. Prints one JSON record per file\n"
-    "written; on a failure the files already written stay and are listed, and the\n"
-    "exit code is 1.\n\n"
+    "…_static_preview.png of its middle frame, written before the APNG. Prints one\n"
+    "JSON record per file written; on a failure the files already written stay and\n"
+    "are listed, and the exit code is 1. Ctrl-C or SIGTERM stops after the file\n"
+    "being written: its record and {\"summary\": {\"interrupted\": true, \"files\": [...],\n"
+    "\"not_written\": [...]}} are printed and the exit code is 130 (143 for SIGTERM).\n\n"
     "Options:\n" +
-        std::string(ANIM_OPTIONS_USAGE) +
+        anim_options_usage() +
         "\n  --directions      the eight directions\n"
         "  --variants        the three colour variants\n"
         "  --no-castrelle-size  keep the generator's frame size instead of 128 × 128\n"

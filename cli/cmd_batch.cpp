@@ -21,7 +21,9 @@
 #include "cli/command.h"
 #include "cli/fixed_options.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
 #include "platform/parallel.h"
+#include "platform/path_text.h"
 
 namespace elvarin::cli {
 
@@ -102,6 +104,13 @@ std::optional<std::string> find_mode(const std::vector<std::string>& argv) {
     return mode;
 }
 
+ojson failure_list(const std::vector<PictureFailure>& list) {
+    ojson out = ojson::array();
+    for (const auto& f : list)
+        out.push_back(ojson{{"file", f.file_name}, {"path", path_to_utf8(f.picture)}, {"error", f.error}});
+    return out;
+}
+
 std::string names_list(const std::vector<PlannedConflict>& list) {
     std::string text;
     for (const auto& c : list) text += "\n  " + path_to_utf8(c.path);
@@ -114,14 +123,7 @@ int run(const std::vector<std::string>& argv) {
     const auto mode = parse_mode(*mode_text);
     if (!mode) throw UsageError("--mode must be anim or fixed, not '" + *mode_text + "'");
 
-    std::set<std::string> values{"mode", "out", "prefix", "suffix", "existing", "jobs"};
-    std::set<std::string> flags{"directions", "variants", "quiet", "no-castrelle-size", "keep-frames"};
-    if (*mode == BatchMode::fixed) add_fixed_options(values, flags);
-    else {
-        add_anim_options(values, flags);
-        flags.insert({"sync", "optimize"});
-    }
-    Args args(argv, values, flags);
+    const Args args(argv, command_options("batch", mode_name(*mode)));
     if (args.positional().empty()) throw UsageError("at least one INPUT picture is required");
 
     BatchJob job;
@@ -187,7 +189,9 @@ int run(const std::vector<std::string>& argv) {
 
     BatchRun state(engine.total());
     for (const auto& l : engine.start_lines()) console.line(l);
-    const bool live = jobs <= 1 || engine.job().apng.keep_frames;
+    stop_cleanly_on_signals();
+    // Lines come either live or with each result, never both.
+    const bool live = runs_one_at_a_time(engine, jobs);
     run_pictures(
         engine, jobs,
         [&](const PictureResult& r) {
@@ -205,10 +209,15 @@ int run(const std::vector<std::string>& argv) {
     ojson summary;
     summary["ok"] = s.ok;
     summary["total"] = s.total;
-    summary["failed"] = s.failed;
+    summary["failed"] = failure_list(s.failures);
     summary["folder"] = path_to_utf8(s.folder);
     summary["files"] = s.file_names;
+    if (s.interrupted || interrupt_requested()) {
+        summary["interrupted"] = true;
+        summary["not_done"] = failure_list(s.not_done);
+    }
     print_json_line(ojson{{"summary", summary}});
+    if (interrupt_requested()) return interrupted_status();
     return s.failed.empty() ? EXIT_OK : EXIT_FAILED;
 }
 
@@ -232,8 +241,13 @@ const CommandRegistrar reg{{
         "list already produces, is never written: that picture counts as failed.\n\n"
         "stderr: the run log (not with --quiet) and, on a terminal, a progress bar.\n"
         "stdout: one JSON record per file written, in list order, then\n"
-        "{\"summary\": {\"ok\": N, \"total\": N, \"failed\": [...], \"folder\": PATH, \"files\": [...]}}.\n"
-        "Exit 0 when every picture succeeded, 1 when any failed (the others are written).\n\n"
+        "{\"summary\": {\"ok\": N, \"total\": N, \"failed\": [{\"file\": NAME, \"path\": PATH,\n"
+        "\"error\": TEXT}...], \"folder\": PATH, \"files\": [...]}}.\n"
+        "Exit 0 when every picture succeeded, 1 when any failed (the others are written).\n"
+        "Ctrl-C or SIGTERM stops after the file being written: every file written has\n"
+        "its record, the summary adds \"interrupted\": true and \"not_done\" (the pictures\n"
+        "not finished, in the form of \"failed\"), and the exit code is 130 (143 for\n"
+        "SIGTERM). A second Ctrl-C stops at once, removing the files being written.\n\n"
         "Options:\n"
         "  --mode anim|fixed APNG animations or framed PNG icons (required)\n"
         "  --out DIR         output folder (default: each picture's own folder)\n"
@@ -250,7 +264,8 @@ const CommandRegistrar reg{{
         "  --keep-frames     also write the frames to frames_temp (mode anim)\n"
         "  --optimize        smaller APNG files, same pixels (mode anim)\n\n"
         "Animation options (--mode anim):\n") +
-        ANIM_OPTIONS_USAGE + "\n  --sync            the effect takes the icon colour (--tint)" + "\n\nFixed options (--mode fixed):\n" + FIXED_OPTIONS_USAGE,
+        anim_options_usage() + "\n  --sync            the effect takes the icon colour (--tint)" +
+        "\n\nFixed options (--mode fixed):\n" + fixed_options_usage(),
     run,
 }};
 

@@ -13,7 +13,7 @@ ojson optional_text(const std::optional<std::string>& value) {
 }
 
 int run(const std::vector<std::string>& argv) {
-    Args args(argv, {"url", "timeout"}, {});
+    const Args args(argv, command_options("check-update"));
     if (!args.positional().empty()) throw UsageError("unexpected argument: " + args.positional().front());
     double timeout = args.number("timeout").value_or(UPDATE_TIMEOUT_SECONDS);
     if (timeout <= 0) throw UsageError("--timeout needs a number of seconds above 0");

@@ -6,20 +6,20 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/export_report.h"
+#include "cli/picture_input.h"
 #include "cli/fixed_options.h"
 #include "fixed/fixed_export.h"
 #include "imaging/source_image.h"
 #include "platform/files.h"
+#include "platform/path_text.h"
 
 namespace elvarin::cli {
 
 namespace {
 
 int run(const std::vector<std::string>& argv) {
-    std::set<std::string> values{"out"};
-    std::set<std::string> flags{"directions", "variants"};
-    add_fixed_options(values, flags);
-    Args args(argv, values, flags);
+    const Args args(argv, command_options("fixed"));
     if (args.positional().size() != 1) throw UsageError("one INPUT picture is required");
     std::filesystem::path input = args.positional().front();
     std::filesystem::path folder = args.require("out");
@@ -27,7 +27,7 @@ int run(const std::vector<std::string>& argv) {
     p.rotate = args.flag("directions");
     p.variants = args.flag("variants");
 
-    Image picture = load_source_image(input);
+    const Image picture = load_picture(args, input).image;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder))
@@ -35,16 +35,15 @@ int run(const std::vector<std::string>& argv) {
                                  (ec ? ": " + ec.message() : std::string()));
     folder = std::filesystem::absolute(folder);
 
+    stop_cleanly_on_signals();
     ExportOutcome outcome;
     if (p.rotate || p.variants) {
-        outcome = export_fixed_family(picture, input, p, folder);
+        outcome = export_fixed_family(picture, input, p, folder, announce_records());
     } else {
         std::string name = fixed_file_name(fixed_stem(input), fixed_frame_slug(p), "", "");
-        outcome = export_fixed_single(picture, folder / name, input, p);
+        outcome = export_fixed_single(picture, folder / utf8_to_path(name), input, p, announce_records());
     }
-    for (const auto& r : outcome.records) print_json_line(record_to_json(r));
-    if (!outcome.ok()) throw std::runtime_error(outcome.error);
-    return EXIT_OK;
+    return report_export(outcome);
 }
 
 const CommandRegistrar reg{{
@@ -56,9 +55,10 @@ const CommandRegistrar reg{{
     "the eight directions (STEM_FRAME_N.png … _NO.png), with --variants the black,\n"
     "grey and white silhouettes (…_noir.png, _gris.png, _blanc.png), or both.\n"
     "Prints one JSON record per file written. On a failure the files already\n"
-    "written stay and are listed, and the exit code is 1.\n\n"
+    "written stay and are listed, and the exit code is 1. Ctrl-C or SIGTERM stops\n"
+    "after the file being written, as for animate (exit code 130 or 143).\n\n"
     "Options:\n" +
-        std::string(FIXED_OPTIONS_USAGE) +
+        fixed_options_usage() +
         "\n  --directions      the eight directions\n"
         "  --variants        the three colour variants",
     run,

@@ -9,9 +9,11 @@
 #include "cli/anim_options.h"
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/picture_input.h"
 #include "imaging/codec.h"
 #include "imaging/source_image.h"
 #include "platform/files.h"
+#include "platform/path_text.h"
 
 namespace elvarin::cli {
 
@@ -31,16 +33,13 @@ fs::path output_folder(const Args& args) {
 }
 
 int run(const std::vector<std::string>& argv) {
-    std::set<std::string> values{"out"};
-    std::set<std::string> flags;
-    add_anim_options(values, flags);
-    Args args(argv, values, flags);
+    const Args args(argv, command_options("frames"));
     if (args.positional().size() != 1) throw UsageError("one INPUT picture is required");
     const fs::path input = args.positional().front();
     args.require("out");
     const AnimParams params = anim_params_from_args(args);
 
-    const Image picture = load_source_image(input);
+    const Image picture = load_picture(args, input).image;
     const std::vector<Image> frames = generate_frames(picture, params);
     if (frames.empty()) throw std::runtime_error("the picture " + path_to_utf8(input) + " gave no frames");
     const fs::path folder = output_folder(args);
@@ -67,7 +66,7 @@ const CommandRegistrar reg{{
     "when missing) as frame_000.png … frame_023.png, at the generator's full frame\n"
     "size, not normalised. Prints one JSON line per frame written.\n\n"
     "Options:\n" +
-        std::string(ANIM_OPTIONS_USAGE),
+        anim_options_usage(),
     run,
 }};
 

@@ -1,6 +1,7 @@
 // elvarin-cli integrate: puts generated icons into a Castrelle library, with
 // the same checks as the integration dialog.
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -8,9 +9,12 @@
 #include "catalogue/integration_run.h"
 #include "cli/args.h"
 #include "cli/command.h"
+#include "platform/json_lossless.h"
 #include "i18n/messages.h"
 #include "platform/settings_file.h"
 #include "platform/files.h"
+#include "platform/interrupt.h"
+#include "platform/path_text.h"
 #include "platform/machine_id.h"
 
 namespace elvarin::cli {
@@ -20,7 +24,14 @@ namespace {
 // JSON lines as printed by animate, fixed and batch; the batch's closing
 // {"summary": …} line and blank lines are not records.
 std::vector<IconRecord> read_records(const std::string& file) {
-    const std::string text = read_file_bytes(file);
+    std::string text;
+    if (file == "-") {
+        std::ostringstream in;
+        in << std::cin.rdbuf();
+        text = in.str();
+    } else {
+        text = read_file_bytes(file);
+    }
     std::vector<IconRecord> records;
     std::size_t start = 0, line_no = 0;
     while (start <= text.size()) {
@@ -32,11 +43,12 @@ std::vector<IconRecord> read_records(const std::string& file) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         try {
-            const ojson j = ojson::parse(line);
+            const ojson j = parse_json_lossless(line);
             if (j.is_object() && j.size() == 1 && j.contains("summary")) continue;
             records.push_back(record_from_json(j));
         } catch (const std::exception& e) {
-            throw std::runtime_error(file + " line " + std::to_string(line_no) + ": " + e.what());
+            throw std::runtime_error((file == "-" ? std::string("standard input") : file) + " line " +
+                                     std::to_string(line_no) + ": " + e.what());
         }
     }
     return records;
@@ -53,10 +65,7 @@ int run_machine_id() {
 }
 
 int run_integrate(const std::vector<std::string>& argv) {
-    const Args args(argv,
-                    {"records", "mode", "root", "pack", "category", "on-duplicate", "concept-fr", "concept-en",
-                     "concept-es", "concept-it", "concept-de"},
-                    {"quiet", "machine-id"});
+    const Args args(argv, command_options("integrate"));
     if (!args.positional().empty()) throw UsageError("unexpected argument: " + args.positional().front());
     if (args.flag("machine-id")) return run_machine_id();
 
@@ -99,6 +108,7 @@ int run_integrate(const std::vector<std::string>& argv) {
     LogCallback log;
     if (!args.flag("quiet")) log = [](const std::string& line) { std::cerr << line << '\n'; };
 
+    stop_cleanly_on_signals();
     const IntegrationResult result = run_integration(records, *check.plan, on_conflict, log);
     for (const auto& w : result.warnings) std::cerr << "elvarin-cli integrate: warning: " << w << '\n';
 
@@ -106,7 +116,12 @@ int run_integrate(const std::vector<std::string>& argv) {
     out["integrated"] = result.integrated;
     out["skipped"] = result.skipped;
     out["errors"] = result.errors;
+    if (interrupt_requested()) {
+        out["interrupted"] = true;
+        out["not_processed"] = result.not_processed;
+    }
     print_json_line(out);
+    if (interrupt_requested()) return interrupted_status();
     return result.errors.empty() ? EXIT_OK : EXIT_FAILED;
 }
 
@@ -123,7 +138,9 @@ const CommandRegistrar registrar{{
     "names. Prints {\"integrated\": N, \"skipped\": [...], \"errors\": [...]};\n"
     "the writer's steps go to stderr.\n"
     "\n"
-    "  --records FILE      JSON lines, one icon record each\n"
+    "  --records FILE      JSON lines, one icon record each (- reads them from\n"
+    "                      standard input: elvarin-cli batch … | elvarin-cli\n"
+    "                      integrate --records - …)\n"
     "  --mode user|admin   personal or official library\n"
     "  --root DIR          Castrelle installation (admin; default: the saved\n"
     "                      root, or one found on the mounted volumes)\n"
@@ -139,7 +156,10 @@ const CommandRegistrar registrar{{
     "  --machine-id        print this machine's identifier and whether it is an\n"
     "                      administrator machine\n"
     "\n"
-    "Exit 1 when the run fails or any icon failed.",
+    "Exit 1 when the run fails or any icon failed. Ctrl-C or SIGTERM stops after\n"
+    "the icon being copied; the indexes are written for what was copied, the\n"
+    "result adds \"interrupted\": true and \"not_processed\" (record paths), and the\n"
+    "exit code is 130 (143 for SIGTERM).",
     run_integrate,
 }};
 

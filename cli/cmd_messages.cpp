@@ -17,7 +17,7 @@ ojson language_object(const LanguageTable& table) {
 }
 
 int run_messages(const std::vector<std::string>& argv) {
-    const Args args(argv, {"lang"}, {});
+    const Args args(argv, command_options("messages"));
     if (!args.positional().empty()) throw UsageError("unexpected argument: " + args.positional().front());
     const auto only = args.get("lang");
     if (only && !is_supported_lang(*only)) throw UsageError("unknown language: " + *only + " (fr, en, es, it, de)");

@@ -4,31 +4,33 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/picture_input.h"
+#include "cli/png_output.h"
 #include "imaging/codec.h"
 #include "imaging/source_image.h"
 #include "platform/files.h"
+#include "platform/path_text.h"
 
 namespace elvarin::cli {
 
 namespace {
 
 int run(const std::vector<std::string>& argv) {
-    const Args args(argv, {"out"}, {});
+    const Args args(argv, command_options("prepare"));
     if (args.positional().empty()) throw UsageError("missing INPUT picture");
     if (args.positional().size() > 1) throw UsageError("unexpected argument: " + args.positional()[1]);
     const std::filesystem::path input = args.positional().front();
-    const std::filesystem::path out = args.require("out");
+    const std::string out = args.require("out");
     if (out.empty()) throw UsageError("--out needs a file name");
-    // stdout carries the JSON result, so the cleaning's console line goes to stderr here.
-    const PreparedImage prepared = prepare_source_image(input, SVG_RENDER_SIZE, stderr);
-    write_png_file(prepared.image, out);
+    const PreparedImage prepared = load_picture(args, input);
+    write_png_output(prepared.image, out);
     ojson result = ojson::object();
-    result["path"] = path_to_utf8(out);
+    result["path"] = is_standard_stream(out) ? out : path_to_utf8(out);
     result["width"] = prepared.image.width();
     result["height"] = prepared.image.height();
     result["white_ratio"] = prepared.white_ratio;
     result["cleaned"] = prepared.cleaned;
-    print_json_line(result);
+    print_result_line(result, out);
     return EXIT_OK;
 }
 
@@ -45,7 +47,8 @@ const CommandRegistrar registrar({
     "   \"cleaned\": true when near-white detail was cleared}\n"
     "The cleaning's console line, when there is one, goes to stderr.\n"
     "\n"
-    "  --out FILE.png   where to write the prepared picture (required)\n"
+    "  --out FILE.png   where to write the prepared picture (required); - writes it\n"
+    "                   to stdout, and the JSON line then goes to stderr\n"
     "\n"
     "Exit code 0 on success, 1 when the picture cannot be read or written, 2 on bad usage.",
     &run,

@@ -28,7 +28,15 @@ struct CommandRegistrar {
     explicit CommandRegistrar(Command c);
 };
 
-// Prints one JSON value on one line of stdout (non-ASCII kept, invalid UTF-8 replaced).
+// Prints one JSON value on one line of stdout (non-ASCII kept, the escaped
+// bytes of file names as "\udcXX", any other invalid UTF-8 replaced).
 void print_json_line(const ojson& value);
+
+// For the commands that write many files: from now on Ctrl-C or SIGTERM
+// asks the work to stop at its next safe point (see platform/interrupt.h);
+// the command then reports what it did and returns interrupted_status().
+void stop_cleanly_on_signals();
+// 130 after SIGINT, 143 after SIGTERM.
+int interrupted_status();
 
 }  // namespace elvarin::cli

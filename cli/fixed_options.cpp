@@ -1,33 +1,36 @@
 #include "cli/fixed_options.h"
 
+#include <vector>
 
+#include "cli/name_match.h"
 #include "fixed/frame_catalogue.h"
 
 namespace elvarin::cli {
 
-const char* const FIXED_OPTIONS_USAGE =
-    "  --frame NAME      frame type, canonical name (default \"Halo classique\"):\n"
-    "                    \"Masque circulaire + badge\", \"Halo classique\", \"Pin localisation\",\n"
-    "                    \"Double cercle\", \"Carre arrondi\", \"Hexagone\", \"Carre arrondi + badge\"\n"
-    "  --color #RRGGBB   frame colour (default #2ab8c8)\n"
-    "  --fp1 X, --fp2 X  the frame's two parameters, within the type's ranges\n"
-    "                    (default: the type's defaults)\n"
-    "  --fp3 X           gap between picture and frame, 0 to 20 (default 4)\n"
-    "  --tint #RRGGBB    draw the picture as a silhouette in this colour\n"
-    "  --no-frame        the picture alone, larger, without a frame";
+namespace {
 
-void add_fixed_options(std::set<std::string>& value_options, std::set<std::string>& flags) {
-    value_options.insert({"frame", "color", "fp1", "fp2", "fp3", "tint"});
-    flags.insert("no-frame");
+std::vector<std::string_view> frame_names() { return {FRAMES_TYPES.begin(), FRAMES_TYPES.end()}; }
+
+}  // namespace
+
+std::string fixed_options_usage() {
+    return "  --frame NAME      frame type (default \"Halo classique\"): " + quoted_list(frame_names()) +
+           "\n"
+           "                    (any case, with or without accents, or as a slug: carre_arrondi_badge)\n"
+           "  --color #RRGGBB   frame colour (default #2ab8c8)\n"
+           "  --fp1 X, --fp2 X  the frame's two parameters, within the type's ranges\n"
+           "                    (default: the type's defaults)\n"
+           "  --fp3 X           gap between picture and frame, 0 to 20 (default 4)\n"
+           "  --tint #RRGGBB    draw the picture as a silhouette in this colour\n"
+           "  --no-frame        the picture alone, larger, without a frame";
 }
 
 FixedParams fixed_params_from_args(const Args& args) {
     FixedParams p;
     if (auto frame = args.get("frame")) {
-        if (!is_frame_type(*frame)) {
-            throw UsageError("unknown frame type '" + *frame + "'; known types: " + quoted_list(FRAMES_TYPES));
-        }
-        p.frame_type = *frame;
+        const auto name = match_name(*frame, frame_names());
+        if (!name) throw UsageError("unknown frame type '" + *frame + "'; known types: " + quoted_list(FRAMES_TYPES));
+        p.frame_type = *name;
     }
     const FrameParamRow* row = frame_param_row(p.frame_type);
     p.fp1 = args.number_within("fp1", row->fp1.def, row->fp1.min, row->fp1.max);

@@ -24,7 +24,7 @@ endfunction()
 
 function(elvarin_gui_sources out)
   set(all)
-  foreach(dir app imaging animated fixed batch catalogue i18n update platform)
+  foreach(dir app imaging engine animated fixed batch catalogue i18n update platform)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
     foreach(s ${srcs})
       if(s MATCHES "(_tab|_window|_dialog|_widget)\\.(cpp|h)$")

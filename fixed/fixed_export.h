@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/export_outcome.h"
+#include "engine/export_pipeline.h"
 #include "fixed/fixed_params.h"
 #include "imaging/image.h"
 
@@ -28,10 +28,12 @@ std::string fixed_file_name(const std::string& stem, const std::string& slug, st
 // directions into `folder`; stores `last_batch_output_dir`. Stops at the first
 // file that fails; what was written stays and is listed.
 ExportOutcome export_fixed_family(const Image& source, const std::filesystem::path& picture_path,
-                                  const FixedParams& p, const std::filesystem::path& folder);
+                                  const FixedParams& p, const std::filesystem::path& folder,
+                                  const ExportEvents& events = {});
 
 // One icon to `output` (".png" appended when missing, case-insensitive).
 ExportOutcome export_fixed_single(const Image& source, std::filesystem::path output,
-                                  const std::filesystem::path& picture_path, const FixedParams& p);
+                                  const std::filesystem::path& picture_path, const FixedParams& p,
+                                  const ExportEvents& events = {});
 
 }  // namespace elvarin

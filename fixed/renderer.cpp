@@ -8,6 +8,8 @@
 #include "fixed/frame_catalogue.h"
 #include "fixed/frame_layout.h"
 #include "fixed/frames/frame_steps_p.h"
+#include "imaging/composite.h"
+#include "imaging/resize.h"
 #include "imaging/source_image.h"
 
 namespace elvarin {
@@ -59,6 +61,16 @@ Image render_fixed_icon(const Image& picture, std::string_view frame_type, std::
             d.draw(canvas, picture, f, colours);
             break;
         }
+    }
+    return canvas;
+}
+
+Image render_frameless_icon(const Image& picture, int size) {
+    Image canvas(size, size);
+    const int side = static_cast<int>(size * ICON_RATIO * 1.4);
+    if (side >= 1 && !picture.empty()) {
+        const int at = (size - side) / 2;
+        alpha_composite(canvas, resize_lanczos(picture, side, side), at, at);
     }
     return canvas;
 }

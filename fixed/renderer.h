@@ -19,4 +19,9 @@ inline constexpr int MAX_FIXED_RENDER_SIZE = 8192;
 Image render_fixed_icon(const Image& picture, std::string_view frame_type, std::string_view color_hex, double fp1,
                         double fp2, double fp3 = 4.0, int size = 0);
 
+// The icon without a frame: the picture squeezed (aspect ratio not kept) to a
+// square of int(size × ICON_RATIO × 1.4) centred on a transparent icon of
+// side `size` (93 × 93 at (17, 17) for 128).
+Image render_frameless_icon(const Image& picture, int size);
+
 }  // namespace elvarin

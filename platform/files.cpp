@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/interrupt.h"
+
 namespace fs = std::filesystem;
 
 namespace elvarin {
@@ -45,6 +47,8 @@ std::string read_file_bytes(const fs::path& path) {
 
 void write_file_atomic(const fs::path& path, std::string_view bytes, Durability durability) {
     const std::string tmp = temp_name_for(path);
+    // Marked before it exists, so that no moment leaves it unremovable by a second Ctrl-C.
+    const TemporaryFileMark mark(tmp);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw sys_error("Écriture impossible :", path);
     const char* p = bytes.data();

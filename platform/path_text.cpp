@@ -6,6 +6,79 @@ namespace fs = std::filesystem;
 
 namespace elvarin {
 
+namespace {
+
+// The length of the valid UTF-8 sequence at s[i], or 0.
+std::size_t valid_sequence(std::string_view s, std::size_t i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return 0;
+    std::uint32_t cp = c & (0xFF >> (len + 1));
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000) ||
+        (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return 0;
+    return len;
+}
+
+}  // namespace
+
+std::string escape_byte(unsigned char byte) {
+    // U+DC00 + byte in the three-byte form: ED, B2 or B3, then the low six bits.
+    return {'\xED', static_cast<char>(byte < 0xC0 ? 0xB2 : 0xB3), static_cast<char>(0x80 | (byte & 0x3F))};
+}
+
+int escaped_byte_at(std::string_view text, std::size_t at) {
+    if (at + 3 > text.size() || static_cast<unsigned char>(text[at]) != 0xED) return -1;
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const auto third = static_cast<unsigned char>(text[at + 2]);
+    if ((second != 0xB2 && second != 0xB3) || (third & 0xC0) != 0x80) return -1;
+    return (second == 0xB2 ? 0x80 : 0xC0) | (third & 0x3F);
+}
+
+std::string path_to_utf8(const fs::path& path) {
+#ifdef _WIN32
+    const std::u8string u = path.u8string();
+    return std::string(u.begin(), u.end());
+#else
+    const std::string& bytes = path.native();
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (const std::size_t len = valid_sequence(bytes, i)) {
+            text.append(bytes, i, len);
+            i += len;
+        } else {
+            text += escape_byte(static_cast<unsigned char>(bytes[i]));
+            ++i;
+        }
+    }
+    return text;
+#endif
+}
+
+fs::path utf8_to_path(std::string_view text) {
+#ifdef _WIN32
+    return fs::path(std::u8string(text.begin(), text.end()));
+#else
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (const int b = escaped_byte_at(text, i); b >= 0) {
+            bytes += static_cast<char>(b);
+            i += 3;
+        } else {
+            bytes += text[i++];
+        }
+    }
+    return fs::path(std::move(bytes));
+#endif
+}
+
 std::string sanitize_utf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
@@ -35,23 +108,6 @@ std::string sanitize_utf8(std::string_view s) {
         }
     }
     return out;
-}
-
-std::string path_to_utf8(const fs::path& path) {
-#ifdef _WIN32
-    const std::u8string u = path.u8string();
-    return std::string(u.begin(), u.end());
-#else
-    return sanitize_utf8(path.native());
-#endif
-}
-
-fs::path utf8_to_path(std::string_view text) {
-#ifdef _WIN32
-    return fs::path(std::u8string(text.begin(), text.end()));
-#else
-    return fs::path(std::string(text));
-#endif
 }
 
 }  // namespace elvarin

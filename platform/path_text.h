@@ -2,6 +2,13 @@
 // The one place where paths become text and text becomes paths. Paths are
 // bytes on Linux and UTF-16 on Windows; the program's texts (messages, JSON
 // records, settings, the interface) are UTF-8.
+//
+// Nothing is lost on the way: a Linux file name is any bytes, and each byte
+// that is not part of valid UTF-8 becomes the lone surrogate U+DC80…U+DCFF
+// (held in the text as its three-byte form ED B2/B3 xx, which valid UTF-8
+// never contains) and turns back into that byte on the way to a path, so a
+// record names exactly the file that was written. JSON writes those as
+// "\udcXX" (see platform/json_lossless.h), as other tools do.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,7 +21,12 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // The path a UTF-8 text names (the inverse of path_to_utf8).
 std::filesystem::path utf8_to_path(std::string_view text);
 
-// Replaces every invalid UTF-8 sequence of text by U+FFFD.
+// Replaces every invalid UTF-8 sequence of text (escaped bytes included) by U+FFFD.
 std::string sanitize_utf8(std::string_view text);
+
+// The byte an escape triple at text[at] stands for, or -1 when there is none.
+int escaped_byte_at(std::string_view text, std::size_t at);
+// The escape triple of one byte 0x80…0xFF.
+std::string escape_byte(unsigned char byte);
 
 }  // namespace elvarin

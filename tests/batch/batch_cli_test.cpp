@@ -11,6 +11,7 @@
 #include "imaging/codec.h"
 #include "batch/batch_test_text.h"
 #include "support/test_env.h"
+#include "support/test_pictures.h"
 
 namespace elvarin {
 namespace {
@@ -49,12 +50,7 @@ CliResult cli(const std::vector<std::string>& args) {
 }
 
 fs::path make_picture(const fs::path& path, int side, std::uint8_t shade) {
-    Image img(side, side);
-    for (int y = side / 5; y < side - side / 5; ++y)
-        for (int x = side / 4; x < side - side / 6; ++x) img.set_pixel(x, y, {shade, 90, 200, 255});
-    fs::create_directories(path.parent_path());
-    write_png_file(img, path);
-    return path;
+    return testing::make_shaded_picture(path, side, shade);
 }
 
 std::map<std::string, std::string> folder_bytes(const fs::path& dir) {
@@ -80,7 +76,10 @@ TEST(BatchCli, WritesRecordsThenSummaryAndLogsOnStderr) {
     const ojson& s = lines[3]["summary"];
     EXPECT_EQ(s["ok"], 1);
     EXPECT_EQ(s["total"], 2);
-    EXPECT_EQ(s["failed"], ojson::array({"bad.png"}));
+    ASSERT_EQ(s["failed"].size(), 1u);
+    EXPECT_EQ(s["failed"][0]["file"], "bad.png");
+    EXPECT_EQ(s["failed"][0]["path"], (dir / "bad.png").string());
+    EXPECT_NE(s["failed"][0]["error"].get<std::string>().find("bad.png"), std::string::npos) << s;
     EXPECT_EQ(s["folder"], (dir / "out").string());
     EXPECT_EQ(s["files"], ojson::array({"p_a_Elvarin_Hexagone_noir.png", "p_a_Elvarin_Hexagone_gris.png",
                                         "p_a_Elvarin_Hexagone_blanc.png"}));
@@ -103,6 +102,7 @@ TEST(BatchCli, ExistingOutputsNeedAnExplicitPolicy) {
     fs::create_directories(dir / "out");
     const fs::path existing = dir / "out" / "a_Elvarin_Halo.apng";
     testing::write_file(existing, "keep me");
+    testing::write_file(dir / "out" / "a_Elvarin_Halo_static_preview.png", "and me");
 
     CliResult r = cli({a, "--mode", "anim", "--out", (dir / "out").string()});
     EXPECT_EQ(r.code, 2);
@@ -154,7 +154,11 @@ TEST(BatchCli, InputIsNeverReplacedEvenWithOverwrite) {
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(testing::read_file(logo), before);
     EXPECT_NE(r.err.find("would replace an input picture"), std::string::npos) << r.err;
-    EXPECT_EQ(r.lines().back()["summary"]["failed"], ojson::array({"logo.png"}));
+    const ojson failed = r.lines().back()["summary"]["failed"];
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0]["file"], "logo.png");
+    EXPECT_EQ(failed[0]["path"], logo.string());
+    EXPECT_EQ(failed[0]["error"], "logo.png remplacerait une image source du lot : non écrit");
 }
 
 TEST(BatchCli, WithoutOutputFolderOutputsGoBesideEachPicture) {

@@ -262,18 +262,24 @@ TEST(BatchRun, SkipLeavesExistingFilesUntouchedAndOverwriteReplacesThem) {
     EXPECT_NE(std::find(t2.begin(), t2.end(), "  → Écrasement → a_Elvarin_Halo_classique.png"), t2.end());
 }
 
-TEST(BatchRun, SkipInAnimModeWritesNoPreviewAndNoRecord) {
+TEST(BatchRun, SkipKeepsOnlyWholePairsOfAnimationAndPreview) {
     TempDir dir;
     auto job = anim_job({make_picture(dir / "a.png", 20)}, dir / "out");
     job.anim.variants = true;
     fs::create_directories(dir / "out");
+    // gris: a whole pair, kept. blanc: an APNG whose preview is missing (a run
+    // killed between the two), made again whole.
     testing::write_file(dir / "out" / "a_Elvarin_Halo_gris.apng", "x");
+    testing::write_file(dir / "out" / "a_Elvarin_Halo_gris_static_preview.png", "p");
+    testing::write_file(dir / "out" / "a_Elvarin_Halo_blanc.apng", "half");
     job.policy = OverwritePolicy::skip;
     const Outcome o = run_all(job);
     EXPECT_EQ(o.end.summary.file_names,
               (std::vector<std::string>{"a_Elvarin_Halo_noir.apng", "a_Elvarin_Halo_blanc.apng"}));
-    EXPECT_FALSE(fs::exists(dir / "out" / "a_Elvarin_Halo_gris_static_preview.png"));
     EXPECT_EQ(testing::read_file(dir / "out" / "a_Elvarin_Halo_gris.apng"), "x");
+    EXPECT_EQ(testing::read_file(dir / "out" / "a_Elvarin_Halo_gris_static_preview.png"), "p");
+    EXPECT_NE(testing::read_file(dir / "out" / "a_Elvarin_Halo_blanc.apng"), "half");
+    EXPECT_EQ(read_png(dir / "out" / "a_Elvarin_Halo_blanc_static_preview.png").width(), 128);
 }
 
 TEST(BatchRun, BadPicturesAreLoggedAndCountedWhileTheOthersAreWritten) {

@@ -1,0 +1,17 @@
+#pragma once
+// How animate and fixed report an export: each record on stdout as soon as
+// its file is written (so that even a run ended at once by a second Ctrl-C
+// has announced every whole file), then the ending.
+#include "engine/export_pipeline.h"
+
+namespace elvarin::cli {
+
+// Prints each written output's record.
+ExportEvents announce_records();
+
+// The ending: after a stop, {"summary": {"interrupted": true, "files": [...],
+// "not_written": [...]}} and the interrupted status; after a failure, the
+// error (std::runtime_error); else EXIT_OK.
+int report_export(const ExportOutcome& outcome);
+
+}  // namespace elvarin::cli

@@ -1,0 +1,70 @@
+#include "cli/option_table.h"
+
+#include <initializer_list>
+
+namespace elvarin::cli {
+
+namespace {
+
+using Names = std::initializer_list<const char*>;
+
+void add(OptionSet& set, Names values, Names flags) {
+    for (const char* v : values) set.values.insert(v);
+    for (const char* f : flags) set.flags.insert(f);
+}
+
+// Every command that reads a picture.
+void picture_options(OptionSet& set) { add(set, {}, {}); }
+
+void animation_options(OptionSet& set) {
+    picture_options(set);
+    add(set, {"effect", "preset", "opacity", "ep1", "ep2", "margin", "fx-color", "thickness", "tint", "delay"},
+        {"effect-off"});
+}
+
+void fixed_icon_options(OptionSet& set) {
+    picture_options(set);
+    add(set, {"frame", "color", "fp1", "fp2", "fp3", "tint"}, {"no-frame"});
+}
+
+}  // namespace
+
+OptionSet command_options(std::string_view command, std::string_view batch_mode) {
+    OptionSet set;
+    if (command == "animate") {
+        animation_options(set);
+        add(set, {"out"}, {"directions", "variants", "no-castrelle-size", "keep-frames", "optimize"});
+    } else if (command == "fixed") {
+        fixed_icon_options(set);
+        add(set, {"out"}, {"directions", "variants"});
+    } else if (command == "frames") {
+        animation_options(set);
+        add(set, {"out"}, {});
+    } else if (command == "render-fixed") {
+        fixed_icon_options(set);
+        add(set, {"out", "size"}, {});
+    } else if (command == "prepare") {
+        picture_options(set);
+        add(set, {"out"}, {});
+    } else if (command == "batch") {
+        add(set, {"mode", "out", "prefix", "suffix", "existing", "jobs"},
+            {"directions", "variants", "quiet", "no-castrelle-size", "keep-frames"});
+        if (batch_mode != "fixed") {
+            animation_options(set);
+            add(set, {}, {"sync", "optimize"});
+        }
+        if (batch_mode != "anim") fixed_icon_options(set);
+    } else if (command == "integrate") {
+        add(set,
+            {"records", "mode", "root", "pack", "category", "on-duplicate", "concept-fr", "concept-en", "concept-es",
+             "concept-it", "concept-de"},
+            {"quiet", "machine-id"});
+    } else if (command == "messages") {
+        add(set, {"lang"}, {});
+    } else if (command == "check-update") {
+        add(set, {"url", "timeout"}, {});
+    }
+    return set;
+}
+
+}  // namespace elvarin::cli

@@ -1,0 +1,20 @@
+#pragma once
+// Every option of every command, declared in one table (option_table.cpp):
+// which names take a value and which are switches. A new option shared by
+// several commands is one line there.
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace elvarin::cli {
+
+struct OptionSet {
+    std::set<std::string> values;  // "--name VALUE" or "--name=VALUE"
+    std::set<std::string> flags;   // "--name"
+};
+
+// The options of `command`. batch's settings options depend on its mode
+// ("anim" or "fixed"); an empty mode gives the options of both.
+OptionSet command_options(std::string_view command, std::string_view batch_mode = {});
+
+}  // namespace elvarin::cli

@@ -1,0 +1,16 @@
+#pragma once
+// How every command reads its picture: the engines' intake, with the line
+// about cleaned white detail on stderr, since stdout carries only JSON.
+#include <filesystem>
+
+#include "cli/args.h"
+#include "imaging/image.h"
+#include "imaging/source_image.h"
+
+namespace elvarin::cli {
+
+// The picture options of the option table (its picture_options group) are
+// read here, so that every command treats its picture the same way.
+PreparedImage load_picture(const Args& args, const std::filesystem::path& input);
+
+}  // namespace elvarin::cli

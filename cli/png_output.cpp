@@ -1,0 +1,31 @@
+#include "cli/png_output.h"
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+#include "cli/command.h"
+#include "imaging/codec.h"
+
+namespace elvarin::cli {
+
+bool is_standard_stream(const std::string& name) { return name == "-"; }
+
+void write_png_output(const Image& picture, const std::string& out) {
+    if (!is_standard_stream(out)) {
+        write_png_file(picture, out);
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = encode_png(picture);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        throw std::runtime_error("cannot write the picture to standard output");
+}
+
+void print_result_line(const ojson& line, const std::string& out) {
+    if (is_standard_stream(out))
+        std::cerr << line.dump(-1, ' ', false, ojson::error_handler_t::replace) << '\n';
+    else
+        print_json_line(line);
+}
+
+}  // namespace elvarin::cli
