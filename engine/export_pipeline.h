@@ -88,7 +88,6 @@ struct ExportEvents {
     std::function<void(const ExportOutput&, const IconRecord&)> written;
 };
 
-
 // An output counts as present when its file and its static preview (if it has
 // one) both exist.
 bool output_present(const ExportOutput& output);

@@ -99,7 +99,7 @@ std::vector<fs::path> files_in(const fs::path& dir) {
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec))
-        if (it->is_regular_file(ec)) files.push_back(fs::relative(it->path(), dir));
+        if (it->is_regular_file(ec)) files.push_back(it->path().lexically_relative(dir));
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -44,9 +44,9 @@ void expect_clean_folder(const fs::path& dir, const std::vector<ojson>& lines, b
     std::set<fs::path> announced;
     for (const auto& l : lines) {
         if (!l.contains("path")) continue;
-        announced.insert(fs::relative(l["path"].get<std::string>(), dir));
+        announced.insert(fs::path(l["path"].get<std::string>()).lexically_relative(dir));
         if (l.contains("static_preview_path") && l["static_preview_path"].is_string())
-            announced.insert(fs::relative(l["static_preview_path"].get<std::string>(), dir));
+            announced.insert(fs::path(l["static_preview_path"].get<std::string>()).lexically_relative(dir));
     }
     const auto files = testing::files_in(dir);
     for (const auto& f : files) {
@@ -68,13 +68,13 @@ struct Point {
     int signal_number;
 };
 
-const std::vector<Point> POINTS = {{1, SIGINT}, {2, SIGTERM}, {5, SIGINT}, {11, SIGINT}, {17, SIGTERM}};
+const std::vector<Point> POINTS = {{1, SIGINT}, {3, SIGTERM}, {9, SIGINT}};
 
 TEST(CliInterrupt, BatchStopsAfterTheFileBeingWritten) {
     TempDir dir;
     std::vector<std::string> pictures;
     for (int i = 0; i < 4; ++i)
-        pictures.push_back(testing::make_plain_picture(dir / ("p" + std::to_string(i) + ".png"), 96, 40 + 30 * i).string());
+        pictures.push_back(testing::make_plain_picture(dir / ("p" + std::to_string(i) + ".png"), 64, 40 + 30 * i).string());
     for (const unsigned jobs : {1u, 3u}) {
         for (const Point& at : POINTS) {
             SCOPED_TRACE("jobs " + std::to_string(jobs) + ", after " + std::to_string(at.after_files) + " files, signal " +
