@@ -111,7 +111,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
 
     row = add_row(cl);
     hbox(row)->addWidget(make_label(row, qs(t("lbl_speed")), true, false, 150));
-    speed_slider_ = add_slider(row, &p.delay, 20, 400, [this](double) { update_delay(); });
+    speed_slider_ = add_slider(row, &p.delay, ANIM_DELAY.min, ANIM_DELAY.max, [this](double) { update_delay(); });
     speed_value_ = make_label(row, qs(delay_value_label(p.delay)), false, false, 100);
     hbox(row)->addWidget(speed_slider_);
     hbox(row)->addWidget(speed_value_);
@@ -119,13 +119,13 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
 
     row = add_row(cl);
     hbox(row)->addWidget(make_label(row, qs(t("lbl_margin_effect")), true, false, 150));
-    margin_slider_ = add_slider(row, &p.margin, 0, 60, [this](double) { refresh(); });
+    margin_slider_ = add_slider(row, &p.margin, ANIM_MARGIN.min, ANIM_MARGIN.max, [this](double) { refresh(); });
     hbox(row)->addWidget(margin_slider_);
     hbox(row)->addStretch(1);
 
     row = add_row(cl);
     hbox(row)->addWidget(make_label(row, qs(t("lbl_thickness_global")), true, false, 150));
-    thickness_slider_ = add_slider(row, &p.thickness, 1, 20, [this](double v) {
+    thickness_slider_ = add_slider(row, &p.thickness, ANIM_THICKNESS.min, ANIM_THICKNESS.max, [this](double v) {
         thickness_value_->setText(qs(thickness_value_label(v)));
         refresh();
     });
@@ -136,7 +136,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
 
     row = add_row(cl);
     hbox(row)->addWidget(make_label(row, qs(t("lbl_opacity_global")), true, false, 150));
-    opacity_slider_ = add_slider(row, &p.opacity, 10, 100, [this](double v) {
+    opacity_slider_ = add_slider(row, &p.opacity, ANIM_OPACITY.min, ANIM_OPACITY.max, [this](double v) {
         opacity_value_->setText(qs(opacity_value_label(v)));
         refresh();
     });

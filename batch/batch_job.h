@@ -16,6 +16,7 @@
 #include "animated/anim_params.h"
 #include "animated/apng.h"
 #include "fixed/fixed_params.h"
+#include "fixed/frame_catalogue.h"
 
 namespace elvarin {
 
@@ -32,23 +33,13 @@ std::optional<BatchMode> parse_mode(std::string_view text);
 std::optional<OverwritePolicy> parse_policy(std::string_view text);
 
 // The batch parameter record (mode `anim`): the batch window's animation
-// settings. Start values are those of a key the record does not carry.
-struct BatchAnimParams {
-    std::string effect = "Halo";
-    std::string preset = "Intense";
-    double delay = 80.0;       // ms per frame: the batch's own speed, not the main window's
-    double margin = 12.0;
-    double thickness = 4.0;
-    double opacity = 100.0;
-    bool tint_icon = false;
+// settings, the engine's parameter set (its delay being the batch's own speed,
+// and fx_hex the batch effect colour) plus the three batch switches. Start
+// values are those of a key the record does not carry.
+struct BatchAnimParams : AnimParams {
     bool sync = false;         // effect colour follows the icon colour
-    std::string icon_hex = "#ffffff";
-    std::string fx_hex = "#2ab8c8";  // the batch effect colour; the icon colour is used instead while sync is on
-    double ep1 = 14.0;
-    double ep2 = 0.0;
     bool rotate = false;       // the eight directions
     bool variants = false;     // the three colour variants
-    bool effect_on = true;
     friend bool operator==(const BatchAnimParams&, const BatchAnimParams&) = default;
 };
 
@@ -60,20 +51,15 @@ BatchAnimParams batch_anim_from(const AnimParams& p, bool sync, bool rotate, boo
 // effect colour resolved (the icon colour while sync is on).
 AnimParams run_params(const BatchAnimParams& b);
 
-// The fixed parameter record (mode `fixed`). The member start values are the
-// run's defaults for a key the record would not carry, which differ from the
-// Fixed icons tab's start values (first frame type, fp2 2.0).
-struct BatchFixedParams {
-    std::string frame_type = "Masque circulaire + badge";
-    std::string color_hex = "#2ab8c8";  // frame colour
-    double fp1 = 3.0;
-    double fp2 = 2.0;
-    double fp3 = 4.0;                   // icon margin
-    bool tint = false;
-    std::string icon_hex = "#ffffff";
-    bool variants = false;
-    bool frame_on = true;
-    bool rotate = false;
+// The fixed parameter record (mode `fixed`): the engine's parameter set. Its
+// start values are the run's defaults for a key the record would not carry,
+// which differ from the Fixed icons tab's in two keys (first frame type, fp2 2.0).
+struct BatchFixedParams : FixedParams {
+    BatchFixedParams() {
+        frame_type = std::string(FRAMES_TYPES.front());
+        fp2 = 2.0;
+    }
+    explicit BatchFixedParams(const FixedParams& p) : FixedParams(p) {}
     friend bool operator==(const BatchFixedParams&, const BatchFixedParams&) = default;
 };
 

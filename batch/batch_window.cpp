@@ -668,7 +668,7 @@ void BatchWindow::on_frame_type_changed(const QString& display) {
         fp2_->set_value(row->fp2.def);
         fp2_value_->setText(row->fp2.present() ? qs(format_param_value(fixed_.fp2, row->fp2.format)) : QString());
     }
-    fp3_->set_value(4.0);
+    fp3_->set_value(FRAME_FP3.def);
     fp3_value_->setText(qs(fp3_value_label(fixed_.fp3)));
     if (fixed_.frame_on) suffix_->setText(qs(automatic_suffix_fixed(fixed_)));
     preview_->frame_param_refresh();

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "animated/effect_catalogue.h"
+#include "engine/param_spec.h"
 #include "animated/export_summary_dialog.h"
 #include "app/drop_zone_widget.h"
 #include "app/main_window.h"
@@ -103,8 +103,13 @@ void FixedTab::build_cards(QVBoxLayout* column) {
         hbox(r)->addStretch(1);
         return r;
     };
-    fp1_row_ = slider_row(fp1_label_, fp1_slider_, fp1_value_, &p.fp1, 1, 12, [this](double) { schedule_refresh(); });
-    fp2_row_ = slider_row(fp2_label_, fp2_slider_, fp2_value_, &p.fp2, 1, 10, [this](double) { schedule_refresh(); });
+    // The ranges follow the frame type (on_frame_type_change); these are the start type's.
+    const FrameParamRow* start = frame_param_row(p.frame_type);
+    const FrameParamRow& rows = start ? *start : FRAME_PARAMS.front();
+    fp1_row_ = slider_row(fp1_label_, fp1_slider_, fp1_value_, &p.fp1, rows.fp1.min, rows.fp1.max,
+                          [this](double) { schedule_refresh(); });
+    fp2_row_ = slider_row(fp2_label_, fp2_slider_, fp2_value_, &p.fp2, rows.fp2.min, rows.fp2.max,
+                          [this](double) { schedule_refresh(); });
     fp3_row_ = slider_row(fp3_label_, fp3_slider_, fp3_value_, &p.fp3, FRAME_FP3.min, FRAME_FP3.max,
                           [this](double v) {
                               fp3_value_->setText(qs(fp3_value_label(v)));
