@@ -301,7 +301,7 @@ void AnimationsTab::create_apng() {
         }
 
         const std::vector<Image> frames = win_.current_frames();
-        QString proposed = qs(base + "_Elvarin_" + slug + ".apng");
+        QString proposed = qs(animated_file_name(base, slug, "", ""));
         if (!s.picture_path.empty()) proposed = picture_dir(s) + "/" + proposed;
         const auto file = win_.choosers().save_file(&win_, QString::fromUtf8("Enregistrer l'APNG"), proposed,
                                                     QString::fromUtf8("APNG animé (*.apng);;Tous les fichiers (*)"),

@@ -26,13 +26,6 @@ int frame_delay_ms(double delay_ms) {
     return whole < 20 ? 20 : whole > 65535 ? 65535 : static_cast<int>(whole);
 }
 
-bool ends_with_apng(const std::string& s) {
-    if (s.size() < 5) return false;
-    std::string tail = s.substr(s.size() - 5);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".apng";
-}
-
 }  // namespace
 
 void save_apng(const std::vector<Image>& frames, const fs::path& output, double delay_ms, const ApngOptions& options) {
@@ -60,9 +53,9 @@ void save_apng(const std::vector<Image>& frames, const fs::path& output, double 
 }
 
 fs::path static_preview_path_for(const fs::path& apng_path) {
-    std::string s = apng_path.string();
+    std::string s = apng_path.native();
     // Only a final ".apng" is dropped: any other name keeps all its characters.
-    if (ends_with_apng(s)) s.resize(s.size() - 5);
+    if (name_ends_with_ci(apng_path, ".apng")) s.resize(s.size() - 5);
     return fs::path(s + "_static_preview.png");
 }
 

@@ -32,6 +32,9 @@ struct FixedTabState {
     bool colour_sync = false;
 };
 
+// The two tabs of the main window.
+enum class Tab { animations, fixed };
+
 struct AppState {
     std::filesystem::path picture_path;         // last picture loaded with success
     Image source;                                // its prepared RGBA picture

@@ -175,19 +175,19 @@ void MainWindow::build_header(QVBoxLayout* root) {
     root->addWidget(header);
 }
 
-QString MainWindow::active_tab() const { return tabs_ && tabs_->currentIndex() == 1 ? "fixed" : "anim"; }
+Tab MainWindow::active_tab() const { return tabs_ && tabs_->currentIndex() == 1 ? Tab::fixed : Tab::animations; }
 
 void MainWindow::guarded(const char* what, const std::function<void()>& body) {
     try {
         body();
     } catch (const std::exception& e) {
         const QString line = QString::fromUtf8("⚠  Erreur : ") + QString::fromUtf8(e.what());
-        if (active_tab() == "fixed") fixed_tab_->set_status(line);
+        if (active_tab() == Tab::fixed) fixed_tab_->set_status(line);
         else set_anim_status(line);
         dbg(std::string(what) + ": " + e.what(), "ERR");
     } catch (...) {
         const QString line = QString::fromUtf8("⚠  Erreur : ?");
-        if (active_tab() == "fixed") fixed_tab_->set_status(line);
+        if (active_tab() == Tab::fixed) fixed_tab_->set_status(line);
         else set_anim_status(line);
     }
 }
@@ -393,7 +393,7 @@ void MainWindow::run_batch_with_paths(const std::vector<std::string>& paths) {
     }
     const QString line = QString::fromUtf8("⚠  Fenêtre de lot pas encore disponible (") + QString::number(paths.size()) +
                          " fichier(s))";
-    if (active_tab() == "fixed") fixed_tab_->set_status(line);
+    if (active_tab() == Tab::fixed) fixed_tab_->set_status(line);
     else set_anim_status(line);
 }
 

@@ -56,8 +56,7 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     QPushButton* debug_button() const { return debug_btn_; }
 
-    // "fixed" when the second tab is selected, otherwise "anim".
-    QString active_tab() const;
+    Tab active_tab() const;
 
     // Picture intake.
     void handle_drop(const QStringList& paths);

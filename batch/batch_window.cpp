@@ -110,7 +110,7 @@ std::string batch_speed_text(double delay) {
 }
 
 BatchWindow::BatchWindow(MainWindow& main, const std::vector<std::string>& paths)
-    : QDialog(&main), main_(main), mode_(main.active_tab() == "fixed" ? BatchMode::fixed : BatchMode::anim), files_(paths) {
+    : QDialog(&main), main_(main), mode_(main.active_tab() == Tab::fixed ? BatchMode::fixed : BatchMode::anim), files_(paths) {
     qRegisterMetaType<ProgressWindow*>();
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);

@@ -51,12 +51,7 @@ std::vector<ExportOutput> plan_family(bool directions, bool variants, FamilyOrde
 }
 
 fs::path with_extension(fs::path path, std::string_view extension) {
-    const std::string name = path.filename().string();
-    bool has = name.size() >= extension.size();
-    for (std::size_t k = 0; has && k < extension.size(); ++k)
-        has = std::tolower(static_cast<unsigned char>(name[name.size() - extension.size() + k])) ==
-              std::tolower(static_cast<unsigned char>(extension[k]));
-    if (!has) path += std::string(extension);
+    if (!name_ends_with_ci(path, extension)) path += std::string(extension);
     return path;
 }
 

@@ -62,12 +62,6 @@ Image reduce_to_fit(const Image& img) {
     return resize_lanczos(img, target.x, target.y);
 }
 
-bool ends_with_svg(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".svg";
-}
-
 int hex_digit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -127,7 +121,7 @@ std::string white_detail_line(double ratio, const std::filesystem::path& path) {
 
 PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_size, std::FILE* console) {
     Image img;
-    if (ends_with_svg(path)) {
+    if (name_ends_with_ci(path, ".svg")) {
         if (!svg_available()) throw SvgUnavailableError();
         img = rasterize_svg(path, svg_size, svg_size);
     } else {

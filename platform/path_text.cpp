@@ -110,4 +110,14 @@ std::string sanitize_utf8(std::string_view s) {
     return out;
 }
 
+bool name_ends_with_ci(const fs::path& path, std::string_view suffix) {
+    const std::string name = path.filename().string();
+    if (name.size() < suffix.size()) return false;
+    const std::string_view tail = std::string_view(name).substr(name.size() - suffix.size());
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (lower(tail[i]) != lower(suffix[i])) return false;
+    return true;
+}
+
 }  // namespace elvarin

@@ -21,6 +21,10 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // The path a UTF-8 text names (the inverse of path_to_utf8).
 std::filesystem::path utf8_to_path(std::string_view text);
 
+// Whether the file name ends with `suffix` (".png", ".apng", ".svg"),
+// ASCII letters compared without case.
+bool name_ends_with_ci(const std::filesystem::path& path, std::string_view suffix);
+
 // Replaces every invalid UTF-8 sequence of text (escaped bytes included) by U+FFFD.
 std::string sanitize_utf8(std::string_view text);
 

@@ -39,9 +39,9 @@ TEST(MainWindowStart, TitleWidthTabsAndHeader) {
     EXPECT_EQ(w.tabs()->tabText(0), q(t("tab_animations")));
     EXPECT_EQ(w.tabs()->tabText(1), q(t("tab_fixed")));
     EXPECT_EQ(w.tabs()->currentIndex(), 0);
-    EXPECT_EQ(w.active_tab(), "anim");
+    EXPECT_EQ(w.active_tab(), Tab::animations);
     w.tabs()->setCurrentIndex(1);
-    EXPECT_EQ(w.active_tab(), "fixed");
+    EXPECT_EQ(w.active_tab(), Tab::fixed);
     EXPECT_EQ(w.debug_button(), nullptr);  // debug mode is off
     EXPECT_EQ(w.animations_tab()->preview_area()->text(), q(t("preview_placeholder")));
     EXPECT_EQ(w.animations_tab()->drop_zone()->message(), q(t("dropzone_text")));
