@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/colour_sync.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
 #include "i18n/messages.h"
@@ -68,22 +69,14 @@ void ColourCard::set_sync(bool on) {
 }
 
 void ColourCard::toggle_sync() {
-    const bool on = !*bound_.sync;
-    if (on) {
-        *bound_.second_hex = *bound_.icon_hex;
-        paint_colour_button(second_btn_, qs(*bound_.second_hex));
-    }
-    set_sync(on);
+    toggle_colour_sync({bound_.icon_hex, bound_.second_hex, bound_.sync});
+    set_sync(*bound_.sync);
+    repaint();
 }
 
 void ColourCard::take_picked(bool icon, const std::string& hex) {
-    if (icon) {
-        *bound_.icon_hex = hex;
-        if (*bound_.sync) *bound_.second_hex = hex;
-    } else {
-        set_sync(false);
-        *bound_.second_hex = hex;
-    }
+    take_picked_colour({bound_.icon_hex, bound_.second_hex, bound_.sync}, icon, hex);
+    set_sync(*bound_.sync);
     repaint();
 }
 

@@ -24,6 +24,7 @@
 #include "animated/export_summary_dialog.h"
 #include "app/app_state.h"
 #include "app/chooser_dialog.h"
+#include "app/colour_sync.h"
 #include "platform/debug_log.h"
 #include "app/main_window.h"
 #include "app/palette.h"
@@ -697,14 +698,7 @@ void BatchWindow::pick_colour(const QString& target) {
     const auto chosen = main_.choosers().colour(this, title, QColor(qs(for_icon ? icon : other)));
     if (!chosen || !chosen->isValid()) return;
     const std::string hex = std_string(chosen->name(QColor::HexRgb));
-    bool& sync = anim ? anim_.sync : fixed_sync_;
-    if (for_icon) {
-        icon = hex;
-        if (sync) other = hex;
-    } else {
-        sync = false;
-        other = hex;
-    }
+    take_picked_colour({&icon, &other, anim ? &anim_.sync : &fixed_sync_}, for_icon, hex);
     paint_swatches();
     if (anim) setting_changed();
     else preview_->immediate_request();
@@ -712,12 +706,8 @@ void BatchWindow::pick_colour(const QString& target) {
 
 void BatchWindow::toggle_sync() {
     const bool anim = mode_ == BatchMode::anim;
-    bool& sync = anim ? anim_.sync : fixed_sync_;
-    sync = !sync;
-    if (sync) {
-        if (anim) anim_.fx_hex = anim_.icon_hex;
-        else fixed_.color_hex = fixed_.icon_hex;
-    }
+    if (anim) toggle_colour_sync({&anim_.icon_hex, &anim_.fx_hex, &anim_.sync});
+    else toggle_colour_sync({&fixed_.icon_hex, &fixed_.color_hex, &fixed_sync_});
     paint_swatches();
     if (anim) setting_changed();
     else preview_->immediate_request();
