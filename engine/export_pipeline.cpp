@@ -1,6 +1,5 @@
 #include "engine/export_pipeline.h"
 
-#include <cctype>
 #include <exception>
 #include <system_error>
 
