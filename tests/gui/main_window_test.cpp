@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "animated/animations_tab.h"
+#include "animated/frame_generator.h"
 #include "platform/debug_log.h"
 #include "app/drop_zone_widget.h"
 #include "app/style_widget.h"
@@ -284,7 +285,9 @@ TEST(Close, StopsThePreviewLoop) {
 }
 
 // Sliders must not freeze the window while the preview catches up: the
-// longest gap between event-loop turns is printed, not asserted.
+// longest gap between event-loop turns is printed, not asserted. What is
+// asserted: after the burst the preview shows the frames of the last
+// position, not of one the coalescing skipped or of one still under way.
 TEST(Responsiveness, SliderDragOnABigNeonPicture) {
     testing::TempDir dir;
     Harness h;
@@ -317,7 +320,10 @@ TEST(Responsiveness, SliderDragOnABigNeonPicture) {
     std::printf("[ stall ] longest event-loop stall while moving a slider 50 times "
                 "(256 px, margin 60, Neon): %lld ms over %lld ms\n",
                 static_cast<long long>(longest), static_cast<long long>(clock.elapsed()));
-    EXPECT_EQ(h.win->state().preview_frames.size(), 24u);
+    const AppState& s = h.win->state();
+    EXPECT_EQ(s.anim.params.thickness, 1 + 49 % 19);
+    ASSERT_EQ(s.preview_frames.size(), 24u);
+    EXPECT_TRUE(s.preview_frames == generate_frames(s.source, s.anim.params));
 }
 
 }  // namespace
