@@ -8,10 +8,12 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache git
   # libraries
-  qt6-base-dev librsvg2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev
+  qt6-base-dev librsvg2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev libdeflate-dev
   nlohmann-json3-dev libutf8proc-dev libcurl4-openssl-dev ca-certificates
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libvips-dev ffmpeg python3 openssl
+  # benchmark baseline for the optimised APNG, and the real icons it is measured on
+  apngasm papirus-icon-theme
   # fonts carrying the interface's symbols (⚠ ✓ ⮞ 🎯 📂 …)
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fontconfig
 )

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "anim_test_util.h"
@@ -89,7 +92,7 @@ TEST(ApngWriter, ChunkStructure) {
 TEST(ApngWriter, FfmpegDecodesTheSamePixelsPlainAndOptimized) {
     if (!have_ffmpeg()) GTEST_SKIP() << "ffmpeg not installed";
     TempDir dir;
-    for (const char* effect : {"Scan", "Bulles"}) {
+    for (const char* effect : {"Scan", "Bulles", "Etoiles", "Orbite"}) {
         auto frames = small_animation(effect);
         // A frame identical to the one before (an empty change) and a fully opaque change.
         frames[5] = frames[4];
@@ -101,6 +104,139 @@ TEST(ApngWriter, FfmpegDecodesTheSamePixelsPlainAndOptimized) {
             EXPECT_TRUE(ffmpeg_decode_rgba(path) == bytes_of(frames)) << effect << " optimize " << optimize;
         }
     }
+}
+
+// A viewer that composites as the APNG format says, written from its rules:
+// each frame's rectangle is unfiltered, drawn over the canvas (replacing it,
+// or blended where the pixel is opaque; a translucent blended pixel would
+// depend on each viewer's rounding and is reported), the canvas shown, then
+// disposed of. Also counts the operations used.
+struct Composited {
+    std::vector<Image> shown;
+    int dispose_counts[3] = {0, 0, 0};
+    int blend_over = 0;
+    bool translucent_blend = false;
+};
+
+std::vector<std::uint8_t> unfilter(const std::vector<std::uint8_t>& s, int w, int h) {
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> out(row * h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t type = s[y * (row + 1)];
+        for (std::size_t i = 0; i < row; ++i) {
+            const int a = i >= 4 ? out[y * row + i - 4] : 0;
+            const int b = y ? out[(y - 1) * row + i] : 0;
+            const int c = y && i >= 4 ? out[(y - 1) * row + i - 4] : 0;
+            int pred = 0;
+            if (type == 1) pred = a;
+            if (type == 2) pred = b;
+            if (type == 3) pred = (a + b) / 2;
+            if (type == 4) {
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                pred = (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
+            }
+            out[y * row + i] = static_cast<std::uint8_t>(s[y * (row + 1) + 1 + i] + pred);
+        }
+    }
+    return out;
+}
+
+Composited composite(const std::string& bytes) {
+    Composited r;
+    const auto chunks = apng_chunks(bytes);
+    const int w = static_cast<int>(be32(chunks.front().data.data())), h = static_cast<int>(be32(chunks.front().data.data() + 4));
+    Image canvas(w, h);
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        if (chunks[i].type != "fcTL") continue;
+        const auto* d = chunks[i].data.data();
+        const int fw = static_cast<int>(be32(d + 4)), fh = static_cast<int>(be32(d + 8));
+        const int fx = static_cast<int>(be32(d + 12)), fy = static_cast<int>(be32(d + 16));
+        const int dispose = d[24], blend = d[25];
+        const auto& data = chunks[i + 1];
+        const std::size_t skip = data.type == "fdAT" ? 4 : 0;
+        std::vector<std::uint8_t> raw(static_cast<std::size_t>(fh) * (fw * 4 + 1));
+        uLongf n = static_cast<uLongf>(raw.size());
+        EXPECT_EQ(uncompress(raw.data(), &n, data.data.data() + skip, static_cast<uLong>(data.data.size() - skip)), Z_OK);
+        const auto px = unfilter(raw, fw, fh);
+        const Image before = canvas;
+        for (int y = 0; y < fh; ++y) {
+            for (int x = 0; x < fw; ++x) {
+                const std::uint8_t* p = px.data() + (static_cast<std::size_t>(y) * fw + x) * 4;
+                const Rgba c{p[0], p[1], p[2], p[3]};
+                if (blend == 0 || c.a == 255) canvas.set_pixel(fx + x, fy + y, c);
+                else if (c.a != 0) r.translucent_blend = true;
+            }
+        }
+        r.shown.push_back(canvas);
+        r.dispose_counts[dispose] += 1;
+        r.blend_over += blend;
+        if (dispose == 1) {
+            for (int y = 0; y < fh; ++y)
+                for (int x = 0; x < fw; ++x) canvas.set_pixel(fx + x, fy + y, {});
+        } else if (dispose == 2) {
+            canvas = before;
+        }
+    }
+    return r;
+}
+
+// Frames that call for every operation: a frame shown again after one other
+// (dispose "previous"), content that vanishes (dispose "background"), an
+// opaque change over an unchanged background (blend over), a frame equal to
+// the one before.
+std::vector<Image> operation_sequence() {
+    std::vector<Image> f;
+    const auto base = small_animation("Bulles");
+    Image a = base[0];
+    f.push_back(a);
+    Image b = a;
+    for (int y = 2; y < 9; ++y)
+        for (int x = 3; x < 11; ++x) b.set_pixel(x, y, {200, 30, 30, 255});
+    f.push_back(b);
+    f.push_back(a);
+    f.push_back(a);
+    f.push_back(Image(a.width(), a.height()));
+    f.push_back(base[6]);
+    f.push_back(base[7]);
+    return f;
+}
+
+TEST(ApngWriter, CompositingViewerShowsExactlyOurFrames) {
+    std::vector<std::vector<Image>> sets;
+    for (const char* effect : {"Halo", "Fireworks", "Flash", "Pulse Sonar"}) sets.push_back(small_animation(effect));
+    sets.push_back(operation_sequence());
+    sets.push_back({test_picture(5, 3)});
+    int disposes[3] = {0, 0, 0}, over = 0;
+    for (const auto& frames : sets) {
+        for (bool optimize : {false, true}) {
+            const auto bytes = encode_apng(frames, 80, {optimize});
+            const Composited c = composite(std::string(bytes.begin(), bytes.end()));
+            ASSERT_EQ(c.shown.size(), frames.size());
+            for (std::size_t k = 0; k < frames.size(); ++k) EXPECT_TRUE(c.shown[k] == frames[k]) << "frame " << k << " optimize " << optimize;
+            EXPECT_FALSE(c.translucent_blend);
+            EXPECT_EQ(encode_apng(frames, 80, {optimize}), bytes);  // same frames, same bytes
+            if (optimize) {
+                for (int d = 0; d < 3; ++d) disposes[d] += c.dispose_counts[d];
+                over += c.blend_over;
+            }
+        }
+    }
+    // The optimised search really uses every operation somewhere.
+    EXPECT_GT(disposes[1], 0);
+    EXPECT_GT(disposes[2], 0);
+    EXPECT_GT(over, 0);
+}
+
+TEST(ApngWriter, DefaultStoresOnlyTheChangedRectangles) {
+    const auto frames = operation_sequence();
+    const auto bytes = encode_apng(frames, 80);
+    std::vector<int> widths;
+    for (const auto& c : apng_chunks(std::string(bytes.begin(), bytes.end())))
+        if (c.type == "fcTL") widths.push_back(static_cast<int>(be32(c.data.data() + 4)));
+    ASSERT_EQ(widths.size(), frames.size());
+    EXPECT_EQ(widths[0], frames[0].width());
+    EXPECT_EQ(widths[1], 8);  // only the red block changed
+    EXPECT_EQ(widths[3], 1);  // nothing changed: one pixel
 }
 
 class SaveApng : public ::testing::Test {

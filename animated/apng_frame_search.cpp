@@ -1,0 +1,185 @@
+#include "animated/apng_frame_search_p.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "imaging/deflate.h"
+#include "platform/parallel.h"
+
+namespace elvarin::detail {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::uint32_t* pixel_row(const Image& img, int y) { return reinterpret_cast<const std::uint32_t*>(img.row(y)); }
+
+// The smallest rectangle holding every pixel where `frame` differs from
+// `canvas`, at least one pixel (a frame equal to the canvas still needs a
+// rectangle); `opaque` tells whether every differing pixel is fully opaque.
+Rect changed_box(const Image& canvas, const Image& frame, bool& opaque) {
+    const int w = frame.width(), h = frame.height();
+    Rect box{w, h, 0, 0};
+    opaque = true;
+    const std::size_t row_bytes = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h; ++y) {
+        if (std::memcmp(canvas.row(y), frame.row(y), row_bytes) == 0) continue;
+        const std::uint32_t* c = pixel_row(canvas, y);
+        const std::uint32_t* f = pixel_row(frame, y);
+        for (int x = 0; x < w; ++x) {
+            if (c[x] == f[x]) continue;
+            box.left = std::min(box.left, x);
+            box.right = std::max(box.right, x + 1);
+            if (frame.row(y)[x * 4 + 3] != 255) opaque = false;
+        }
+        box.top = std::min(box.top, y);
+        box.bottom = y + 1;
+    }
+    return box.empty() ? Rect{0, 0, 1, 1} : box;
+}
+
+Bytes crop_pixels(const Image& img, const Rect& box) {
+    const std::size_t row_bytes = static_cast<std::size_t>(box.width()) * 4;
+    Bytes out(row_bytes * static_cast<std::size_t>(box.height()));
+    for (int y = 0; y < box.height(); ++y) {
+        std::memcpy(out.data() + y * row_bytes, img.row(box.top + y) + box.left * 4, row_bytes);
+    }
+    return out;
+}
+
+// The pixels to blend over the canvas: unchanged ones transparent (they keep
+// the canvas), changed ones as they are. Exact in every viewer only because
+// each changed pixel is opaque, so no viewer's rounding of the blend shows.
+Bytes over_pixels(const Image& canvas, const Image& frame, const Rect& box) {
+    Bytes out = crop_pixels(frame, box);
+    auto* px = reinterpret_cast<std::uint32_t*>(out.data());
+    for (int y = 0; y < box.height(); ++y) {
+        const std::uint32_t* c = pixel_row(canvas, box.top + y) + box.left;
+        std::uint32_t* d = px + static_cast<std::size_t>(y) * box.width();
+        for (int x = 0; x < box.width(); ++x) {
+            if (d[x] == c[x]) d[x] = 0;
+        }
+    }
+    return out;
+}
+
+Bytes compress(const StoredFrame& f, FilterPlan plan, int level) {
+    const Bytes raw = filter_image(f.pixels.data(), static_cast<std::size_t>(f.box.width()) * 4, f.box.height(), 4, plan);
+    return zlib_compress(raw.data(), raw.size(), level);
+}
+
+std::size_t estimate(const StoredFrame& f, int level) {
+    if (level == 0) return static_cast<std::size_t>(f.box.width()) * static_cast<std::size_t>(f.box.height());
+    return compress(f, f.filter, level).size();
+}
+
+// The canvas after `shown` (stored as `stored`, drawn over `before`) is disposed.
+Image dispose_of(const Image& shown, const Image& before, const StoredFrame& stored, Dispose d) {
+    if (d == Dispose::none) return shown;
+    if (d == Dispose::previous) return before;
+    Image cleared = shown;
+    const std::size_t row_bytes = static_cast<std::size_t>(stored.box.width()) * 4;
+    for (int y = stored.box.top; y < stored.box.bottom; ++y) {
+        std::memset(cleared.row(y) + stored.box.left * 4, 0, row_bytes);
+    }
+    return cleared;
+}
+
+// One way to store a frame: the dispose operation of the frame before, the
+// canvas that leaves, and the frame's rectangle and blend over it.
+struct Placement {
+    Dispose previous_dispose = Dispose::none;
+    Image canvas;
+    StoredFrame frame;
+    std::size_t estimate = 0;
+};
+
+constexpr Dispose DISPOSES[] = {Dispose::none, Dispose::background, Dispose::previous};
+
+// The placements of `frame` after `shown`: one per dispose operation, each
+// with the smaller of its two blends. The first frame is disposed of as
+// "background" whatever it says, so "previous" is not offered after it.
+std::vector<Placement> placements(const Image& shown, const Image& before, const StoredFrame& stored,
+                                  bool after_first, const Image& frame, FilterPlan filter, int level) {
+    std::vector<Placement> out;
+    for (Dispose d : DISPOSES) {
+        if (d == Dispose::previous && after_first) continue;
+        Placement p;
+        p.previous_dispose = d;
+        p.canvas = dispose_of(shown, before, stored, d);
+        bool opaque = false;
+        p.frame.box = changed_box(p.canvas, frame, opaque);
+        p.frame.filter = filter;
+        p.frame.pixels = crop_pixels(frame, p.frame.box);
+        p.estimate = estimate(p.frame, level);
+        if (opaque && level > 0) {
+            StoredFrame over = p.frame;
+            over.blend = Blend::over;
+            over.pixels = over_pixels(p.canvas, frame, over.box);
+            const std::size_t size = estimate(over, level);
+            if (size < p.estimate) {
+                p.frame = std::move(over);
+                p.estimate = size;
+            }
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+FilterPlan best_filter(const StoredFrame& f, std::span<const FilterPlan> plans) {
+    if (plans.size() == 1) return plans.front();
+    std::vector<std::size_t> sizes(plans.size());
+    parallel_for(plans.size(), [&](std::size_t i) { sizes[i] = compress(f, plans[i], DEFLATE_LEVEL_MIN).size(); });
+    return plans[static_cast<std::size_t>(std::min_element(sizes.begin(), sizes.end()) - sizes.begin())];
+}
+
+template <class T>
+std::size_t index_of_min(const std::vector<T>& v) {
+    return static_cast<std::size_t>(std::min_element(v.begin(), v.end()) - v.begin());
+}
+
+}  // namespace
+
+std::vector<StoredFrame> store_frames(const std::vector<Image>& frames, const SearchEffort& effort) {
+    const int w = frames.front().width(), h = frames.front().height();
+    const std::size_t n = frames.size();
+    std::vector<StoredFrame> out(n);
+    // canvas_before[k]: what frame k is drawn over.
+    std::vector<Image> canvas_before(n);
+    canvas_before[0] = Image(w, h);
+    out[0].box = Rect{0, 0, w, h};
+    out[0].pixels = crop_pixels(frames[0], out[0].box);
+    const FilterPlan first_filter = best_filter(out[0], effort.filter_plans);
+    // Placements are compared with the cheapest filter; filters come after.
+    const FilterPlan placement_filter = FilterPlan::none;
+    for (std::size_t k = 1; k < n; ++k) {
+        std::vector<Placement> options = placements(frames[k - 1], canvas_before[k - 1], out[k - 1], k == 1, frames[k],
+                                                    placement_filter, effort.placement_level);
+        std::vector<std::size_t> score(options.size());
+        // Frame k's placement also decides what frame k + 1 can be drawn over
+        // (after "previous", a repeat of frame k − 1 costs one pixel).
+        parallel_for(options.size(), [&](std::size_t i) {
+            score[i] = options[i].estimate;
+            if (!effort.look_ahead || k + 1 >= n) return;
+            std::size_t next = ~std::size_t{0};
+            for (const Placement& q : placements(frames[k], options[i].canvas, options[i].frame, false, frames[k + 1],
+                                                 placement_filter, effort.placement_level)) {
+                next = std::min(next, q.estimate);
+            }
+            score[i] += next;
+        });
+        Placement& best = options[index_of_min(score)];
+        out[k - 1].dispose = best.previous_dispose;
+        canvas_before[k] = std::move(best.canvas);
+        out[k] = std::move(best.frame);
+    }
+    parallel_for(n, [&](std::size_t k) {
+        StoredFrame& f = out[k];
+        f.filter = effort.filter_per_frame && k > 0 ? best_filter(f, effort.filter_plans) : first_filter;
+        f.zlib = compress(f, f.filter, effort.final_level);
+    });
+    return out;
+}
+
+}  // namespace elvarin::detail

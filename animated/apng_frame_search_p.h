@@ -1,0 +1,54 @@
+#pragma once
+// How the APNG writer stores each frame: the rectangle that differs from what
+// the viewer already shows, the dispose and blend operations that make it
+// smallest, its row filters and its compressed bytes. Private to the writer.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "imaging/deflate.h"
+#include "imaging/image.h"
+#include "imaging/png_filter.h"
+
+namespace elvarin::detail {
+
+// What the viewer does with the canvas after a frame was shown, and how the
+// frame's rectangle meets the canvas (the fcTL codes).
+enum class Dispose : std::uint8_t { none = 0, background = 1, previous = 2 };
+enum class Blend : std::uint8_t { source = 0, over = 1 };
+
+struct StoredFrame {
+    Rect box;
+    Blend blend = Blend::source;
+    Dispose dispose = Dispose::none;
+    std::vector<std::uint8_t> pixels;  // box.width() × box.height() RGBA, rows packed
+    FilterPlan filter = FilterPlan::none;
+    std::vector<std::uint8_t> zlib;
+};
+
+struct SearchEffort {
+    // Placements (dispose of the frame before, rectangle, blend) are ranked
+    // by their size at this deflate level, or by their area when 0.
+    int placement_level = 0;
+    // Each placement is also scored with the best placement of the next frame.
+    bool look_ahead = false;
+    // Filter plans tried (ranked at deflate level 1), for every frame or
+    // once, on the first frame, for the whole animation.
+    std::span<const FilterPlan> filter_plans;
+    bool filter_per_frame = false;
+    int final_level = 6;
+};
+
+inline constexpr FilterPlan QUICK_FILTER_PLANS[] = {FilterPlan::none, FilterPlan::adaptive};
+
+// Chosen by measurement over the ten effects on a logo and an icon: the
+// default is about three times quicker than whole frames with adaptive
+// filters, the optimised one tries everything and deflates hardest.
+inline constexpr SearchEffort PLAIN_EFFORT{0, false, QUICK_FILTER_PLANS, false, 6};
+inline constexpr SearchEffort OPTIMIZED_EFFORT{1, true, ALL_FILTER_PLANS, true, DEFLATE_LEVEL_MAX};
+
+// Every frame stored so that a viewer compositing them in order shows exactly
+// `frames` (the first one whole). Deterministic.
+std::vector<StoredFrame> store_frames(const std::vector<Image>& frames, const SearchEffort& effort);
+
+}  // namespace elvarin::detail
