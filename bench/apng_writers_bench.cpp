@@ -20,6 +20,7 @@
 #include "animated/apng.h"
 #include "animated/apng_writer.h"
 #include "animated/effect_catalogue.h"
+#include "engine/normalize.h"
 #include "animated/frame_generator.h"
 #include "fixed/frame_catalogue.h"
 #include "fixed/renderer.h"
@@ -55,7 +56,7 @@ Image picture(int which) {
                 img.set_pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 120, 255});
         return img;
     }
-    Image img = _load_image_as_rgba(PAPIRUS / (which == 0 ? "vlc.svg" : "firefox.svg"));
+    Image img = load_source_image(PAPIRUS / (which == 0 ? "vlc.svg" : "firefox.svg"));
     if (which == 0) {
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
@@ -77,7 +78,7 @@ const std::vector<Image>& frames_for(int pic, int effect) {
         const auto& row = effect_param_row(p.effect);
         p.ep1 = row.ep1.def;
         p.ep2 = row.ep2.def;
-        f = _normalize_to_castrelle(generate_frames(picture(pic), p));
+        f = normalize_for_catalogue(generate_frames(picture(pic), p));
     }
     return f;
 }
@@ -177,9 +178,9 @@ const std::vector<Image>& fixed_icons() {
     static std::vector<Image> icons;
     if (icons.empty()) {
         for (const char* name : {"vlc.svg", "firefox.svg", "gimp.svg", "inkscape.svg", "blender.svg", "0ad.svg", "010editor.svg"}) {
-            const Image pic = _load_image_as_rgba(PAPIRUS / name);
+            const Image pic = load_source_image(PAPIRUS / name);
             for (const auto& row : FRAME_PARAMS) {
-                icons.push_back(_normalize_to_castrelle(
+                icons.push_back(normalize_for_catalogue(
                     {render_fixed_icon(pic, row.frame_type, "#2ab8c8", row.fp1.def, row.fp2.def, 4.0, 128)})[0]);
             }
         }
