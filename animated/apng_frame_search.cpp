@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "imaging/deflate.h"
 #include "platform/parallel.h"
@@ -63,8 +65,12 @@ Bytes over_pixels(const Image& canvas, const Image& frame, const Rect& box) {
     return out;
 }
 
+Bytes filtered(const StoredFrame& f, FilterPlan plan) {
+    return filter_image(f.pixels.data(), static_cast<std::size_t>(f.box.width()) * 4, f.box.height(), 4, plan);
+}
+
 Bytes compress(const StoredFrame& f, FilterPlan plan, int level) {
-    const Bytes raw = filter_image(f.pixels.data(), static_cast<std::size_t>(f.box.width()) * 4, f.box.height(), 4, plan);
+    const Bytes raw = filtered(f, plan);
     return zlib_compress(raw.data(), raw.size(), level);
 }
 
@@ -127,11 +133,33 @@ std::vector<Placement> placements(const Image& shown, const Image& before, const
     return out;
 }
 
-FilterPlan best_filter(const StoredFrame& f, std::span<const FilterPlan> plans) {
-    if (plans.size() == 1) return plans.front();
+// The plan whose rows deflate smallest at the quickest level, with its rows
+// (none when only a band of rows was tried).
+std::pair<FilterPlan, Bytes> best_filter(const StoredFrame& f, std::span<const FilterPlan> plans, bool band_only) {
+    const std::size_t row_bytes = static_cast<std::size_t>(f.box.width()) * 4;
+    int first = 0, rows = f.box.height();
+    if (band_only && rows >= 32) {
+        // The middle quarter: where the picture is, and a quarter of the work.
+        first = rows * 3 / 8;
+        rows /= 4;
+    }
+    std::vector<Bytes> streams(plans.size());
     std::vector<std::size_t> sizes(plans.size());
-    parallel_for(plans.size(), [&](std::size_t i) { sizes[i] = compress(f, plans[i], DEFLATE_LEVEL_MIN).size(); });
-    return plans[static_cast<std::size_t>(std::min_element(sizes.begin(), sizes.end()) - sizes.begin())];
+    parallel_for(plans.size(), [&](std::size_t i) {
+        streams[i] = filter_image(f.pixels.data() + static_cast<std::size_t>(first) * row_bytes, row_bytes, rows, 4, plans[i]);
+        sizes[i] = plans.size() == 1 ? 0 : zlib_compress(streams[i].data(), streams[i].size(), DEFLATE_LEVEL_MIN).size();
+    });
+    if (rows != f.box.height()) {
+        // A band is only a sample: another plan must beat the first by a
+        // tenth (measured: a smaller margin picks the wrong plan on some icons).
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < plans.size(); ++i) {
+            if (sizes[i] * 10 < sizes[best] * 9) best = i;
+        }
+        return {plans[best], filtered(f, plans[best])};
+    }
+    const auto best = static_cast<std::size_t>(std::min_element(sizes.begin(), sizes.end()) - sizes.begin());
+    return {plans[best], std::move(streams[best])};
 }
 
 template <class T>
@@ -150,7 +178,7 @@ std::vector<StoredFrame> store_frames(const std::vector<Image>& frames, const Se
     canvas_before[0] = Image(w, h);
     out[0].box = Rect{0, 0, w, h};
     out[0].pixels = crop_pixels(frames[0], out[0].box);
-    const FilterPlan first_filter = best_filter(out[0], effort.filter_plans);
+    auto [first_filter, first_rows] = best_filter(out[0], effort.filter_plans, effort.filter_on_band);
     // Placements are compared with the cheapest filter; filters come after.
     const FilterPlan placement_filter = FilterPlan::none;
     for (std::size_t k = 1; k < n; ++k) {
@@ -176,8 +204,17 @@ std::vector<StoredFrame> store_frames(const std::vector<Image>& frames, const Se
     }
     parallel_for(n, [&](std::size_t k) {
         StoredFrame& f = out[k];
-        f.filter = effort.filter_per_frame && k > 0 ? best_filter(f, effort.filter_plans) : first_filter;
-        f.zlib = compress(f, f.filter, effort.final_level);
+        Bytes rows;
+        if (k == 0) {
+            f.filter = first_filter;
+            rows = std::move(first_rows);
+        } else if (effort.filter_per_frame) {
+            std::tie(f.filter, rows) = best_filter(f, effort.filter_plans, effort.filter_on_band);
+        } else {
+            f.filter = first_filter;
+            rows = filtered(f, f.filter);
+        }
+        f.zlib = zlib_compress(rows.data(), rows.size(), effort.final_level);
     });
     return out;
 }

@@ -32,20 +32,23 @@ struct SearchEffort {
     int placement_level = 0;
     // Each placement is also scored with the best placement of the next frame.
     bool look_ahead = false;
-    // Filter plans tried (ranked at deflate level 1), for every frame or
-    // once, on the first frame, for the whole animation.
+    // Filter plans tried (ranked at deflate level 1, on every row or on a
+    // band of them), for every frame or once, on the first frame, for the
+    // whole animation.
     std::span<const FilterPlan> filter_plans;
     bool filter_per_frame = false;
+    bool filter_on_band = false;
     int final_level = 6;
 };
 
 inline constexpr FilterPlan QUICK_FILTER_PLANS[] = {FilterPlan::none, FilterPlan::adaptive};
 
-// Chosen by measurement over the ten effects on a logo and an icon: the
-// default is about three times quicker than whole frames with adaptive
-// filters, the optimised one tries everything and deflates hardest.
-inline constexpr SearchEffort PLAIN_EFFORT{0, false, QUICK_FILTER_PLANS, false, 6};
-inline constexpr SearchEffort OPTIMIZED_EFFORT{1, true, ALL_FILTER_PLANS, true, DEFLATE_LEVEL_MAX};
+// Chosen by measurement over the ten effects on a logo and an icon (see
+// bench/apng_writers_bench.cpp): the default is about three times quicker
+// than whole frames with adaptive filters and 15–35 % smaller; the optimised
+// one tries everything and deflates hardest.
+inline constexpr SearchEffort PLAIN_EFFORT{0, false, QUICK_FILTER_PLANS, true, true, 6};
+inline constexpr SearchEffort OPTIMIZED_EFFORT{1, true, ALL_FILTER_PLANS, true, false, DEFLATE_LEVEL_MAX};
 
 // Every frame stored so that a viewer compositing them in order shows exactly
 // `frames` (the first one whole). Deterministic.
