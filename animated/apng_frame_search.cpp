@@ -106,10 +106,10 @@ constexpr Dispose DISPOSES[] = {Dispose::none, Dispose::background, Dispose::pre
 // with the smaller of its two blends. The first frame is disposed of as
 // "background" whatever it says, so "previous" is not offered after it.
 std::vector<Placement> placements(const Image& shown, const Image& before, const StoredFrame& stored,
-                                  bool after_first, const Image& frame, FilterPlan filter, int level) {
+                                  bool shown_is_first, const Image& frame, FilterPlan filter, int level) {
     std::vector<Placement> out;
     for (Dispose d : DISPOSES) {
-        if (d == Dispose::previous && after_first) continue;
+        if (d == Dispose::previous && shown_is_first) continue;
         Placement p;
         p.previous_dispose = d;
         p.canvas = dispose_of(shown, before, stored, d);
@@ -133,8 +133,8 @@ std::vector<Placement> placements(const Image& shown, const Image& before, const
     return out;
 }
 
-// The plan whose rows deflate smallest at the quickest level, with its rows
-// (none when only a band of rows was tried).
+// The plan whose rows deflate smallest at the quickest level (tried on every
+// row, or on a band of them), with the frame's rows through it.
 std::pair<FilterPlan, Bytes> best_filter(const StoredFrame& f, std::span<const FilterPlan> plans, bool band_only) {
     const std::size_t row_bytes = static_cast<std::size_t>(f.box.width()) * 4;
     int first = 0, rows = f.box.height();

@@ -4,17 +4,6 @@
 
 namespace elvarin {
 
-int png_bytes_per_pixel(PngColour colour) {
-    switch (colour) {
-        case PngColour::grey:
-        case PngColour::palette: return 1;
-        case PngColour::grey_alpha: return 2;
-        case PngColour::rgb: return 3;
-        case PngColour::rgba: return 4;
-    }
-    return 4;
-}
-
 std::vector<std::uint8_t> png_signature() { return {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}; }
 
 void put_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {

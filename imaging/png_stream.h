@@ -9,7 +9,6 @@ namespace elvarin {
 
 // PNG colour types (bit depth always 8).
 enum class PngColour : std::uint8_t { grey = 0, rgb = 2, palette = 3, grey_alpha = 4, rgba = 6 };
-int png_bytes_per_pixel(PngColour colour);
 
 // A new stream holding the 8-byte signature.
 std::vector<std::uint8_t> png_signature();
