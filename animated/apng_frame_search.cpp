@@ -145,10 +145,11 @@ std::pair<FilterPlan, Bytes> best_filter(const StoredFrame& f, std::span<const F
     }
     std::vector<Bytes> streams(plans.size());
     std::vector<std::size_t> sizes(plans.size());
-    parallel_for(plans.size(), [&](std::size_t i) {
+    // Serial: the frames around this call already run in parallel.
+    for (std::size_t i = 0; i < plans.size(); ++i) {
         streams[i] = filter_image(f.pixels.data() + static_cast<std::size_t>(first) * row_bytes, row_bytes, rows, 4, plans[i]);
         sizes[i] = plans.size() == 1 ? 0 : zlib_compress(streams[i].data(), streams[i].size(), DEFLATE_LEVEL_MIN).size();
-    });
+    }
     if (rows != f.box.height()) {
         // A band is only a sample: another plan must beat the first by a
         // tenth (measured: a smaller margin picks the wrong plan on some icons).
