@@ -1,6 +1,8 @@
 #pragma once
 // Our APNG encoder: an animated PNG that loops for ever, every frame shown for
-// the same delay. The same frames always give the same bytes.
+// the same delay. After the first, each frame stores only the rectangle that
+// differs from what the viewer shows, so that a viewer compositing the frames
+// shows exactly ours. The same frames always give the same bytes.
 #include <cstdint>
 #include <vector>
 
@@ -9,10 +11,9 @@
 namespace elvarin {
 
 struct ApngWriteOptions {
-    // Smaller files decoding to exactly the same pixels: each frame after the
-    // first holds only the rectangle that changed (blended over the previous
-    // frame where that is exact), with the best row filters and the strongest
-    // compression. Slower to write.
+    // Smaller files decoding to exactly the same pixels: every dispose and
+    // blend operation and row filter is tried, with the strongest
+    // compression. About thirty times slower to write.
     bool optimize = false;
 };
 
