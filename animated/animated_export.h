@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "animated/anim_params.h"
-#include "animated/apng.h"
+#include "animated/animation_files.h"
 #include "engine/export_pipeline.h"
 #include "imaging/image.h"
 

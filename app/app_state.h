@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "animated/anim_params.h"
-#include "animated/apng.h"
+#include "animated/animation_files.h"
 #include "fixed/fixed_params.h"
 #include "imaging/image.h"
 

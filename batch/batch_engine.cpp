@@ -14,7 +14,7 @@
 #include <thread>
 #include <typeinfo>
 
-#include "animated/apng.h"
+#include "animated/animation_files.h"
 #include "animated/frame_generator.h"
 #include "batch/batch_naming.h"
 #include "fixed/fixed_save.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "animated/anim_params.h"
-#include "animated/apng.h"
+#include "animated/animation_files.h"
 #include "fixed/fixed_params.h"
 #include "fixed/frame_catalogue.h"
 

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "animated/apng.h"
+#include "animated/animation_files.h"
 #include "batch/batch_naming.h"
 #include "imaging/directions.h"
 #include "platform/path_text.h"

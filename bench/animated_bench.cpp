@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/memory.h"
-#include "animated/apng.h"
-#include "animated/apng_writer.h"
+#include "animated/animation_files.h"
+#include "animated/apng_encoder.h"
 #include "animated/effect_catalogue.h"
 #include "animated/frame_generator.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "animated/apng.h"
-#include "animated/apng_writer.h"
+#include "animated/animation_files.h"
+#include "animated/apng_encoder.h"
 #include "animated/effect_catalogue.h"
 #include "engine/normalize.h"
 #include "animated/frame_generator.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "anim_test_util.h"
-#include "animated/apng.h"
-#include "animated/apng_writer.h"
+#include "animated/animation_files.h"
+#include "animated/apng_encoder.h"
 #include "animated/effect_catalogue.h"
 #include "animated/frame_generator.h"
 #include "apng_check.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "animated/apng.h"
+#include "animated/animation_files.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
 #include "engine/normalize.h"

@@ -1,4 +1,4 @@
-#include "animated/apng_writer.h"
+#include "animated/apng_encoder.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "animated/apng.h"
+#include "animated/animation_files.h"
 
 #include <cctype>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "animated/apng_writer.h"
+#include "animated/apng_encoder.h"
 #include "imaging/codec.h"
 #include "platform/files.h"
 #include "engine/normalize.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Normalisation to the catalogue's 128 × 128, APNG writing and the static preview.
+// The files of one animation: its APNG, written whole after the catalogue
+// normalisation, the kept frames and the static preview beside it.
 #include <filesystem>
 #include <functional>
 #include <optional>
