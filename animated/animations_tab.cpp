@@ -73,6 +73,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     effect_combo_ = combo(row, 148);
     for (auto e : EFFECTS) effect_combo_->addItem(qs(effect_display_name(e)));
     effect_combo_->setCurrentText(qs(effect_display_name(p.effect)));
+    fit_combo_to_items(effect_combo_);
     connect(effect_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_effect_display_change(d); });
     hbox(row)->addWidget(effect_combo_);
     hbox(row)->addSpacing(10);
@@ -80,6 +81,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     style_combo_ = combo(row, 100);
     for (const auto& s : PRESETS) style_combo_->addItem(qs(style_display_name(s.name)));
     style_combo_->setCurrentText(qs(style_display_name(p.preset)));
+    fit_combo_to_items(style_combo_);
     connect(style_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_preset_display_change(d); });
     hbox(row)->addWidget(style_combo_);
     hbox(row)->addStretch(1);
@@ -88,6 +90,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     row = add_row(cl);
     ep1_label_ = make_label(row, qs(param_label(er.ep1.label)), true, false, 150);
     ep1_slider_ = add_slider(row, &p.ep1, er.ep1.min, er.ep1.max, [this](double) { update_effect_params(); });
+    ep1_slider_->set_unit(value_step(er.ep1.format));
     ep1_value_ = make_label(row, qs(format_param_value(p.ep1, er.ep1.format)), false, false, 70);
     hbox(row)->addWidget(ep1_label_);
     hbox(row)->addWidget(ep1_slider_);
@@ -112,6 +115,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     row = add_row(cl);
     hbox(row)->addWidget(make_label(row, qs(t("lbl_speed")), true, false, 150));
     speed_slider_ = add_slider(row, &p.delay, ANIM_DELAY.min, ANIM_DELAY.max, [this](double) { update_delay(); });
+    speed_slider_->set_unit(DELAY_STEP_MS);
     speed_value_ = make_label(row, qs(delay_value_label(p.delay)), false, false, 100);
     hbox(row)->addWidget(speed_slider_);
     hbox(row)->addWidget(speed_value_);
@@ -160,6 +164,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     castrelle_ = add_box("checkbox_castrelle_size", &st().castrelle_size);
     directions_ = add_box("checkbox_8directions", &st().directions);
     variants_ = add_box("checkbox_variants", &st().variants);
+    keep_white_ = keep_white_row(cl, win_);
 }
 
 void AnimationsTab::guarded(const char* what, const std::function<void()>& body) {
@@ -179,12 +184,12 @@ void AnimationsTab::on_effect_change() {
     AnimParams& p = st().params;
     const EffectParamRow& r = effect_param_row(p.effect);
     ep1_label_->setText(qs(param_label(r.ep1.label)));
-    ep1_slider_->set_range(r.ep1.min, r.ep1.max);
+    ep1_slider_->set_range(r.ep1.min, r.ep1.max, value_step(r.ep1.format));
     ep1_slider_->set_value(r.ep1.def);
     ep1_value_->setText(qs(format_param_value(r.ep1.def, r.ep1.format)));
     if (r.has_ep2()) {
         ep2_label_->setText(qs(param_label(r.ep2.label)));
-        ep2_slider_->set_range(r.ep2.min, r.ep2.max);
+        ep2_slider_->set_range(r.ep2.min, r.ep2.max, value_step(r.ep2.format));
         ep2_slider_->set_value(r.ep2.def);
         ep2_value_->setText(qs(format_param_value(r.ep2.def, r.ep2.format)));
         ep2_row_->setVisible(true);
@@ -327,7 +332,7 @@ void AnimationsTab::create_apng() {
     });
 }
 
-void AnimationsTab::set_file_info(const QString& text) { panel_->file_info()->setText(text); }
+void AnimationsTab::set_file_info(const QString& text) { panel_->set_file_info(text); }
 void AnimationsTab::set_status(const QString& text) { panel_->status()->setText(text); }
 QString AnimationsTab::status() const { return panel_->status()->text(); }
 void AnimationsTab::show_preview(const QPixmap& frame) { panel_->show_frame(frame); }

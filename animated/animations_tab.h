@@ -75,6 +75,7 @@ public:
     QCheckBox* castrelle_box() const { return castrelle_; }
     QCheckBox* directions_box() const { return directions_; }
     QCheckBox* variants_box() const { return variants_; }
+    QCheckBox* keep_white_box() const { return keep_white_; }
     QLabel* preview_area() const;
     QLabel* file_info() const;
     QPushButton* create_button() const;
@@ -113,6 +114,7 @@ private:
     QCheckBox* castrelle_ = nullptr;
     QCheckBox* directions_ = nullptr;
     QCheckBox* variants_ = nullptr;
+    QCheckBox* keep_white_ = nullptr;
     PreviewPanel* panel_ = nullptr;
 };
 

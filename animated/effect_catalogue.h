@@ -78,6 +78,8 @@ inline constexpr EffectParamRow EFFECT_PARAMS_FALLBACK{"", {"Param", 0, 100, 50,
 // The sliders of the Animation card: ranges and start values (the start
 // values are AnimParams' defaults).
 inline constexpr ParamSpec ANIM_DELAY{"delay", 20, 400, 80, ValueFormat::plain};
+// The speed slider's unit, in ms: the arrow keys move it by this.
+inline constexpr double DELAY_STEP_MS = 10.0;
 inline constexpr ParamSpec ANIM_MARGIN{"margin", 0, 60, 12, ValueFormat::none};
 inline constexpr ParamSpec ANIM_THICKNESS{"thickness", 1, 20, 4, ValueFormat::px};
 inline constexpr ParamSpec ANIM_OPACITY{"opacity", 10, 100, 100, ValueFormat::percent};

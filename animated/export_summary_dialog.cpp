@@ -37,12 +37,7 @@ ExportSummaryDialog::ExportSummaryDialog(int count, const QString& folder, const
                                     "QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
                                 .arg(PANEL2, TEXT, BORDER));
         // Six whole lines stay visible even when a long name brings the horizontal bar.
-        const QFontMetrics fm(summary_mono_font());
-        int widest = 0;
-        for (const QString& n : names) widest = std::max(widest, fm.horizontalAdvance(n));
-        const int margins = 2 * list->frameWidth() + 2 * static_cast<int>(list->document()->documentMargin());
-        const bool hbar = widest + margins > 370;
-        list->setFixedHeight(fm.lineSpacing() * 6 + margins + (hbar ? 10 : 0) + 8);
+        show_whole_lines(list, 6, 370);
         list_lay->addWidget(list);
         parts.layout->addWidget(list_card, 1);
     }
@@ -55,7 +50,7 @@ ExportSummaryDialog::ExportSummaryDialog(int count, const QString& folder, const
     connect(open_btn_, &QPushButton::clicked, this, [this] { open_folder(); });
     if (integrate_btn_) connect(integrate_btn_, &QPushButton::clicked, this, [this] { integrate(); });
 
-    finish_summary(this, parent);
+    finish_summary(this);
 }
 
 void ExportSummaryDialog::open_folder() { open_folder_quietly(services_.open_folder, folder_); }

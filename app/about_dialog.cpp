@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/dialogs_p.h"
+#include "app/screen_fit_widget.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
 #include "app/version.h"
@@ -130,7 +131,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
 
     resize(ABOUT_W, ABOUT_MIN_H);
     dialogs_detail::fit_width_then_height(this, ABOUT_W, ABOUT_MIN_H);
-    dialogs_detail::centre_on_screen(this);
+    // Centred in the screen's free area, and never larger than it.
+    fit_to_screen(this, size());
 }
 
 void AboutDialog::start_check() {

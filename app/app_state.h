@@ -11,6 +11,7 @@
 #include "animated/animation_files.h"
 #include "fixed/fixed_params.h"
 #include "imaging/image.h"
+#include "imaging/source_image.h"
 
 namespace elvarin {
 
@@ -47,6 +48,10 @@ struct AppState {
 
     AnimTabState anim;
     FixedTabState fixed;
+    // Both tabs share the picture, so they share how its white detail is taken.
+    bool keep_white = false;
+
+    WhiteDetail white_detail() const { return keep_white ? WhiteDetail::keep : WhiteDetail::clean; }
 
     bool has_picture() const { return !picture_path.empty() && !source.empty(); }
 };

@@ -17,6 +17,7 @@
 
 #include "platform/debug_log.h"
 #include "app/palette.h"
+#include "app/screen_fit_widget.h"
 #include "app/style_widget.h"
 
 namespace elvarin {
@@ -86,6 +87,7 @@ DebugConsoleWindow::DebugConsoleWindow(QWidget* over) : QWidget(over, Qt::Window
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QString("QWidget#debugconsole { background: %1; }").arg(BG));
     resize(900, 400);
+    fit_to_screen(this, size());
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +101,7 @@ DebugConsoleWindow::DebugConsoleWindow(QWidget* over) : QWidget(over, Qt::Window
                                "QPushButton { background: %3; color: %2; border: none; border-radius: 4px;"
                                " padding: 3px 12px; }"
                                "QPushButton:hover { background: %4; }")
-                           .arg(SIDE, LABEL, PANEL2, PANEL));
+                           .arg(SIDE, LABEL, PANEL2, PANEL) + focus_rule("QPushButton"));
     auto* bar_lay = new QHBoxLayout(bar);
     bar_lay->setContentsMargins(10, 6, 10, 6);
     bar_lay->setSpacing(10);
@@ -141,7 +143,7 @@ DebugConsoleWindow::DebugConsoleWindow(QWidget* over) : QWidget(over, Qt::Window
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     text_->setMaximumBlockCount(static_cast<int>(MAX_LINES) + 1);
-    text_->setStyleSheet(QString("QPlainTextEdit { background: #0a0c10; color: %1; border: none; }").arg(TEXT));
+    text_->setStyleSheet(QString("QPlainTextEdit { background: #0a0c10; color: %1; border: none; }").arg(TEXT) + focus_rule("QPlainTextEdit"));
     body->addWidget(text_);
     root->addLayout(body, 1);
 }

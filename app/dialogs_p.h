@@ -9,12 +9,6 @@
 
 namespace elvarin::dialogs_detail {
 
-inline void centre_on_screen(QWidget* w) {
-    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
-}
 
 // A wrapping label exactly `width` wide and as high as its text needs there.
 // Layouts that centre a label ask it for its plain size, not for its height at

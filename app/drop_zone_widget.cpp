@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -37,7 +38,10 @@ DropZone::DropZone(QWidget* parent) : QFrame(parent) {
     setObjectName("dropzone");
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QString("QFrame#dropzone { background: %1; border: 2px solid %2; border-radius: 6px; }").arg(PANEL, CYAN));
+    setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(QString("QFrame#dropzone { background: %1; border: 2px solid %2; border-radius: 6px; }"
+                          "QFrame#dropzone:focus { border: 2px solid %3; }")
+                      .arg(PANEL, CYAN, FOCUS_RING));
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
     label_ = new QLabel(qs(t("dropzone_text")), this);
@@ -76,6 +80,20 @@ void DropZone::dropEvent(QDropEvent* e) {
     e->acceptProposedAction();
     // A drop that names no existing file (a folder, a vanished file) is ignored quietly.
     if (!files.isEmpty()) emit dropped(files);
+}
+
+void DropZone::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            if (e->isAutoRepeat()) break;
+            e->accept();
+            emit clicked();
+            return;
+        default: break;
+    }
+    QFrame::keyPressEvent(e);
 }
 
 void DropZone::mouseReleaseEvent(QMouseEvent* e) {

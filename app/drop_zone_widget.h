@@ -10,6 +10,7 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMouseEvent;
+class QKeyEvent;
 
 namespace elvarin {
 
@@ -35,6 +36,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // Enter, Return and Space act as a click, so the zone works from the keyboard.
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QLabel* label_;

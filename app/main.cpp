@@ -18,9 +18,11 @@
 #include "platform/debug_log.h"
 #include "app/main_window.h"
 #include "app/palette.h"
+#include "app/screen_fit_widget.h"
 #include "app/startup_options.h"
 #include "app/style_widget.h"
 #include "app/summary_widget.h"
+#include "i18n/lang.h"
 #include "batch/batch_window.h"
 #include "catalogue/integration_dialog.h"
 #include "platform/memory.h"
@@ -132,12 +134,16 @@ int main(int argc, char** argv) {
     }
     elvarin::set_debug_mode(opts.debug);
     elvarin::apply_dark_appearance(app);
+    // The first catalogue lookup settles the interface language; Qt's own
+    // dialogs follow it.
+    elvarin::apply_qt_language(app, elvarin::get_current_lang());
+    // The offscreen screen is small; the picture shows the window as it opens
+    // on an ordinary desktop instead.
+    if (screenshot) elvarin::set_available_area_override(QRect(0, 0, 1600, 1040));
     auto* win = new elvarin::MainWindow(program_services());
     win->setAttribute(Qt::WA_DeleteOnClose);
     int exit_code = 0;
     if (screenshot) {
-        // The offscreen screen is small; give the window room for every card.
-        win->resize(elvarin::MAIN_WINDOW_WIDTH, std::max(win->height(), 1000));
         if (opts.tab == "fixed") win->tabs()->setCurrentIndex(1);
         win->show();
         run_screenshot(win, opts, exit_code);

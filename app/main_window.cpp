@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QFontMetrics>
+#include <algorithm>
 #include <exception>
 
 #include "animated/animations_tab.h"
@@ -20,8 +23,12 @@
 #include "platform/debug_log.h"
 #include "app/drop_paths.h"
 #include "app/drop_zone_widget.h"
+#include "app/load_error_text.h"
 #include "app/palette.h"
+#include "app/preferences.h"
 #include "app/preview_jobs.h"
+#include "app/preview_panel_widget.h"
+#include "app/screen_fit_widget.h"
 #include "app/settings_dialog.h"
 #include "app/style_widget.h"
 #include "fixed/fixed_tab.h"
@@ -44,12 +51,14 @@ bool same_frames(const AnimParams& a, const AnimParams& b) {
 
 QPushButton* header_button(QWidget* parent, const QString& text, int w) {
     auto* b = new QPushButton(text, parent);
-    b->setFixedSize(w, 28);
+    // At least w, wider when the translation needs it.
+    b->setFixedSize(std::max(w, QFontMetrics(ui_font(9)).horizontalAdvance(text) + 16), 28);
     b->setFont(ui_font(9));
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 0; }"
                              "QPushButton:hover { background: %3; }")
-                         .arg(PANEL2, SUBTEXT, PANEL));
+                         .arg(PANEL2, SUBTEXT, PANEL) +
+                     focus_rule("QPushButton"));
     return b;
 }
 
@@ -70,14 +79,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     setAcceptDrops(false);
     setObjectName("mainwindow");
     setStyleSheet(QString("QMainWindow#mainwindow { background: %1; }").arg(BG));
-
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        resize(MAIN_WINDOW_WIDTH, g.height());
-        move(g.x() + (g.width() - MAIN_WINDOW_WIDTH) / 2, g.y());
-    } else {
-        resize(MAIN_WINDOW_WIDTH, 900);
-    }
+    state_.keep_white = read_flag_setting(KEEP_WHITE_KEY);
 
     auto* central = new QWidget(this);
     central->setObjectName("central");
@@ -110,10 +112,21 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     tabs_->addTab(fixed_tab_, qs(t("tab_fixed")));
     tabs_->setCurrentIndex(0);
 
+    // As tall as the screen leaves room for, frame included; below the size at
+    // which nothing needs to scroll, the columns scroll and the buttons and
+    // status lines stay in view.
+    natural_size_ = minimumSizeHint();
+    allow_tab_scrolling(anim_tab_);
+    allow_tab_scrolling(fixed_tab_);
+    setMinimumSize(natural_size_);
+    fit_to_screen(this, QSize(MAIN_WINDOW_WIDTH, QWIDGETSIZE_MAX), true);
+
     preview_timer_.setSingleShot(true);
     connect(&preview_timer_, &QTimer::timeout, this, [this] { show_next_frame(); });
     refresh_timer_.setSingleShot(true);
     connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh_now(); });
+
+    install_shortcuts();
 
     if (debug_mode()) {
         auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
@@ -129,6 +142,30 @@ MainWindow::~MainWindow() {
     // waiting here lets them land before the window's events are discarded.
     pool_.clear();
     pool_.waitForDone();
+}
+
+void MainWindow::install_shortcuts() {
+    auto add = [this](const QKeySequence& keys, std::function<void()> action) {
+        auto* s = new QShortcut(keys, this);
+        s->setContext(Qt::WindowShortcut);
+        connect(s, &QShortcut::activated, this, [this, action] { guarded("shortcut", action); });
+    };
+    add(OPEN_PICTURE_KEYS, [this] { open_file_dialog(); });
+    add(BATCH_KEYS, [this] { batch_process(); });
+    add(CREATE_KEYS, [this] {
+        if (active_tab() == "fixed") fixed_tab_->create_fixed_png();
+        else anim_tab_->create_apng();
+    });
+    const auto keys_text = [](const QKeySequence& k) { return k.toString(QKeySequence::NativeText); };
+    for (QWidget* tab : {static_cast<QWidget*>(anim_tab_), static_cast<QWidget*>(fixed_tab_)}) {
+        const bool anim = tab == anim_tab_;
+        DropZone* zone = anim ? anim_tab_->drop_zone() : fixed_tab_->drop_zone();
+        zone->setToolTip(qs(t("tooltip_open_picture", {{"keys", std_string(keys_text(OPEN_PICTURE_KEYS))}})));
+        QPushButton* create = anim ? anim_tab_->create_button() : fixed_tab_->export_button();
+        QPushButton* batch = anim ? anim_tab_->batch_button() : fixed_tab_->batch_button();
+        create->setToolTip(create->text().trimmed() + " (" + keys_text(CREATE_KEYS) + ")");
+        batch->setToolTip(batch->text().trimmed() + " (" + keys_text(BATCH_KEYS) + ")");
+    }
 }
 
 void MainWindow::build_header(QVBoxLayout* root) {
@@ -157,8 +194,9 @@ void MainWindow::build_header(QVBoxLayout* root) {
         debug_btn_->setFixedSize(80, 28);
         debug_btn_->setFont(ui_font(9));
         debug_btn_->setCursor(Qt::PointingHandCursor);
-        debug_btn_->setStyleSheet("QPushButton { background: #2a1a3a; color: #cc88ff; border: none; border-radius: 4px; }"
-                                  "QPushButton:hover { background: #3a2a4a; }");
+        debug_btn_->setStyleSheet(QString("QPushButton { background: #2a1a3a; color: #cc88ff; border: none; border-radius: 4px; }"
+                                  "QPushButton:hover { background: #3a2a4a; }") +
+                                  focus_rule("QPushButton"));
         connect(debug_btn_, &QPushButton::clicked, this, [this] { guarded("debug", [this] { open_debug_console(); }); });
         lay->addSpacing(8);
         lay->addWidget(debug_btn_);
@@ -234,18 +272,19 @@ void MainWindow::load_picture(const QString& path) {
     state_.last_batch_list.clear();
     const std::uint64_t token = ++load_token_;
     const std::filesystem::path file = utf8_to_path(path.toStdString());
+    const WhiteDetail white = state_.white_detail();
     auto loaded = std::make_shared<LoadResult>();
     run(
-        [file, loaded] {
+        [file, white, loaded] {
             LoadResult& r = *loaded;
             try {
-                r.image = load_source_image(file);
+                r.image = load_source_image(file, SVG_RENDER_SIZE, white);
                 if (r.image.empty()) r.error = "image vide";
             } catch (const SvgUnavailableError& e) {
                 r.svg_unavailable = true;
                 r.error = e.what();
             } catch (const std::exception& e) {
-                r.error = e.what();
+                r.error = load_error_text(e);
             } catch (...) {
                 r.error = "?";
             }
@@ -262,9 +301,9 @@ void MainWindow::on_loaded(LoadResult& r, std::uint64_t token, const std::filesy
     load_done_token_ = token;
     guarded("load", [&] {
         if (!r.error.empty()) {
-            const QString line = (r.svg_unavailable ? QString::fromUtf8("  ⚠  SVG non supporté : ")
-                                                    : QString::fromUtf8("  ⚠  Erreur chargement : ")) +
-                                 QString::fromStdString(sanitize_utf8(r.error));
+            const QString line =
+                r.svg_unavailable ? QString::fromUtf8("  ⚠  SVG non supporté : ") + QString::fromStdString(sanitize_utf8(r.error))
+                                  : qs(t("load_error_line", {{"e", sanitize_utf8(r.error)}}));
             set_drop_zones(line, ORANGE);
             emit load_failed(line);
             return;
@@ -421,6 +460,17 @@ void MainWindow::schedule_startup_tasks() {
     });
 }
 
+void MainWindow::set_keep_white(bool on) {
+    guarded("keep_white", [&] {
+        if (on == state_.keep_white) return;
+        state_.keep_white = on;
+        anim_tab_->keep_white_box()->setChecked(on);
+        fixed_tab_->keep_white_box()->setChecked(on);
+        write_flag_setting(KEEP_WHITE_KEY, on);
+        if (!state_.picture_path.empty()) load_picture(qs(path_to_utf8(state_.picture_path)));
+    });
+}
+
 void MainWindow::set_drop_zones(const QString& text, const QString& colour) {
     anim_tab_->drop_zone()->set_message(text, colour);
     fixed_tab_->drop_zone()->set_message(text, colour);
@@ -436,6 +486,13 @@ void MainWindow::set_anim_status(const QString& text) { anim_tab_->set_status(te
 void MainWindow::set_anim_status_sticky(const QString& text) {
     status_lock_seq_ = change_seq_;
     anim_tab_->set_status(text);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+    const int shortfall = natural_size_.width() - e->size().width();
+    fit_card_column_to(anim_tab_, shortfall);
+    fit_card_column_to(fixed_tab_, shortfall);
+    QMainWindow::resizeEvent(e);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -8,6 +8,7 @@
 // interface. Widgets and the application state are touched on the interface
 // thread only.
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPixmap>
@@ -39,6 +40,11 @@ class AnimationsTab;
 class FixedTab;
 class MainWindow;
 struct AnimPreview;
+
+// The keys of the three commands (their tool tips name them).
+inline const QKeySequence OPEN_PICTURE_KEYS{Qt::CTRL | Qt::Key_O};
+inline const QKeySequence BATCH_KEYS{Qt::CTRL | Qt::Key_B};
+inline const QKeySequence CREATE_KEYS{Qt::CTRL | Qt::Key_S};
 
 class MainWindow : public QMainWindow, public BackgroundRunner {
     Q_OBJECT
@@ -86,6 +92,10 @@ public:
     // Schedules the start-up update check (called once by the entry point).
     void schedule_startup_tasks();
 
+    // The "keep white details" switch of both tabs: remembered in the settings
+    // file, and the current picture is loaded again the new way.
+    void set_keep_white(bool on);
+
     // Both drop zones and both file-info lines show the same thing.
     void set_drop_zones(const QString& text, const QString& colour);
     void set_file_info(const QString& text);
@@ -109,9 +119,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void build_header(QVBoxLayout* root);
+    void install_shortcuts();
     // What one animated preview was asked for.
     struct AnimRequest {
         Image source;
@@ -149,6 +161,8 @@ private:
     std::uint64_t change_seq_ = 0;     // counts setting changes and loads
     std::uint64_t status_lock_seq_ = 0;
     PreviewController<AnimRequest, AnimPreview> anim_preview_;
+    // The window's size at which nothing needs to scroll.
+    QSize natural_size_;
 };
 
 }  // namespace elvarin

@@ -15,6 +15,8 @@ inline constexpr const char* ORANGE_H = "#d06828";
 inline constexpr const char* TEXT = "#d0dde8";
 inline constexpr const char* SUBTEXT = "#4a6070";
 inline constexpr const char* LABEL = "#8aa0b0";
+// The frame around the control that has the keyboard focus.
+inline constexpr const char* FOCUS_RING = "#f0f6fa";
 
 // All control changes inside this window share one preview refresh.
 inline constexpr int DEBOUNCE_MS = 300;

@@ -1,12 +1,14 @@
 #pragma once
-// The body both tabs share: a scrolling column of cards on the left (share 2)
-// and, on the right (share 3), the drop zone, the 300 px preview, the file
+// The body both tabs share: a scrolling column of cards on the left (as wide
+// as its rows need) and, on the right, the drop zone, the 300 px preview, the file
 // information, the two command buttons and the tab's status line.
 #include <QFrame>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QPixmap;
 
@@ -26,8 +28,14 @@ public:
     QPushButton* second_button() const { return second_btn_; }
 
     void show_frame(const QPixmap& frame);
+    void set_file_info(const QString& text);
+    // The picture part is first as large as its content; allow_scrolling lets
+    // it shrink and scroll once the window has measured what it would need.
+    void fit_to_content();
+    void allow_scrolling();
 
 private:
+    QScrollArea* top_scroll_;
     DropZone* drop_zone_;
     QLabel* preview_;
     QLabel* file_info_;
@@ -39,6 +47,18 @@ private:
 // Lays the tab out: returns the left column's layout (cards go there) and
 // creates the right panel.
 QVBoxLayout* build_tab_body(QWidget* tab, PreviewPanel*& panel, const QString& main_action, const QString& second_action);
+class MainWindow;
+// The "keep white details" row of a tab's export card, in step with the main
+// window's switch.
+QCheckBox* keep_white_row(QVBoxLayout* card, MainWindow& win);
+
+// Lets the tab's settings column and picture part shrink and scroll, once the
+// window has measured the size at which nothing needs to.
+void allow_tab_scrolling(QWidget* tab);
+// The settings column keeps the width its rows need, less `shortfall` px (how
+// much narrower than that the window is); it scrolls sideways for the rest.
+void fit_card_column_to(QWidget* tab, int shortfall);
+
 // Gives the card column the width its rows need, once the cards are built.
 void fit_card_column(QVBoxLayout* column);
 

@@ -12,6 +12,7 @@
 
 #include "platform/debug_log.h"
 #include "app/dialogs_p.h"
+#include "app/screen_fit_widget.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
 #include "i18n/lang.h"
@@ -112,7 +113,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, std::function<void()> restart) :
     restart_->setCursor(Qt::PointingHandCursor);
     restart_->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
                                     " padding: 5px 14px; }")
-                                .arg(CYAN, BG));
+                                .arg(CYAN, BG) + focus_rule("QPushButton"));
     restart_->hide();
     lang_card->layout()->addWidget(restart_);
     connect(langs_, &QComboBox::activated, this, [this](int index) { choose_language(index); });
@@ -134,7 +135,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, std::function<void()> restart) :
                                  "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 4px;"
                                  " border: 1px solid %1; background: %2; }"
                                  "QCheckBox::indicator:checked { background: %3; border-color: %3; }")
-                             .arg(BORDER, PANEL2, CYAN));
+                             .arg(BORDER, PANEL2, CYAN) + focus_rule("QCheckBox::indicator"));
     const ojson s = load_settings();
     const auto it = s.find("show_batch_logs");
     logs_->setChecked(it != s.end() && it->is_boolean() && it->get<bool>());
@@ -156,12 +157,13 @@ SettingsDialog::SettingsDialog(QWidget* parent, std::function<void()> restart) :
     close_->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
                                   " padding: 5px 14px; }"
                                   "QPushButton:hover { background: %3; }")
-                              .arg(PANEL2, LABEL, PANEL));
+                              .arg(PANEL2, LABEL, PANEL) + focus_rule("QPushButton"));
     // Escape rejects the dialog, which closes it the same way.
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
     root->addWidget(close_, 0, Qt::AlignHCenter);
 
-    dialogs_detail::centre_on_screen(this);
+    // Centred in the screen's free area, and never larger than it.
+    fit_to_screen(this, size());
 }
 
 void SettingsDialog::choose_language(int index) {

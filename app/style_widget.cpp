@@ -1,13 +1,18 @@
 #include "app/style_widget.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QImage>
 #include <QHBoxLayout>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QSignalBlocker>
 #include <QStyleFactory>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/palette.h"
 
@@ -49,6 +54,37 @@ ValueSlider::ValueSlider(QWidget* parent, double* bound, double lo, double hi, s
         setValue(position_of(value_real()));
     }
     connect(this, &QSlider::valueChanged, this, [this](int pos) { on_position(pos); });
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { on_action(action); });
+    apply_unit();
+}
+
+void ValueSlider::set_unit(double unit) {
+    if (unit > 0 && std::isfinite(unit)) unit_ = unit;
+    apply_unit();
+}
+
+void ValueSlider::apply_unit() {
+    // The positions only pace the keys for the toolkit; on_action puts the knob
+    // on the exact unit.
+    const int single = (hi_ > lo_) ? std::max(1, static_cast<int>(std::lround(unit_ / (hi_ - lo_) * STEPS))) : 1;
+    setSingleStep(single);
+    setPageStep(single * PAGE_UNITS);
+}
+
+void ValueSlider::on_action(int action) {
+    int units = 0;
+    switch (action) {
+        case SliderSingleStepAdd: units = 1; break;
+        case SliderSingleStepSub: units = -1; break;
+        case SliderPageStepAdd: units = PAGE_UNITS; break;
+        case SliderPageStepSub: units = -PAGE_UNITS; break;
+        default: return;
+    }
+    if (!(hi_ > lo_)) return;
+    // From the nearest whole unit, so an odd value set by code lands on the grid.
+    const double v = std::clamp(std::round(value_real() / unit_ + units) * unit_, lo_, hi_);
+    exact_ = v;
+    setSliderPosition(position_of(v));
 }
 
 int ValueSlider::position_of(double v) const {
@@ -58,7 +94,9 @@ int ValueSlider::position_of(double v) const {
 }
 
 void ValueSlider::on_position(int pos) {
-    const double v = (hi_ > lo_) ? lo_ + (hi_ - lo_) * pos / STEPS : lo_;
+    double v = (hi_ > lo_) ? lo_ + (hi_ - lo_) * pos / STEPS : lo_;
+    if (exact_ && position_of(*exact_) == pos) v = *exact_;
+    exact_.reset();
     if (bound_) *bound_ = v;
     if (on_change_) on_change_(v);
 }
@@ -66,6 +104,7 @@ void ValueSlider::on_position(int pos) {
 void ValueSlider::set_range(double lo, double hi) {
     lo_ = lo;
     hi_ = hi;
+    apply_unit();
     QSignalBlocker block(this);
     setValue(position_of(value_real()));
 }
@@ -106,8 +145,9 @@ ValueSlider* add_slider(QWidget* parent, double* bound, double lo, double hi, st
                              "QSlider::add-page:horizontal { background: %1; border-radius: 3px; }"
                              "QSlider::handle:horizontal { background: %2; width: 14px; height: 14px;"
                              " margin: -4px 0; border-radius: 7px; }"
-                             "QSlider::handle:horizontal:hover { background: #1a98a8; }")
-                         .arg(PANEL2, CYAN));
+                             "QSlider::handle:horizontal:hover { background: #1a98a8; }"
+                             "QSlider:focus { border: 1px solid %3; border-radius: 3px; }")
+                         .arg(PANEL2, CYAN, FOCUS_RING));
     return s;
 }
 
@@ -151,6 +191,20 @@ QFrame* add_card(QVBoxLayout* parent, int above, int below) {
     return card;
 }
 
+void fit_combo_to_items(QComboBox* c) {
+    c->ensurePolished();
+    const QFontMetrics fm(c->font());
+    int widest = 0;
+    for (int i = 0; i < c->count(); ++i) {
+        widest = std::max(widest, fm.horizontalAdvance(c->itemText(i)));
+        c->setItemData(i, c->itemText(i), Qt::ToolTipRole);
+    }
+    // The size hint is the widest name plus the frame, padding and arrow.
+    const int need = c->sizeHint().width();
+    if (c->minimumWidth() < need) c->setFixedWidth(need);
+    c->view()->setMinimumWidth(std::max(need, widest + 2 * fm.averageCharWidth()));
+}
+
 QLabel* add_card_title(QFrame* card, const QString& text) {
     auto* lay = static_cast<QVBoxLayout*>(card->layout());
     auto* l = new QLabel(text, card);
@@ -166,7 +220,8 @@ void paint_colour_button(QPushButton* b, const QString& hex) {
     b->setProperty("colour", hex);
     b->setStyleSheet(QString("QPushButton { background: %1; border: 1px solid %2; border-radius: 4px; }"
                              "QPushButton:hover { background: %1; }")
-                         .arg(hex, BORDER));
+                         .arg(hex, BORDER) +
+                     QString("QPushButton:focus { border: 2px solid %1; }").arg(FOCUS_RING));
 }
 
 QPushButton* colour_button(QWidget* parent, const QString& hex) {
@@ -189,7 +244,8 @@ QPushButton* swatch_button(QWidget* parent, const QString& hex) {
 void paint_sync_button(QPushButton* b, bool on) {
     b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; }"
                              "QPushButton:hover { background: %3; }")
-                         .arg(on ? CYAN : PANEL2, on ? "white" : LABEL, on ? CYAN : BORDER));
+                         .arg(on ? CYAN : PANEL2, on ? "white" : LABEL, on ? CYAN : BORDER) +
+                     focus_rule("QPushButton"));
 }
 
 QPushButton* sync_button(QWidget* parent) {
@@ -212,12 +268,14 @@ QPushButton* action_button(QWidget* parent, const QString& text, bool main_actio
     b->setMinimumWidth(QFontMetrics(b->font()).horizontalAdvance(text) + 16);
     if (main_action) {
         b->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; border-radius: 6px; }"
-                                 "QPushButton:hover { background: %2; }")
-                             .arg(ORANGE, ORANGE_H));
+                                 "QPushButton:hover { background: %2; }"
+                                 "QPushButton:focus { border: 2px solid %3; }")
+                             .arg(ORANGE, ORANGE_H, FOCUS_RING));
     } else {
         b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 6px; }"
-                                 "QPushButton:hover { background: %3; }")
-                             .arg(PANEL2, CYAN, BORDER));
+                                 "QPushButton:hover { background: %3; }"
+                                 "QPushButton:focus { border: 2px solid %4; }")
+                             .arg(PANEL2, CYAN, BORDER, FOCUS_RING));
     }
     return b;
 }
@@ -228,8 +286,10 @@ QCheckBox* check_box(QWidget* parent, const QString& text, bool* bound, bool bol
     c->setStyleSheet(QString("QCheckBox { color: %1; background: transparent; spacing: 8px; }"
                              "QCheckBox::indicator { width: 16px; height: 16px; border-radius: 4px;"
                              " border: 1px solid %2; background: %3; }"
-                             "QCheckBox::indicator:checked { background: %4; border-color: %4; }")
-                         .arg(LABEL, BORDER, PANEL2, CYAN));
+                             "QCheckBox::indicator:checked { background: %4; border-color: %4; }"
+                             "QCheckBox:focus { color: %5; }"
+                             "QCheckBox::indicator:focus { border: 2px solid %5; }")
+                         .arg(LABEL, BORDER, PANEL2, CYAN, FOCUS_RING));
     c->setChecked(bound && *bound);
     c->setCursor(Qt::PointingHandCursor);
     QObject::connect(c, &QCheckBox::toggled, c, [bound, on_change = std::move(on_change)](bool on) {
@@ -260,8 +320,13 @@ QPushButton* make_flat_button(QWidget* parent, const QString& text, const QStrin
                              "QPushButton:hover { background: %3; }"
                              "QPushButton:disabled { color: %4; }")
                          .arg(bg, fg, hover, SUBTEXT)
-                         .arg(h_padding));
+                         .arg(h_padding) +
+                     focus_rule("QPushButton"));
     return b;
+}
+
+QString focus_rule(const QString& selector) {
+    return QString("%1:focus { border: 1px solid %2; }").arg(selector, FOCUS_RING);
 }
 
 QString application_style_sheet() {
@@ -279,7 +344,11 @@ QString application_style_sheet() {
                "QMessageBox, QColorDialog, QFileDialog { background: %2; }"
                "QLineEdit, QSpinBox { background: %3; color: %1; border: 1px solid %4; border-radius: 3px; }"
                "QPushButton { background: %3; color: %1; border: 1px solid %4; border-radius: 4px; padding: 3px 10px; }")
-        .arg(TEXT, BG, PANEL2, BORDER, CYAN);
+               .arg(TEXT, BG, PANEL2, BORDER, CYAN) +
+           focus_rule("QPushButton") + focus_rule("QComboBox") + focus_rule("QLineEdit") + focus_rule("QSpinBox") +
+           focus_rule("QAbstractItemView") + focus_rule("QPlainTextEdit") + focus_rule("QTextEdit") +
+           focus_rule("QSlider") + focus_rule("QCheckBox::indicator") + focus_rule("QRadioButton::indicator") +
+           focus_rule("QTabBar::tab");
 }
 
 QPalette dark_palette() {
@@ -297,6 +366,21 @@ QPalette dark_palette() {
     pal.setColor(QPalette::ToolTipText, QColor(TEXT));
     pal.setColor(QPalette::PlaceholderText, QColor(SUBTEXT));
     return pal;
+}
+
+bool apply_qt_language(QApplication& app, const std::string& lang) {
+    static QTranslator* current = nullptr;
+    if (current) {
+        QApplication::removeTranslator(current);
+        delete current;
+        current = nullptr;
+    }
+    auto translator = std::make_unique<QTranslator>(&app);
+    if (!translator->load(QString("qtbase_") + qs(lang), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    current = translator.release();
+    QApplication::installTranslator(current);
+    return true;
 }
 
 void apply_dark_appearance(QApplication& app) {

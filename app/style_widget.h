@@ -11,12 +11,14 @@
 #include <QStringList>
 #include <QVBoxLayout>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "imaging/image.h"
 
 class QApplication;
+class QComboBox;
 
 namespace elvarin {
 
@@ -50,6 +52,15 @@ public:
     ValueSlider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change);
 
     void set_range(double lo, double hi);
+    void set_range(double lo, double hi, double unit) {
+        unit_ = unit > 0 ? unit : unit_;
+        set_range(lo, hi);
+    }
+    // The value's unit: the arrow keys move by one, Page Up/Down and clicks on
+    // the track by PAGE_UNITS, always onto whole units.
+    static constexpr int PAGE_UNITS = 10;
+    void set_unit(double unit);
+    double unit() const { return unit_; }
     // Sets the bound item and the knob without calling the change action.
     void set_value(double v);
     double value_real() const { return bound_ ? *bound_ : 0.0; }
@@ -61,10 +72,14 @@ public:
 
 private:
     void on_position(int pos);
+    void on_action(int action);
+    void apply_unit();
     int position_of(double v) const;
 
     double* bound_;
     double lo_, hi_;
+    double unit_ = 1.0;
+    std::optional<double> exact_;  // the value a key or track step is moving to
     std::function<void(double)> on_change_;
 };
 
@@ -80,6 +95,11 @@ QWidget* add_row(QVBoxLayout* parent, int above = 3, int below = 3);
 // A framed card (SIDE, radius 8, 1 px BORDER) with a vertical layout.
 QFrame* add_card(QVBoxLayout* parent, int above = 0, int below = 8);
 QLabel* add_card_title(QFrame* card, const QString& text);
+
+// Once a list's items are in: it grows past its fixed width when a name
+// needs more, its drop-down shows every name whole, and each item's tool tip
+// holds its name.
+void fit_combo_to_items(QComboBox* c);
 
 // Buttons of the program's kinds.
 QPushButton* colour_button(QWidget* parent, const QString& hex);  // 32 × 22, filled with the colour
@@ -99,6 +119,10 @@ QCheckBox* add_check_row(QVBoxLayout* parent, const QString& text, bool* bound, 
 QPushButton* make_flat_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold,
                           int min_height, int h_padding);
 
+// The style rule that frames `selector` while it has the keyboard focus, for
+// the style sheets of single widgets (which hide the application's own rule).
+QString focus_rule(const QString& selector);
+
 // The application-wide style sheet: dark appearance and the palette.
 QString application_style_sheet();
 
@@ -108,5 +132,10 @@ QPalette dark_palette();
 // The whole dark look: Fusion style, dark_palette(), the interface font and
 // application_style_sheet().
 void apply_dark_appearance(QApplication& app);
+
+// Qt's own texts (file and colour choosers, key names) in the language `lang`
+// ("fr", "de", …); replaces the language set before. false when Qt has no
+// translation for it here.
+bool apply_qt_language(QApplication& app, const std::string& lang);
 
 }  // namespace elvarin

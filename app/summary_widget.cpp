@@ -9,10 +9,16 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "app/palette.h"
+#include "app/screen_fit_widget.h"
 #include "app/style_widget.h"
 #include "i18n/messages.h"
 
@@ -92,6 +98,19 @@ QPlainTextEdit* summary_text_area(QWidget* parent, const QStringList& lines) {
     return area;
 }
 
+void show_whole_lines(QPlainTextEdit* area, int lines, int width) {
+    // Style sheets change the frame, so the look must be final before measuring.
+    area->ensurePolished();
+    const int line = static_cast<int>(std::ceil(area->document()->documentLayout()->blockBoundingRect(area->document()->firstBlock()).height()));
+    const int margins = 2 * area->frameWidth() + 2 * static_cast<int>(area->document()->documentMargin());
+    int widest = 0;
+    const QFontMetrics fm(area->font());
+    for (QTextBlock b = area->document()->firstBlock(); b.isValid(); b = b.next())
+        widest = std::max(widest, fm.horizontalAdvance(b.text()));
+    const int bar = widest + margins > width ? area->horizontalScrollBar()->sizeHint().height() : 0;
+    area->setFixedHeight(std::max(1, line) * lines + margins + bar);
+}
+
 SummaryButtons add_summary_buttons(QDialog* dlg, QVBoxLayout* layout, bool open_folder, bool integrate) {
     SummaryButtons out;
     auto* row = new QHBoxLayout();
@@ -112,14 +131,11 @@ SummaryButtons add_summary_buttons(QDialog* dlg, QVBoxLayout* layout, bool open_
     return out;
 }
 
-void finish_summary(QDialog* dlg, QWidget* parent) {
+void finish_summary(QDialog* dlg) {
     dlg->setMinimumWidth(420);
     dlg->adjustSize();
     dlg->setFixedSize(dlg->size().expandedTo(QSize(420, 0)));
-    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        dlg->move(g.x() + (g.width() - dlg->width()) / 2, g.y() + (g.height() - dlg->height()) / 2);
-    }
+    fit_to_screen(dlg, dlg->size());
 }
 
 void show_folder_in_file_manager(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }

@@ -41,6 +41,9 @@ SummaryParts build_summary_top(QDialog* dlg, const SummaryTop& top);
 
 // A read-only, unwrapped text area in the summaries' monospace font (Consolas 8 pt).
 QPlainTextEdit* summary_text_area(QWidget* parent, const QStringList& lines);
+// Makes the area exactly `lines` text lines high (no part of a further line
+// shows), plus the horizontal scroll bar when its widest line needs one at `width`.
+void show_whole_lines(QPlainTextEdit* area, int lines, int width);
 QFont summary_mono_font();
 
 struct SummaryButtons {
@@ -53,8 +56,8 @@ struct SummaryButtons {
 SummaryButtons add_summary_buttons(QDialog* dlg, QVBoxLayout* layout, bool open_folder, bool integrate);
 
 // Sizes the window to its content, at least 420 px wide and not resizable,
-// and centres it on the parent's screen (the primary one without a parent).
-void finish_summary(QDialog* dlg, QWidget* parent);
+// and centred in the free area of its screen.
+void finish_summary(QDialog* dlg);
 
 // The file manager's view of a folder. The desktop's opener (xdg-open on
 // Linux, the shell's open action on Windows) receives the folder as one

@@ -163,7 +163,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
     try {
         if (affix_error_) throw std::invalid_argument(*affix_error_);
         log(LogLevel::info, "  ↳ Chargement...");
-        const Image source = prepare_source_image(pp.picture, SVG_RENDER_SIZE, job_.intake_console).image;
+        const Image source = prepare_source_image(pp.picture, SVG_RENDER_SIZE, job_.intake_console, job_.white_detail).image;
         log(LogLevel::info, "  ↳ Source : " + std::to_string(source.width()) + "×" + std::to_string(source.height()) +
                                 "px → sortie : 128×128px");
         const bool anim = job_.mode == BatchMode::anim;

@@ -17,6 +17,7 @@
 #include "animated/animation_files.h"
 #include "fixed/fixed_params.h"
 #include "fixed/frame_catalogue.h"
+#include "imaging/source_image.h"
 
 namespace elvarin {
 
@@ -82,6 +83,8 @@ struct BatchJob {
     // (stdout as everywhere; a command whose stdout carries JSON points it
     // elsewhere; nullptr: nowhere).
     std::FILE* intake_console = stdout;
+    // Whether intake clears the pictures' white interior detail.
+    WhiteDetail white_detail = WhiteDetail::clean;
 
     bool rotate() const { return mode == BatchMode::fixed ? fixed.rotate : anim.rotate; }
     bool variants() const { return mode == BatchMode::fixed ? fixed.variants : anim.variants; }

@@ -44,8 +44,8 @@ Image fit_on_batch_board(const Image& picture) {
     return out;
 }
 
-Image render_batch_fixed_preview(const std::filesystem::path& picture, const BatchFixedParams& p) {
-    Image icon = load_source_image(picture);
+Image render_batch_fixed_preview(const std::filesystem::path& picture, const BatchFixedParams& p, WhiteDetail white) {
+    Image icon = load_source_image(picture, SVG_RENDER_SIZE, white);
     if (p.tint) icon = tint_picture(icon, true, p.icon_hex);
     Image big;
     if (!p.frame_on) {
@@ -58,8 +58,9 @@ Image render_batch_fixed_preview(const std::filesystem::path& picture, const Bat
     return out;
 }
 
-std::vector<Image> render_batch_anim_preview(const std::filesystem::path& picture, const AnimParams& p) {
-    const Image source = load_source_image(picture);
+std::vector<Image> render_batch_anim_preview(const std::filesystem::path& picture, const AnimParams& p,
+                                             WhiteDetail white) {
+    const Image source = load_source_image(picture, SVG_RENDER_SIZE, white);
     std::vector<Image> frames = generate_frames(source, p);
     std::vector<Image> shown;
     shown.reserve(frames.size());

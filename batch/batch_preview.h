@@ -30,10 +30,12 @@ Image fit_on_batch_board(const Image& picture);
 // The still framed icon of mode `fixed`: rendered at 512 px (or the picture
 // alone squeezed to 372 × 372 at (70, 70) when the frame is off), reduced to
 // PREV_SZ and laid over the board. Throws what loading or rendering throws.
-Image render_batch_fixed_preview(const std::filesystem::path& picture, const BatchFixedParams& p);
+Image render_batch_fixed_preview(const std::filesystem::path& picture, const BatchFixedParams& p,
+                                 WhiteDetail white = WhiteDetail::clean);
 
 // The 24 frames of mode `anim`, each already fitted over the board (empty
 // when the generator gives nothing). Throws what loading or generating throws.
-std::vector<Image> render_batch_anim_preview(const std::filesystem::path& picture, const AnimParams& p);
+std::vector<Image> render_batch_anim_preview(const std::filesystem::path& picture, const AnimParams& p,
+                                             WhiteDetail white = WhiteDetail::clean);
 
 }  // namespace elvarin

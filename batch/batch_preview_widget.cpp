@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/load_error_text.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
 #include "batch/batch_naming.h"
@@ -149,11 +150,11 @@ BatchPreview::Result BatchPreview::compute(const Request& request) {
     result.mode = request.snapshot.mode;
     try {
         if (request.snapshot.mode == BatchMode::fixed)
-            result.still = render_batch_fixed_preview(request.file, request.snapshot.fixed);
+            result.still = render_batch_fixed_preview(request.file, request.snapshot.fixed, request.snapshot.white);
         else
-            result.frames = render_batch_anim_preview(request.file, request.snapshot.anim);
+            result.frames = render_batch_anim_preview(request.file, request.snapshot.anim, request.snapshot.white);
     } catch (const std::exception& e) {
-        result.error = sanitize_utf8(e.what());
+        result.error = load_error_text(e);
         if (result.error.empty()) result.error = "erreur inconnue";
     } catch (...) {
         result.error = "erreur inconnue";

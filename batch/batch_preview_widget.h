@@ -28,6 +28,7 @@ struct BatchPreviewSnapshot {
     BatchMode mode = BatchMode::anim;
     AnimParams anim;          // mode anim: effect colour already resolved
     BatchFixedParams fixed;   // mode fixed
+    WhiteDetail white = WhiteDetail::clean;
 };
 
 class BatchPreview : public QWidget {

@@ -1,5 +1,6 @@
 #include "batch/batch_summary_dialog.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,7 +16,7 @@ namespace elvarin {
 BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                        const QString& folder, const std::vector<std::string>& file_names,
                                        std::vector<IconRecord> records, const Services& services,
-                                       QWidget* integration_parent, QWidget* parent)
+                                       QWidget* integration_parent, QWidget* parent, std::size_t not_processed)
     : QDialog(parent),
       ok_(ok),
       total_(total),
@@ -25,16 +26,26 @@ BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const 
       services_(services),
       integration_parent_(integration_parent) {
     const bool errors = !failed_.empty();
+    const bool interrupted = not_processed > 0;
+    QString heading;
+    if (interrupted) heading = QString::fromUtf8("⚠  ") + qs(t("batch_summary_title_interrupted"));
+    else if (errors) heading = QString::fromUtf8("⚠  ") + qs(t("batch_summary_title_errors", {{"n", failed_.size()}}));
+    else heading = QString::fromUtf8("✓  ") + qs(t("batch_summary_title"));
     const SummaryParts parts = build_summary_top(
-        this, {"batchsummary", qs(t("batch_summary_title")),
-               errors ? QString::fromUtf8("⚠  ") + qs(t("batch_summary_title_errors", {{"n", failed_.size()}}))
-                      : QString::fromUtf8("✓  ") + qs(t("batch_summary_title")),
-               errors ? ORANGE : CYAN,
+        this, {"batchsummary", qs(t(interrupted ? "batch_summary_title_interrupted" : "batch_summary_title")), heading,
+               interrupted || errors ? ORANGE : CYAN,
                qs(t("batch_summary_count", {{"ok", ok_}, {"total", total_}, {"plural", ok_ > 1 ? "s" : ""}})),
                folder_.isEmpty() ? qs(t("batch_summary_source_folder")) : folder_, 0});
     heading_ = parts.heading;
     count_ = parts.count;
     folder_label_ = parts.location;
+    if (interrupted) {
+        not_processed_label_ = new QLabel(qs(t("batch_summary_not_processed", {{"n", not_processed}})), this);
+        not_processed_label_->setFont(ui_font(11));
+        not_processed_label_->setAlignment(Qt::AlignCenter);
+        not_processed_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(ORANGE));
+        parts.layout->insertWidget(parts.layout->indexOf(count_) + 1, not_processed_label_);
+    }
 
     if (!file_names.empty()) {
         QStringList lines = qs_list(file_names);
@@ -43,8 +54,8 @@ BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const 
             for (const auto& f : failed_) lines << QString::fromUtf8("  • ") + qs(f);
         }
         names_ = summary_text_area(this, lines);
-        names_->setFixedHeight(QFontMetrics(summary_mono_font()).lineSpacing() * 6 + 12);
         names_->setStyleSheet(QString("QPlainTextEdit { background: %1; color: %2; border: none; }").arg(PANEL2, LABEL));
+        show_whole_lines(names_, 6, 380);
         parts.layout->addWidget(names_, 1);
     }
 
@@ -55,7 +66,7 @@ BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const 
     if (open_btn_) connect(open_btn_, &QPushButton::clicked, this, [this] { open_folder(); });
     if (integrate_btn_) connect(integrate_btn_, &QPushButton::clicked, this, [this] { integrate(); });
 
-    finish_summary(this, parent);
+    finish_summary(this);
 }
 
 void BatchSummaryDialog::open_folder() { open_folder_quietly(services_.open_folder, folder_); }
@@ -70,9 +81,10 @@ void BatchSummaryDialog::integrate() {
 
 BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                         const QString& folder, const std::vector<std::string>& file_names,
-                                        std::vector<IconRecord> records, const Services& services, QWidget* parent) {
-    auto* dlg =
-        new BatchSummaryDialog(ok, total, failed, folder, file_names, std::move(records), services, parent, parent);
+                                        std::vector<IconRecord> records, const Services& services, QWidget* parent,
+                                        std::size_t not_processed) {
+    auto* dlg = new BatchSummaryDialog(ok, total, failed, folder, file_names, std::move(records), services, parent,
+                                       parent, not_processed);
     dlg->show();
     dlg->raise();
     return dlg;

@@ -21,13 +21,16 @@ class BatchSummaryDialog : public QDialog {
     Q_OBJECT
 public:
     // `integration_parent`: the window the integration dialog opens over (the
-    // progress window); the main window when null.
+    // progress window); the main window when null. `not_processed`: pictures
+    // an interrupted run never reached (0 for a run that went to its end).
     BatchSummaryDialog(std::size_t ok, std::size_t total, const std::vector<std::string>& failed, const QString& folder,
                        const std::vector<std::string>& file_names, std::vector<IconRecord> records,
-                       const Services& services, QWidget* integration_parent, QWidget* parent);
+                       const Services& services, QWidget* integration_parent, QWidget* parent,
+                       std::size_t not_processed = 0);
 
     QLabel* heading_label() const { return heading_; }
     QLabel* count_label() const { return count_; }
+    QLabel* not_processed_label() const { return not_processed_label_; }  // nullptr unless interrupted
     QLabel* folder_label() const { return folder_label_; }
     QPlainTextEdit* names_box() const { return names_; }  // nullptr when no file was written
     QPushButton* open_folder_button() const { return open_btn_; }  // nullptr without a folder
@@ -54,6 +57,7 @@ private:
     QWidget* integration_parent_;
     QLabel* heading_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* not_processed_label_ = nullptr;
     QLabel* folder_label_ = nullptr;
     QPlainTextEdit* names_ = nullptr;
     QPushButton* open_btn_ = nullptr;
@@ -65,6 +69,6 @@ private:
 BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                         const QString& folder, const std::vector<std::string>& file_names,
                                         std::vector<IconRecord> records, const Services& services,
-                                        QWidget* parent = nullptr);
+                                        QWidget* parent = nullptr, std::size_t not_processed = 0);
 
 }  // namespace elvarin

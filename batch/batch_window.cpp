@@ -28,6 +28,8 @@
 #include "platform/debug_log.h"
 #include "app/main_window.h"
 #include "app/palette.h"
+#include "app/preferences.h"
+#include "app/screen_fit_widget.h"
 #include "app/style_widget.h"
 #include "batch/batch_naming.h"
 #include "batch/batch_precheck.h"
@@ -87,7 +89,8 @@ QComboBox* combo(QWidget* parent, int w) {
     c->setFixedWidth(w);
     c->setStyleSheet(QString("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 2px 8px; }"
                              "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }")
-                         .arg(PANEL2, TEXT, BORDER, CYAN));
+                         .arg(PANEL2, TEXT, BORDER, CYAN) +
+                     focus_rule("QComboBox"));
     return c;
 }
 
@@ -98,7 +101,8 @@ void batch_slider_style(QSlider* s) {
                              "QSlider::sub-page:horizontal { background: %2; }"
                              "QSlider::add-page:horizontal { background: %2; }"
                              "QSlider::handle:horizontal { background: %3; width: 14px; margin: -4px 0; border: none; }")
-                         .arg(BG, PANEL2, CYAN));
+                         .arg(BG, PANEL2, CYAN) +
+                     focus_rule("QSlider"));
 }
 
 }  // namespace
@@ -117,7 +121,6 @@ BatchWindow::BatchWindow(MainWindow& main, const std::vector<std::string>& paths
     setWindowModality(Qt::ApplicationModal);
     setObjectName("batchwin");
     setStyleSheet(QString("QDialog#batchwin { background: %1; }").arg(BG));
-    resize(1330, 820);
     setMinimumSize(1040, 680);
     setSizeGripEnabled(true);
 
@@ -127,6 +130,7 @@ BatchWindow::BatchWindow(MainWindow& main, const std::vector<std::string>& paths
     anim_ = batch_anim_from(st.anim.params, st.anim.colour_sync, st.anim.directions, st.anim.variants);
     fixed_ = batch_fixed_from(st.fixed.params);
     fixed_sync_ = false;
+    keep_white_on_ = st.keep_white;
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(10, 10, 10, 10);
@@ -169,6 +173,13 @@ BatchWindow::BatchWindow(MainWindow& main, const std::vector<std::string>& paths
     redraw_list();
     update_name_preview();
 
+    // No default button: Enter in the prefix or suffix field only ends the typing.
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    fit_to_screen(this, QSize(1330, 820));
+
     // While the window is open the wheel scrolls its settings, wherever the pointer is.
     qApp->installEventFilter(this);
 
@@ -198,7 +209,8 @@ void BatchWindow::build_files_pane(QWidget* pane) {
     list_->setFont(ui_font(9));
     list_->setStyleSheet(QString("QListWidget { background: %1; color: %2; border: 1px solid %3; outline: none; }"
                                  "QListWidget::item:selected { color: %4; background: #2a3545; }")
-                             .arg(PANEL, TEXT, BORDER, CYAN));
+                             .arg(PANEL, TEXT, BORDER, CYAN) +
+                         focus_rule("QListWidget"));
     list_->installEventFilter(this);
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { on_listbox_select(); });
     lay->addWidget(list_, 1);
@@ -248,7 +260,8 @@ void BatchWindow::build_config_pane(QWidget* pane) {
     h->addStretch(1);
     for (QLineEdit* e : {prefix_, suffix_}) {
         e->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 3px; padding: 2px 4px; }")
-                             .arg(PANEL2, TEXT, BORDER));
+                             .arg(PANEL2, TEXT, BORDER) +
+                         focus_rule("QLineEdit"));
         connect(e, &QLineEdit::textChanged, this, [this] { update_name_preview(); });
     }
     lay->addWidget(affix_row);
@@ -291,6 +304,7 @@ void BatchWindow::build_anim_section(QWidget* section) {
     lay->addWidget(effect_on_);
     lay->addWidget(directions_);
     lay->addWidget(variants_);
+    lay->addWidget(keep_white_check(section));
 
     QHBoxLayout* h = nullptr;
     auto* fx_row = hrow(section, &h);
@@ -298,6 +312,7 @@ void BatchWindow::build_anim_section(QWidget* section) {
     effect_combo_ = combo(fx_row, 160);
     for (auto e : EFFECTS) effect_combo_->addItem(qs(effect_display_name(e)));
     effect_combo_->setCurrentText(qs(effect_display_name(anim_.effect)));
+    fit_combo_to_items(effect_combo_);
     connect(effect_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_effect_changed(d); });
     h->addWidget(effect_combo_);
     h->addSpacing(12);
@@ -305,6 +320,7 @@ void BatchWindow::build_anim_section(QWidget* section) {
     style_combo_ = combo(fx_row, 120);
     for (const auto& s : PRESETS) style_combo_->addItem(qs(style_display_name(s.name)));
     style_combo_->setCurrentText(qs(style_display_name(anim_.preset)));
+    fit_combo_to_items(style_combo_);
     connect(style_combo_, &QComboBox::textActivated, this, [this](const QString& d) {
         anim_.preset = style_from_display_name(std_string(d));
         setting_changed();
@@ -342,6 +358,7 @@ void BatchWindow::build_anim_section(QWidget* section) {
                             setting_changed();
                         })
                  .second;
+    speed_->set_unit(DELAY_STEP_MS);
     speed_value_->setText(qs(batch_speed_text(anim_.delay)));
     margin_ = slider_row(qs(t("lbl_margin_effect")), &anim_.margin, ANIM_MARGIN.min, ANIM_MARGIN.max, nullptr, nullptr,
                          [this](double) { setting_changed(); })
@@ -378,6 +395,8 @@ void BatchWindow::build_anim_section(QWidget* section) {
                           });
     ep2_row_ = ep2.first;
     ep2_ = ep2.second;
+    ep1_->set_unit(value_step(row.ep1.format));
+    ep2_->set_unit(value_step(ep2_spec.format));
     ep1_value_->setText(qs(format_param_value(anim_.ep1, row.ep1.format)));
     ep2_value_->setText(qs(format_param_value(anim_.ep2, row.ep2.format)));
     ep2_row_->setVisible(row.has_ep2());
@@ -423,6 +442,7 @@ void BatchWindow::build_fixed_section(QWidget* section) {
     frame_combo_ = combo(type_row, 240);
     for (auto f : FRAMES_TYPES) frame_combo_->addItem(qs(frame_type_display_name(f)));
     frame_combo_->setCurrentText(qs(frame_type_display_name(fixed_.frame_type)));
+    fit_combo_to_items(frame_combo_);
     connect(frame_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_frame_type_changed(d); });
     h->addWidget(frame_combo_);
     h->addStretch(1);
@@ -465,6 +485,8 @@ void BatchWindow::build_fixed_section(QWidget* section) {
         fp3_value_->setText(qs(fp3_value_label(v)));
         preview_->frame_param_refresh();
     });
+    fp1_->set_unit(value_step(fp1.format));
+    fp2_->set_unit(value_step(fp2.format));
     fp3_label->setText(qs(t("lbl_margin_icon")));
     fp3_value_->setText(qs(fp3_value_label(fixed_.fp3)));
     fp1_label_->setText(qs(param_label(fp1.label)));
@@ -500,6 +522,7 @@ void BatchWindow::build_fixed_section(QWidget* section) {
     lay->addWidget(frame_on_);
     lay->addWidget(variants_);
     lay->addWidget(directions_);
+    lay->addWidget(keep_white_check(section));
     paint_swatches();
     lay->addStretch(1);
 }
@@ -530,6 +553,7 @@ BatchPreviewSnapshot BatchWindow::snapshot() const {
     s.mode = mode_;
     s.anim = run_params(anim_);
     s.fixed = fixed_;
+    s.white = keep_white_on_ ? WhiteDetail::keep : WhiteDetail::clean;
     return s;
 }
 
@@ -543,6 +567,7 @@ BatchJob BatchWindow::current_job() const {
     job.anim = anim_;
     job.fixed = fixed_;
     job.policy = OverwritePolicy::overwrite;
+    job.white_detail = keep_white_on_ ? WhiteDetail::keep : WhiteDetail::clean;
     // The main window's Castrelle-size and keep-frames options, read as the run starts.
     job.apng = main_.state().anim.apng_options();
     return job;
@@ -566,6 +591,17 @@ void BatchWindow::update_name_preview() {
     name_preview_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
     name_preview_->setText(qs(output_name_preview(mode_, std_string(prefix_->text()), utf8_to_path(files_.front()),
                                                   std_string(suffix_->text()))));
+}
+
+QCheckBox* BatchWindow::keep_white_check(QWidget* section) {
+    // The batch's own copy like its other settings; the choice is remembered
+    // for the next start all the same.
+    keep_white_ = check_box(section, qs(t("checkbox_keep_white")), &keep_white_on_, false, [this](bool on) {
+        write_flag_setting(KEEP_WHITE_KEY, on);
+        setting_changed();
+    });
+    keep_white_->setToolTip(qs(t("tooltip_keep_white")));
+    return keep_white_;
 }
 
 void BatchWindow::setting_changed() {
@@ -641,12 +677,12 @@ void BatchWindow::on_effect_changed(const QString& display) {
     anim_.effect = effect_from_display_name(std_string(display));
     const EffectParamRow& row = effect_param_row(anim_.effect);
     ep1_label_->setText(qs(param_label(row.ep1.label)));
-    ep1_->set_range(row.ep1.min, row.ep1.max);
+    ep1_->set_range(row.ep1.min, row.ep1.max, value_step(row.ep1.format));
     ep1_->set_value(row.ep1.def);
     ep1_value_->setText(qs(format_param_value(anim_.ep1, row.ep1.format)));
     if (row.has_ep2()) {
         ep2_label_->setText(qs(param_label(row.ep2.label)));
-        ep2_->set_range(row.ep2.min, row.ep2.max);
+        ep2_->set_range(row.ep2.min, row.ep2.max, value_step(row.ep2.format));
         ep2_->set_value(row.ep2.def);
         ep2_value_->setText(qs(format_param_value(anim_.ep2, row.ep2.format)));
         ep2_row_->show();
@@ -661,11 +697,11 @@ void BatchWindow::on_frame_type_changed(const QString& display) {
     fixed_.frame_type = frame_type_from_display_name(std_string(display));
     if (const FrameParamRow* row = frame_param_row(fixed_.frame_type)) {
         fp1_label_->setText(qs(param_label(row->fp1.label)));
-        fp1_->set_range(row->fp1.min, row->fp1.max);
+        fp1_->set_range(row->fp1.min, row->fp1.max, value_step(row->fp1.format));
         fp1_->set_value(row->fp1.def);
         fp1_value_->setText(qs(format_param_value(fixed_.fp1, row->fp1.format)));
         fp2_label_->setText(qs(param_label(row->fp2.label)));
-        fp2_->set_range(row->fp2.min, row->fp2.max);
+        fp2_->set_range(row->fp2.min, row->fp2.max, value_step(row->fp2.format));
         fp2_->set_value(row->fp2.def);
         fp2_value_->setText(row->fp2.present() ? qs(format_param_value(fixed_.fp2, row->fp2.format)) : QString());
     }

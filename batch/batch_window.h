@@ -98,6 +98,8 @@ public:
     QCheckBox* tint_box() const { return tint_; }
     QCheckBox* directions_box() const { return directions_; }
     QCheckBox* variants_box() const { return variants_; }
+    QCheckBox* keep_white_box() const { return keep_white_; }
+    bool keep_white() const { return keep_white_on_; }
     QPushButton* sync_button() const { return sync_btn_; }
     QPushButton* icon_swatch() const { return icon_swatch_; }
     QPushButton* second_swatch() const { return second_swatch_; }
@@ -119,6 +121,7 @@ private:
     void redraw_list();
     void update_name_preview();
     void setting_changed();  // a control that asks for the debounced refresh
+    QCheckBox* keep_white_check(QWidget* section);
     void set_ep_rows();
     void set_fp_rows();
     void paint_swatches();
@@ -132,6 +135,7 @@ private:
     BatchAnimParams anim_;
     BatchFixedParams fixed_;
     bool fixed_sync_ = false;
+    bool keep_white_on_ = false;
     bool released_ = false;
     bool closing_ = false;
     std::string name_preview_text_;
@@ -183,6 +187,7 @@ private:
     QCheckBox* tint_ = nullptr;
     QCheckBox* directions_ = nullptr;
     QCheckBox* variants_ = nullptr;
+    QCheckBox* keep_white_ = nullptr;
     QPushButton* sync_btn_ = nullptr;
     QPushButton* icon_swatch_ = nullptr;
     QPushButton* second_swatch_ = nullptr;  // effect colour (anim) or frame colour (fixed)

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/palette.h"
+#include "app/screen_fit_widget.h"
 #include "app/style_widget.h"
 #include "batch/batch_precheck.h"
 #include "i18n/messages.h"
@@ -22,11 +23,14 @@ QPushButton* policy_button(QWidget* parent, const QString& text, const QString& 
     auto* b = new QPushButton(text, parent);
     b->setFont(ui_font(10));
     b->setCursor(Qt::PointingHandCursor);
-    b->setMinimumWidth(QFontMetrics(b->font()).horizontalAdvance(QLatin1Char('0')) * chars + 16);
     b->setMinimumHeight(30);
     b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 8px; }"
                              "QPushButton:hover { background: %3; }")
-                         .arg(bg, fg, BORDER));
+                         .arg(bg, fg, BORDER) + focus_rule("QPushButton"));
+    // At least `chars` digits wide, and always as wide as the text needs.
+    b->ensurePolished();
+    b->setMinimumWidth(std::max(QFontMetrics(b->font()).horizontalAdvance(QLatin1Char('0')) * chars + 16,
+                                b->sizeHint().width()));
     return b;
 }
 
@@ -81,11 +85,13 @@ ExistingFilesDialog::ExistingFilesDialog(const std::vector<std::string>& names, 
     connect(cancel_, &QPushButton::clicked, this, [this] { choose(OverwritePolicy::cancel); });
 
     const int shown = static_cast<int>(std::min<std::size_t>(names.size(), 5));
-    setFixedSize(440, 200 + 18 * shown);
-    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        move(g.x() + (g.width() - 440) / 2, g.y() + (g.height() - 300) / 2);
-    }
+    // 440 px wide, or wider when the buttons' translations need it.
+    layout()->activate();
+    setFixedSize(std::max(440, layout()->minimumSize().width()), std::max(200 + 18 * shown, layout()->minimumSize().height()));
+    fit_to_screen(this, size());
+    // A little above the centre: placed as if it were 300 px high.
+    const QRect a = available_area(this);
+    move(x(), std::clamp(a.y() + (a.height() - 300) / 2, a.y(), std::max(a.y(), a.y() + a.height() - height())));
 }
 
 void ExistingFilesDialog::choose(OverwritePolicy p) {

@@ -15,6 +15,7 @@
 #include "platform/debug_log.h"
 #include "app/main_window.h"
 #include "app/palette.h"
+#include "app/screen_fit_widget.h"
 #include "app/style_widget.h"
 #include "batch/batch_summary_dialog.h"
 #include "catalogue/integration_dialog.h"
@@ -70,7 +71,6 @@ ProgressWindow::ProgressWindow(BatchJob job, MainWindow* main, QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
     setObjectName("progress");
     setStyleSheet(QString("QDialog#progress { background: %1; }").arg(BG));
-    resize(560, 480);
     setMinimumSize(480, 380);
     next_timer_.setSingleShot(true);
 
@@ -112,7 +112,7 @@ ProgressWindow::ProgressWindow(BatchJob job, MainWindow* main, QWidget* parent)
     details_->setCursor(Qt::PointingHandCursor);
     details_->setStyleSheet(QString("QPushButton { color: %1; background: transparent; border: none; text-align: left; padding: 0; }"
                                     "QPushButton:hover { color: %2; }")
-                                .arg(SUBTEXT, LABEL));
+                                .arg(SUBTEXT, LABEL) + focus_rule("QPushButton"));
     connect(details_, &QPushButton::clicked, this, [this] { toggle_details(); });
     lay->addWidget(details_, 0, Qt::AlignLeft);
 
@@ -124,7 +124,7 @@ ProgressWindow::ProgressWindow(BatchJob job, MainWindow* main, QWidget* parent)
     mono.setFamilies({"Consolas", "DejaVu Sans Mono", "Noto Sans Mono"});
     mono.setStyleHint(QFont::Monospace);
     log_view_->setFont(mono);
-    log_view_->setStyleSheet(QString("QTextEdit { background: %1; color: %2; border: 1px solid %3; }").arg(PANEL, TEXT, BORDER));
+    log_view_->setStyleSheet(QString("QTextEdit { background: %1; color: %2; border: 1px solid %3; }").arg(PANEL, TEXT, BORDER) + focus_rule("QTextEdit"));
     lay->addWidget(log_view_, 1);
     column_ = lay;
     spacer_index_ = lay->count();
@@ -145,6 +145,7 @@ ProgressWindow::ProgressWindow(BatchJob job, MainWindow* main, QWidget* parent)
     bottom_->addStretch(1);
     bottom_->addWidget(close_btn_);
     lay->addLayout(bottom_);
+    fit_to_screen(this, QSize(560, 480));
 }
 
 ProgressWindow::~ProgressWindow() { next_timer_.stop(); }
@@ -260,7 +261,8 @@ void ProgressWindow::finish_stopped() {
     emit run_ended();
     // The progress window is going away: the summary stands over the main window.
     QWidget* over = main_ ? static_cast<QWidget*>(main_.data()) : nullptr;
-    show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, services_, over);
+    show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, services_, over,
+                       left);
 }
 
 void ProgressWindow::reject() {

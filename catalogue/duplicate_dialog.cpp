@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "app/palette.h"
+#include "app/screen_fit_widget.h"
 #include "app/style_widget.h"
 #include "i18n/messages.h"
 
@@ -21,7 +22,7 @@ QPushButton* answer_button(QWidget* parent, const QString& text, const QString& 
     b->setMinimumHeight(30);
     b->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 4px 12px; }"
                              "QPushButton:hover { background: %3; }")
-                         .arg(bg, fg, BORDER));
+                         .arg(bg, fg, BORDER) + focus_rule("QPushButton"));
     return b;
 }
 
@@ -59,6 +60,7 @@ DuplicateDialog::DuplicateDialog(const std::string& file_name, QWidget* parent) 
 
     adjustSize();
     setFixedSize(size());
+    fit_to_screen(this, size());
 }
 
 void DuplicateDialog::choose(const char* answer) {

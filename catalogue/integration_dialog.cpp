@@ -18,6 +18,7 @@
 #include "app/chooser_dialog.h"
 #include "platform/debug_log.h"
 #include "app/palette.h"
+#include "app/screen_fit_widget.h"
 #include "app/style_widget.h"
 #include "catalogue/castrelle_root.h"
 #include "catalogue/duplicate_dialog.h"
@@ -47,7 +48,7 @@ QLineEdit* field(QWidget* parent, int chars) {
     e->setFont(ui_font(10));
     e->setFixedWidth(QFontMetrics(e->font()).horizontalAdvance(QLatin1Char('0')) * chars + 12);
     e->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 3px; padding: 2px 4px; }")
-                         .arg(PANEL2, TEXT, BORDER));
+                         .arg(PANEL2, TEXT, BORDER) + focus_rule("QLineEdit"));
     return e;
 }
 
@@ -130,7 +131,7 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     root_->setFont(ui_font(9));
     root_->setMinimumWidth(300);
     root_->setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 3px; padding: 2px 4px; }")
-                             .arg(PANEL, CYAN, BORDER));
+                             .arg(PANEL, CYAN, BORDER) + focus_rule("QLineEdit"));
     root_row->addWidget(root_, 1);
     auto* browse = new QPushButton(qs(t("integ_browse")), admin_block_);
     browse->setFont(ui_font(9));
@@ -166,7 +167,7 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     preview_->setReadOnly(true);
     preview_->setLineWrapMode(QPlainTextEdit::NoWrap);
     preview_->setFont(mono_font(9));
-    preview_->setStyleSheet(QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; }").arg(PANEL, LABEL, BORDER));
+    preview_->setStyleSheet(QString("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3; }").arg(PANEL, LABEL, BORDER) + focus_rule("QPlainTextEdit"));
     const int lines = std::clamp(static_cast<int>(records_.size()), 1, 6);
     preview_->setFixedHeight(QFontMetrics(preview_->font()).lineSpacing() * lines + 14);
     preview_->setMinimumWidth(440);
@@ -188,14 +189,14 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     cancel_btn_->setCursor(Qt::PointingHandCursor);
     cancel_btn_->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px; padding: 6px 14px; }"
                                        "QPushButton:hover { background: %3; }")
-                                   .arg(PANEL2, LABEL, BORDER));
+                                   .arg(PANEL2, LABEL, BORDER) + focus_rule("QPushButton"));
     connect(cancel_btn_, &QPushButton::clicked, this, &QDialog::reject);
     integrate_btn_ = new QPushButton(qs(t("integ_btn_integrate")), this);
     integrate_btn_->setFont(ui_font(10, true));
     integrate_btn_->setCursor(Qt::PointingHandCursor);
     integrate_btn_->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; border-radius: 4px; padding: 6px 18px; }"
                                           "QPushButton:hover { background: %2; }")
-                                      .arg(ORANGE, ORANGE_H));
+                                      .arg(ORANGE, ORANGE_H) + focus_rule("QPushButton"));
     connect(integrate_btn_, &QPushButton::clicked, this, [this] { integrate(); });
     buttons->addWidget(cancel_btn_);
     buttons->addStretch(1);
@@ -205,10 +206,7 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     rebuild_preview();
     lay->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
-    }
+    fit_to_screen(this, size());
 }
 
 QString IntegrationDialog::mode() const {

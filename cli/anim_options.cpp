@@ -5,6 +5,7 @@
 #include "animated/effect_catalogue.h"
 #include "cli/args.h"
 #include "cli/name_match.h"
+#include "cli/picture_input.h"
 
 namespace elvarin::cli {
 
@@ -35,7 +36,8 @@ std::string anim_options_usage() {
            "  --thickness X     overall line thickness, 1 to 20 px (default 4)\n"
            "  --fx-color #RRGGBB  effect colour (default #2ab8c8)\n"
            "  --tint #RRGGBB    draw the picture in this one colour\n"
-           "  --delay MS        milliseconds per frame, 20 to 400 (default 80)";
+           "  --delay MS        milliseconds per frame, 20 to 400 (default 80)\n" +
+           picture_options_usage();
 }
 
 AnimParams anim_params_from_args(const Args& args) {

@@ -20,6 +20,7 @@
 #include "cli/args.h"
 #include "cli/command.h"
 #include "cli/fixed_options.h"
+#include "cli/picture_input.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/parallel.h"
@@ -156,6 +157,7 @@ int run(const std::vector<std::string>& argv) {
     job.apng.keep_frames = args.flag("keep-frames");
     const bool quiet = args.flag("quiet");
     job.intake_console = quiet ? nullptr : stderr;  // stdout carries only JSON
+    job.white_detail = white_detail_option(args);
 
     if (auto out = args.get("out")) {
         job.output_folder = utf8_to_path(*out);

@@ -37,7 +37,7 @@ int run(const std::vector<std::string>& argv) {
 const CommandRegistrar registrar({
     "prepare",
     "load a picture as the icon engines see it and write it as PNG",
-    "Usage: elvarin-cli prepare INPUT --out FILE.png\n"
+    "Usage: elvarin-cli prepare INPUT --out FILE.png [--keep-white]\n"
     "\n"
     "Loads INPUT (PNG, JPEG or WebP by content; .svg rasterised to 256 x 256),\n"
     "reduces it to fit 256 x 256 keeping its proportions, clears opaque near-white\n"
@@ -48,8 +48,10 @@ const CommandRegistrar registrar({
     "The cleaning's console line, when there is one, goes to stderr.\n"
     "\n"
     "  --out FILE.png   where to write the prepared picture (required); - writes it\n"
-    "                   to stdout, and the JSON line then goes to stderr\n"
-    "\n"
+    "                   to stdout, and the JSON line then goes to stderr\n" +
+        picture_options_usage() +
+        "\n"
+        "\n"
     "Exit code 0 on success, 1 when the picture cannot be read or written, 2 on bad usage.",
     &run,
 });

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/name_match.h"
+#include "cli/picture_input.h"
 #include "fixed/frame_catalogue.h"
 
 namespace elvarin::cli {
@@ -22,7 +23,8 @@ std::string fixed_options_usage() {
            "                    (default: the type's defaults)\n"
            "  --fp3 X           gap between picture and frame, 0 to 20 (default 4)\n"
            "  --tint #RRGGBB    draw the picture as a silhouette in this colour\n"
-           "  --no-frame        the picture alone, larger, without a frame";
+           "  --no-frame        the picture alone, larger, without a frame\n" +
+           picture_options_usage();
 }
 
 FixedParams fixed_params_from_args(const Args& args) {

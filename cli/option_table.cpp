@@ -14,7 +14,7 @@ void add(OptionSet& set, Names values, Names flags) {
 }
 
 // Every command that reads a picture.
-void picture_options(OptionSet& set) { add(set, {}, {}); }
+void picture_options(OptionSet& set) { add(set, {}, {"keep-white"}); }
 
 void animation_options(OptionSet& set) {
     picture_options(set);

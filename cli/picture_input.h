@@ -2,6 +2,7 @@
 // How every command reads its picture: the engines' intake, with the line
 // about cleaned white detail on stderr, since stdout carries only JSON.
 #include <filesystem>
+#include <string>
 
 #include "cli/args.h"
 #include "imaging/image.h"
@@ -12,5 +13,9 @@ namespace elvarin::cli {
 // The picture options of the option table (its picture_options group) are
 // read here, so that every command treats its picture the same way.
 PreparedImage load_picture(const Args& args, const std::filesystem::path& input);
+// --keep-white: the picture's opaque near-white detail is kept instead of cleaned.
+WhiteDetail white_detail_option(const Args& args);
+// The usage lines of the picture options.
+std::string picture_options_usage();
 
 }  // namespace elvarin::cli

@@ -11,6 +11,18 @@ std::string fixed_decimals(double value, int decimals) {
     return buf;
 }
 
+double value_step(ValueFormat format) {
+    switch (format) {
+        case ValueFormat::factor: return 0.1;
+        case ValueFormat::percent: return 0.01;
+        case ValueFormat::none:
+        case ValueFormat::plain:
+        case ValueFormat::px:
+        case ValueFormat::count: break;
+    }
+    return 1.0;
+}
+
 std::string format_param_value(double value, ValueFormat format) {
     switch (format) {
         case ValueFormat::none:

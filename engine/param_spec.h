@@ -42,6 +42,9 @@ std::string fixed_decimals(double value, int decimals);
 
 // The value label of a slider in its format.
 std::string format_param_value(double value, ValueFormat format);
+// One unit of the value as its label shows it (1 px, 1, 0.1 ×, 1 %): what the
+// arrow keys move a slider by (ten of them for Page Up/Down and track clicks).
+double value_step(ValueFormat format);
 
 inline constexpr std::array<NameKey, 19> PARAM_LABEL_KEYS{{
     {"Epaisseur", "param_epaisseur"},

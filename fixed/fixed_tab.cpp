@@ -86,6 +86,7 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     type_combo_->setCursor(Qt::PointingHandCursor);
     for (auto f : FRAMES_TYPES) type_combo_->addItem(qs(frame_type_display_name(f)));
     type_combo_->setCurrentText(qs(frame_type_display_name(p.frame_type)));
+    fit_combo_to_items(type_combo_);
     connect(type_combo_, &QComboBox::textActivated, this,
             [this](const QString& d) { on_frame_type_display_change(d); });
     hbox(type_row_)->addWidget(type_combo_);
@@ -131,6 +132,7 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     auto add_box = [&](const char* key, bool* bound) { return add_check_row(cl, qs(t(key)), bound, false); };
     variants_ = add_box("checkbox_variants", &p.variants);
     directions_ = add_box("checkbox_8directions", &p.rotate);
+    keep_white_ = keep_white_row(cl, win_);
 }
 
 void FixedTab::guarded(const char* what, const std::function<void()>& body) {
@@ -173,12 +175,12 @@ void FixedTab::on_frame_type_change() {
     fp1_row_->setVisible(true);
     fp3_row_->setVisible(true);
     fp1_label_->setText(qs(param_label(r->fp1.label)));
-    fp1_slider_->set_range(r->fp1.min, r->fp1.max);
+    fp1_slider_->set_range(r->fp1.min, r->fp1.max, value_step(r->fp1.format));
     fp1_slider_->set_value(r->fp1.def);
     fp1_value_->setText(value_text(r->fp1.def, r->fp1));
     const bool second = r->has_fp2();
     fp2_label_->setText(qs(param_label(r->fp2.label)));
-    fp2_slider_->set_range(r->fp2.min, r->fp2.max);
+    fp2_slider_->set_range(r->fp2.min, r->fp2.max, value_step(r->fp2.format));
     fp2_slider_->set_value(r->fp2.def);
     fp2_value_->setText(second ? value_text(r->fp2.def, r->fp2) : QString());
     fp2_row_->setVisible(second);
@@ -323,7 +325,7 @@ void FixedTab::create_fixed_png() {
     });
 }
 
-void FixedTab::set_file_info(const QString& text) { panel_->file_info()->setText(text); }
+void FixedTab::set_file_info(const QString& text) { panel_->set_file_info(text); }
 void FixedTab::set_status(const QString& text) { panel_->status()->setText(text); }
 void FixedTab::set_status_sticky(const QString& text) {
     status_lock_seq_ = change_seq_;

@@ -80,6 +80,7 @@ public:
     QLabel* sync_label() const { return colours_.sync_label(); }
     const std::array<QPushButton*, 8>& swatches() const { return colours_.swatches(); }
     QCheckBox* variants_box() const { return variants_; }
+    QCheckBox* keep_white_box() const { return keep_white_; }
     QCheckBox* directions_box() const { return directions_; }
     QLabel* preview_area() const;
     QPushButton* export_button() const;
@@ -124,6 +125,7 @@ private:
     ValueSlider* fp3_slider_ = nullptr;
     ColourCard colours_;
     QCheckBox* variants_ = nullptr;
+    QCheckBox* keep_white_ = nullptr;
     QCheckBox* directions_ = nullptr;
 
     std::uint64_t change_seq_ = 0;

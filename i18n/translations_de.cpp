@@ -189,6 +189,21 @@ constexpr MessageEntry DE[] = {
     {"about_update_recheck", "Erneut prüfen"},
     {"update_dialog_title", "Neue Version verfügbar"},
     {"update_dialog_later", "Später"},
+    // The window that fits every screen, its keys, load errors and the white-detail switch.
+    {"checkbox_keep_white", "Weiße Details behalten"},
+    {"tooltip_keep_white", "Behält das deckende Weiß des Bildes (weiße Zeichen, Seiten), statt es transparent zu machen"},
+    {"batch_summary_title_interrupted", "Stapel unterbrochen"},
+    {"batch_summary_not_processed", "{n} Bild(er) nicht verarbeitet"},
+    {"load_error_line", "  ⚠  Ladefehler: {e}"},
+    {"load_error_cannot_read", "Das Bild {name} kann nicht gelesen werden: {why}"},
+    {"load_fault_missing", "Datei nicht gefunden"},
+    {"load_fault_folder", "das ist ein Ordner"},
+    {"load_fault_file_too_big", "Datei zu groß"},
+    {"load_fault_empty", "leere Datei"},
+    {"load_fault_unknown_format", "unbekanntes Bildformat (PNG, JPEG, WebP oder SVG erwartet)"},
+    {"load_fault_damaged", "beschädigte oder abgeschnittene Datei"},
+    {"load_fault_too_many_pixels", "Bild zu groß (mehr als {mp} Megapixel)"},
+    {"tooltip_open_picture", "Bild öffnen ({keys})"},
 };
 }  // namespace
 

@@ -189,6 +189,21 @@ constexpr MessageEntry EN[] = {
     {"about_update_recheck", "Check again"},
     {"update_dialog_title", "New version available"},
     {"update_dialog_later", "Later"},
+    // The window that fits every screen, its keys, load errors and the white-detail switch.
+    {"checkbox_keep_white", "Keep white details"},
+    {"tooltip_keep_white", "Keeps the picture's opaque white (white glyphs, pages) instead of making it transparent"},
+    {"batch_summary_title_interrupted", "Batch interrupted"},
+    {"batch_summary_not_processed", "{n} picture(s) not processed"},
+    {"load_error_line", "  ⚠  Loading error: {e}"},
+    {"load_error_cannot_read", "Unable to read the picture {name}: {why}"},
+    {"load_fault_missing", "file not found"},
+    {"load_fault_folder", "this is a folder"},
+    {"load_fault_file_too_big", "file too large"},
+    {"load_fault_empty", "empty file"},
+    {"load_fault_unknown_format", "unrecognised picture format (PNG, JPEG, WebP or SVG expected)"},
+    {"load_fault_damaged", "damaged or truncated file"},
+    {"load_fault_too_many_pixels", "picture too large (more than {mp} megapixels)"},
+    {"tooltip_open_picture", "Open a picture ({keys})"},
 };
 }  // namespace
 

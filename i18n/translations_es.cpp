@@ -189,6 +189,21 @@ constexpr MessageEntry ES[] = {
     {"about_update_recheck", "Comprobar de nuevo"},
     {"update_dialog_title", "Nueva versión disponible"},
     {"update_dialog_later", "Más tarde"},
+    // The window that fits every screen, its keys, load errors and the white-detail switch.
+    {"checkbox_keep_white", "Conservar los detalles blancos"},
+    {"tooltip_keep_white", "Conserva el blanco opaco de la imagen (glifos blancos, páginas) en lugar de volverlo transparente"},
+    {"batch_summary_title_interrupted", "Lote interrumpido"},
+    {"batch_summary_not_processed", "{n} imagen(es) sin procesar"},
+    {"load_error_line", "  ⚠  Error de carga: {e}"},
+    {"load_error_cannot_read", "No se puede leer la imagen {name}: {why}"},
+    {"load_fault_missing", "archivo no encontrado"},
+    {"load_fault_folder", "es una carpeta"},
+    {"load_fault_file_too_big", "archivo demasiado grande"},
+    {"load_fault_empty", "archivo vacío"},
+    {"load_fault_unknown_format", "formato de imagen no reconocido (se espera PNG, JPEG, WebP o SVG)"},
+    {"load_fault_damaged", "archivo dañado o truncado"},
+    {"load_fault_too_many_pixels", "imagen demasiado grande (más de {mp} megapíxeles)"},
+    {"tooltip_open_picture", "Abrir una imagen ({keys})"},
 };
 }  // namespace
 

@@ -189,6 +189,21 @@ constexpr MessageEntry FR[] = {
     {"about_update_recheck", "Vérifier à nouveau"},
     {"update_dialog_title", "Nouvelle version disponible"},
     {"update_dialog_later", "Plus tard"},
+    // The window that fits every screen, its keys, load errors and the white-detail switch.
+    {"checkbox_keep_white", "Garder les détails blancs"},
+    {"tooltip_keep_white", "Garde le blanc opaque de l'image (glyphes blancs, pages) au lieu de le rendre transparent"},
+    {"batch_summary_title_interrupted", "Lot interrompu"},
+    {"batch_summary_not_processed", "{n} image(s) non traitée(s)"},
+    {"load_error_line", "  ⚠  Erreur chargement : {e}"},
+    {"load_error_cannot_read", "Impossible de lire l'image {name} : {why}"},
+    {"load_fault_missing", "fichier introuvable"},
+    {"load_fault_folder", "c'est un dossier"},
+    {"load_fault_file_too_big", "fichier trop volumineux"},
+    {"load_fault_empty", "fichier vide"},
+    {"load_fault_unknown_format", "format d'image non reconnu (PNG, JPEG, WebP ou SVG attendu)"},
+    {"load_fault_damaged", "fichier endommagé ou tronqué"},
+    {"load_fault_too_many_pixels", "image trop grande (plus de {mp} mégapixels)"},
+    {"tooltip_open_picture", "Ouvrir une image ({keys})"},
 };
 }  // namespace
 

@@ -189,6 +189,21 @@ constexpr MessageEntry IT[] = {
     {"about_update_recheck", "Verifica di nuovo"},
     {"update_dialog_title", "Nuova versione disponibile"},
     {"update_dialog_later", "Più tardi"},
+    // The window that fits every screen, its keys, load errors and the white-detail switch.
+    {"checkbox_keep_white", "Mantieni i dettagli bianchi"},
+    {"tooltip_keep_white", "Mantiene il bianco opaco dell'immagine (glifi bianchi, pagine) invece di renderlo trasparente"},
+    {"batch_summary_title_interrupted", "Lotto interrotto"},
+    {"batch_summary_not_processed", "{n} immagine/i non elaborata/e"},
+    {"load_error_line", "  ⚠  Errore di caricamento: {e}"},
+    {"load_error_cannot_read", "Impossibile leggere l'immagine {name}: {why}"},
+    {"load_fault_missing", "file non trovato"},
+    {"load_fault_folder", "è una cartella"},
+    {"load_fault_file_too_big", "file troppo grande"},
+    {"load_fault_empty", "file vuoto"},
+    {"load_fault_unknown_format", "formato immagine non riconosciuto (atteso PNG, JPEG, WebP o SVG)"},
+    {"load_fault_damaged", "file danneggiato o troncato"},
+    {"load_fault_too_many_pixels", "immagine troppo grande (oltre {mp} megapixel)"},
+    {"tooltip_open_picture", "Apri un'immagine ({keys})"},
 };
 }  // namespace
 

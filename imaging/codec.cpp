@@ -29,14 +29,14 @@ Format sniff(const std::uint8_t* d, std::size_t n) {
 }
 
 Image decode_data(const std::uint8_t* d, std::size_t n) {
-    if (n == 0) throw ImageError("fichier vide");
+    if (n == 0) throw ImageError("fichier vide", ImageFault::empty);
     switch (sniff(d, n)) {
         case Format::Png: return detail::decode_png_data(d, n);
         case Format::Jpeg: return detail::decode_jpeg_data(d, n);
         case Format::Webp: return detail::decode_webp_data(d, n);
         case Format::Unknown: break;
     }
-    throw ImageError("format d'image non reconnu (PNG, JPEG, WebP ou SVG attendu)");
+    throw ImageError("format d'image non reconnu (PNG, JPEG, WebP ou SVG attendu)", ImageFault::unknown_format);
 }
 
 }  // namespace
@@ -44,11 +44,13 @@ Image decode_data(const std::uint8_t* d, std::size_t n) {
 namespace detail {
 
 void check_decode_size(std::uint64_t width, std::uint64_t height, const char* format) {
-    if (width == 0 || height == 0) throw ImageError(std::string("fichier ") + format + " corrompu (taille nulle)");
+    if (width == 0 || height == 0)
+        throw ImageError(std::string("fichier ") + format + " corrompu (taille nulle)", ImageFault::damaged);
     if (width > static_cast<std::uint64_t>(INT32_MAX) || height > static_cast<std::uint64_t>(INT32_MAX) ||
         width * height > MAX_DECODE_PIXELS) {
         throw ImageError("image trop grande (" + std::to_string(width) + " × " + std::to_string(height) +
-                         " pixels ; limite : " + std::to_string(MAX_DECODE_PIXELS / 1'000'000) + " mégapixels)");
+                         " pixels ; limite : " + std::to_string(MAX_DECODE_PIXELS / 1'000'000) + " mégapixels)",
+                         ImageFault::too_many_pixels);
     }
 }
 
@@ -58,23 +60,25 @@ Image decode_image_bytes(const std::vector<std::uint8_t>& bytes) { return decode
 
 Image decode_image_file(const fs::path& path) {
     const std::string name = path_to_utf8(path.filename());
-    auto fail = [&](const std::string& why) { return ImageError("Impossible de lire l'image " + name + " : " + why); };
+    auto fail = [&](const std::string& why, ImageFault fault) {
+        return ImageError("Impossible de lire l'image " + name + " : " + why, fault, name);
+    };
     std::error_code ec;
     const auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) throw fail("fichier introuvable");
-    if (fs::is_directory(status)) throw fail("c'est un dossier");
+    if (ec || !fs::exists(status)) throw fail("fichier introuvable", ImageFault::missing);
+    if (fs::is_directory(status)) throw fail("c'est un dossier", ImageFault::folder);
     const auto size = fs::file_size(path, ec);
-    if (!ec && size > MAX_PICTURE_FILE_BYTES) throw fail("fichier trop volumineux");
+    if (!ec && size > MAX_PICTURE_FILE_BYTES) throw fail("fichier trop volumineux", ImageFault::file_too_big);
     std::string bytes;
     try {
         bytes = read_file_bytes(path);
     } catch (const std::exception& e) {
-        throw ImageError(e.what());
+        throw ImageError(e.what(), ImageFault::other, name);
     }
     try {
         return decode_data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     } catch (const ImageError& e) {
-        throw fail(e.what());
+        throw fail(e.what(), e.fault);
     }
 }
 

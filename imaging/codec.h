@@ -10,8 +10,15 @@
 
 namespace elvarin {
 
+// What went wrong, so the windows can say it in the interface language; the
+// text stays the technical French one of the logs and the command line.
+enum class ImageFault { other, missing, folder, file_too_big, empty, unknown_format, damaged, too_many_pixels };
+
 struct ImageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit ImageError(const std::string& text, ImageFault f = ImageFault::other, std::string file_name = {})
+        : std::runtime_error(text), fault(f), file(std::move(file_name)) {}
+    ImageFault fault;
+    std::string file;  // the picture's file name, when the error is about one
 };
 
 // Pictures whose header claims more pixels than this are refused before decoding.

@@ -97,8 +97,8 @@ Image decode_jpeg_data(const std::uint8_t* data, std::size_t size) {
     ctx.image = &img;
     if (!read_jpeg(&ctx, data, size)) {
         if (ctx.too_large) check_decode_size(ctx.width, ctx.height, "JPEG");
-        if (ctx.truncated) throw ImageError("fichier JPEG tronqué");
-        throw ImageError(std::string("fichier JPEG corrompu (") + ctx.message + ")");
+        if (ctx.truncated) throw ImageError("fichier JPEG tronqué", ImageFault::damaged);
+        throw ImageError(std::string("fichier JPEG corrompu (") + ctx.message + ")", ImageFault::damaged);
     }
     return img;
 }

@@ -117,8 +117,8 @@ Image decode_png_data(const std::uint8_t* data, std::size_t size) {
     ctx.image = &img;
     if (!read_png(&ctx)) {
         if (ctx.too_large) check_decode_size(ctx.width, ctx.height, "PNG");
-        if (ctx.truncated) throw ImageError("fichier PNG tronqué");
-        throw ImageError("fichier PNG corrompu (" + ctx.error + ")");
+        if (ctx.truncated) throw ImageError("fichier PNG tronqué", ImageFault::damaged);
+        throw ImageError("fichier PNG corrompu (" + ctx.error + ")", ImageFault::damaged);
     }
     return img;
 }

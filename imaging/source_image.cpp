@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -111,15 +112,29 @@ WhiteNoiseResult clean_white_detail(const Image& img, bool auto_fix) {
     return res;
 }
 
-std::string white_detail_line(double ratio, const std::filesystem::path& path) {
+namespace {
+
+std::string percent_text(double ratio) {
     char pct[32];
-    // printf rounds the exact double half to even, which is the rule for this line.
+    // printf rounds the exact double half to even, which is the rule for these lines.
     std::snprintf(pct, sizeof pct, "%.0f", ratio * 100.0);
-    return std::string("[Elvarin] Détail intérieur blanc détecté et détouré automatiquement (") + pct +
+    return pct;
+}
+
+}  // namespace
+
+std::string white_detail_line(double ratio, const std::filesystem::path& path) {
+    return "[Elvarin] Détail intérieur blanc détecté et détouré automatiquement (" + percent_text(ratio) +
            "% des pixels opaques) : " + path_to_utf8(path.filename());
 }
 
-PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_size, std::FILE* console) {
+std::string white_detail_kept_line(double ratio, const std::filesystem::path& path) {
+    return "[Elvarin] Détail intérieur blanc détecté (" + percent_text(ratio) +
+           "% des pixels opaques), gardé (détourage désactivé) : " + path_to_utf8(path.filename());
+}
+
+PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_size, std::FILE* console,
+                                   WhiteDetail white) {
     Image img;
     if (name_ends_with_ci(path, ".svg")) {
         if (!svg_available()) throw SvgUnavailableError();
@@ -127,17 +142,20 @@ PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_si
     } else {
         img = reduce_to_fit(decode_image_file(path));
     }
-    WhiteNoiseResult clean = clean_white_detail(img, true);
-    if (clean.fixed && console) {
-        const std::string line = white_detail_line(clean.ratio, path) + "\n";
+    const bool keep = white == WhiteDetail::keep;
+    WhiteNoiseResult clean = clean_white_detail(img, !keep);
+    const bool would_clean = clean.ratio > WHITE_NOISE_RATIO;
+    if (would_clean && console) {
+        const std::string line =
+            (keep ? white_detail_kept_line(clean.ratio, path) : white_detail_line(clean.ratio, path)) + "\n";
         std::fwrite(line.data(), 1, line.size(), console);
         std::fflush(console);
     }
     return {std::move(clean.image), clean.ratio, clean.fixed};
 }
 
-Image load_source_image(const std::filesystem::path& path, int svg_size) {
-    return prepare_source_image(path, svg_size, stdout).image;
+Image load_source_image(const std::filesystem::path& path, int svg_size, WhiteDetail white) {
+    return prepare_source_image(path, svg_size, stdout, white).image;
 }
 
 std::array<int, 3> hex_to_rgb_int(std::string_view colour) {
@@ -186,7 +204,14 @@ Image tint_picture(const Image& img, bool tint, std::string_view icon_hex) {
 
 Image rotate_icon(const Image& img, double angle_degrees) {
     if (angle_degrees == 0) return img;
-    return rotate_bicubic(img, angle_degrees);
+    if (img.width() == img.height()) return rotate_bicubic(img, angle_degrees);
+    const int side = std::max(img.width(), img.height());
+    Image square(side, side);
+    const int left = (side - img.width()) / 2, top = (side - img.height()) / 2;
+    for (int y = 0; y < img.height(); ++y)
+        std::memcpy(square.row(top + y) + static_cast<std::size_t>(left) * 4, img.row(y),
+                    static_cast<std::size_t>(img.width()) * 4);
+    return rotate_bicubic(square, angle_degrees);
 }
 
 }  // namespace elvarin

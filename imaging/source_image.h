@@ -22,9 +22,15 @@ struct SvgUnavailableError : std::runtime_error {
     SvgUnavailableError();
 };
 
+// Whether intake clears opaque near-white interior detail (the default) or
+// keeps it: white glyphs and page bodies of icon themes are meant to stay.
+enum class WhiteDetail { clean, keep };
+
 // Loads, reduces to at most 256 px, converts to RGBA and cleans white interior
-// detail (printing the console line when it does). Throws on unreadable files.
-Image load_source_image(const std::filesystem::path& path, int svg_size = SVG_RENDER_SIZE);
+// detail (printing the console line when it does, or when it was kept).
+// Throws on unreadable files.
+Image load_source_image(const std::filesystem::path& path, int svg_size = SVG_RENDER_SIZE,
+                          WhiteDetail white = WhiteDetail::clean);
 
 struct WhiteNoiseResult {
     Image image;
@@ -42,10 +48,12 @@ struct PreparedImage {
     bool cleaned = false;
 };
 PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_size = SVG_RENDER_SIZE,
-                                   std::FILE* console = stdout);
+                                   std::FILE* console = stdout, WhiteDetail white = WhiteDetail::clean);
 
 // The cleaning's console line for a ratio and a file name (without newline).
 std::string white_detail_line(double ratio, const std::filesystem::path& path);
+// The line written instead when the cleaning would have run but was switched off.
+std::string white_detail_kept_line(double ratio, const std::filesystem::path& path);
 
 // The size a w × h picture is reduced to so it fits max_side × max_side,
 // keeping its proportions (shorter side at least 1); unchanged when it fits.
@@ -63,7 +71,10 @@ Rgba rgba_from_colour(const std::array<double, 3>& colour, double alpha);
 // the same image otherwise.
 Image tint_picture(const Image& img, bool tint, std::string_view icon_hex);
 
-// Turns about the centre, clockwise, bicubic, same canvas; angle 0 returns the image as is.
+// Turns about the centre, clockwise, bicubic; angle 0 returns the image as is.
+// A square picture keeps its canvas (corners that leave it are cut); any other
+// is first centred on a transparent square of its longer side, so a turn by a
+// quarter loses none of it.
 Image rotate_icon(const Image& img, double angle_degrees);
 
 }  // namespace elvarin

@@ -95,12 +95,12 @@ Image rasterize_svg(const std::filesystem::path& path, int width, int height) {
     check_size(width, height);
     const std::string name = path_to_utf8(path.filename());
     std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw ImageError("Impossible de lire l'image " + name + " : fichier introuvable");
+    if (!std::filesystem::exists(path, ec)) throw ImageError("Impossible de lire l'image " + name + " : fichier introuvable", ImageFault::missing, name);
     if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0)
-        throw ImageError("Impossible de lire l'image " + name + " : fichier vide");
+        throw ImageError("Impossible de lire l'image " + name + " : fichier vide", ImageFault::empty, name);
     GError* err = nullptr;
     HandlePtr handle(rsvg_handle_new_from_file(path.c_str(), &err));
-    if (!handle) throw ImageError("Impossible de lire l'image " + name + " : SVG refusé (" + take_message(err) + ")");
+    if (!handle) throw ImageError("Impossible de lire l'image " + name + " : SVG refusé (" + take_message(err) + ")", ImageFault::damaged, name);
     try {
         return render(handle.get(), width, height);
     } catch (const ImageError& e) {

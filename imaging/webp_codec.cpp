@@ -19,13 +19,13 @@ Image first_animation_frame(const std::uint8_t* data, std::size_t size) {
     opts.color_mode = MODE_RGBA;
     opts.use_threads = 0;
     std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> dec(WebPAnimDecoderNew(&webp, &opts), WebPAnimDecoderDelete);
-    if (!dec) throw ImageError("fichier WebP corrompu ou tronqué");
+    if (!dec) throw ImageError("fichier WebP corrompu ou tronqué", ImageFault::damaged);
     WebPAnimInfo info;
-    if (!WebPAnimDecoderGetInfo(dec.get(), &info)) throw ImageError("fichier WebP corrompu");
+    if (!WebPAnimDecoderGetInfo(dec.get(), &info)) throw ImageError("fichier WebP corrompu", ImageFault::damaged);
     check_decode_size(info.canvas_width, info.canvas_height, "WebP");
     std::uint8_t* buf = nullptr;
     int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(dec.get(), &buf, &timestamp) || !buf) throw ImageError("fichier WebP corrompu ou tronqué");
+    if (!WebPAnimDecoderGetNext(dec.get(), &buf, &timestamp) || !buf) throw ImageError("fichier WebP corrompu ou tronqué", ImageFault::damaged);
     Image img(static_cast<int>(info.canvas_width), static_cast<int>(info.canvas_height));
     std::memcpy(img.data(), buf, img.byte_size());
     return img;
@@ -37,7 +37,7 @@ Image decode_webp_data(const std::uint8_t* data, std::size_t size) {
     WebPBitstreamFeatures features;
     const VP8StatusCode st = WebPGetFeatures(data, size, &features);
     if (st == VP8_STATUS_NOT_ENOUGH_DATA) throw ImageError("fichier WebP tronqué");
-    if (st != VP8_STATUS_OK) throw ImageError("fichier WebP corrompu");
+    if (st != VP8_STATUS_OK) throw ImageError("fichier WebP corrompu", ImageFault::damaged);
     check_decode_size(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height), "WebP");
     if (features.has_animation) return first_animation_frame(data, size);
     Image img(features.width, features.height);
@@ -51,7 +51,7 @@ Image decode_webp_data(const std::uint8_t* data, std::size_t size) {
     const VP8StatusCode dst = WebPDecode(data, size, &config);
     WebPFreeDecBuffer(&config.output);
     if (dst == VP8_STATUS_NOT_ENOUGH_DATA) throw ImageError("fichier WebP tronqué");
-    if (dst != VP8_STATUS_OK) throw ImageError("fichier WebP corrompu");
+    if (dst != VP8_STATUS_OK) throw ImageError("fichier WebP corrompu", ImageFault::damaged);
     return img;
 }
 

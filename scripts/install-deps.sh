@@ -10,6 +10,8 @@ PACKAGES=(
   # libraries
   qt6-base-dev librsvg2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev libdeflate-dev
   nlohmann-json3-dev libutf8proc-dev libcurl4-openssl-dev ca-certificates
+  # Qt's own dialogs (file and colour choosers) in the interface language
+  qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libvips-dev ffmpeg python3 openssl
   # benchmark baseline for the optimised APNG, and the real icons it is measured on

@@ -10,6 +10,7 @@
 #include "app/debug_console_window.h"
 #include "platform/debug_log.h"
 #include "app/dialogs_p.h"
+#include "app/screen_fit_widget.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/restart.h"
@@ -70,14 +71,14 @@ UpdateWindow::UpdateWindow(QWidget* owner, const std::string& latest, const std:
     download_->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none; border-radius: 4px;"
                                      " padding: 6px 18px; }"
                                      "QPushButton:hover { background: %2; }")
-                                 .arg(ORANGE, ORANGE_H));
+                                 .arg(ORANGE, ORANGE_H) + focus_rule("QPushButton"));
     later_ = new QPushButton(qs(t("update_dialog_later")), this);
     later_->setFont(ui_font(10));
     later_->setCursor(Qt::PointingHandCursor);
     later_->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
                                   " padding: 6px 18px; }"
                                   "QPushButton:hover { background: %3; }")
-                              .arg(PANEL2, LABEL, PANEL));
+                              .arg(PANEL2, LABEL, PANEL) + focus_rule("QPushButton"));
     buttons->addWidget(download_);
     buttons->addWidget(later_);
     buttons->addStretch(1);
@@ -91,7 +92,8 @@ UpdateWindow::UpdateWindow(QWidget* owner, const std::string& latest, const std:
     connect(later_, &QPushButton::clicked, this, &QDialog::close);
 
     dialogs_detail::fit_width_then_height(this, 420);
-    dialogs_detail::centre_on_screen(this);
+    // Centred in the screen's free area, and never larger than it.
+    fit_to_screen(this, size());
 }
 
 UpdateWindow* show_update_dialog(QWidget* owner, const std::string& latest, const std::string& url) {

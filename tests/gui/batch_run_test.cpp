@@ -49,10 +49,7 @@ using elvarin::testing::q;
 using elvarin::testing::files_in;
 using elvarin::testing::write_picture;
 
-void wait_for_workers() {
-    for (int i = 0; i < 800 && BatchPreview::workers_running() > 0; ++i) QTest::qWait(25);
-    ASSERT_EQ(BatchPreview::workers_running(), 0);
-}
+using elvarin::testing::wait_for_batch_workers;
 
 // Answers the existing-files question and remembers what it was shown.
 struct ScriptedQuestion {
@@ -218,7 +215,7 @@ TEST(BatchRun, FourPicturesOneCorruptRunToTheSummaryAsTheCommandLineDoes) {
     pw->copy_logs();
     EXPECT_EQ(QApplication::clipboard()->text(), pw->log_text().trimmed());
     close_windows();
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchRun, TheExistingFilesQuestionWithEachAnswer) {
@@ -267,7 +264,7 @@ TEST(BatchRun, TheExistingFilesQuestionWithEachAnswer) {
         }
         EXPECT_EQ(testing::read_file(existing) != "old", c.replaced);
         close_windows();
-        wait_for_workers();
+        wait_for_batch_workers();
     }
 }
 
@@ -338,10 +335,17 @@ TEST(BatchRun, ClosingTheProgressWindowStopsAfterTheCurrentPicture) {
     EXPECT_EQ(open[0]->total(), 2u);
     EXPECT_EQ(open[0]->records().size(), 2u);
     EXPECT_EQ(open[0]->parentWidget(), h.win.get());
+    // It says the run was interrupted, in the warning colour, and how many pictures were never reached.
+    EXPECT_EQ(open[0]->heading_label()->text(), QString::fromUtf8("⚠  ") + q(t("batch_summary_title_interrupted")));
+    EXPECT_TRUE(open[0]->heading_label()->styleSheet().contains(ORANGE));
+    EXPECT_EQ(open[0]->windowTitle(), q(t("batch_summary_title_interrupted")));
+    ASSERT_NE(open[0]->not_processed_label(), nullptr);
+    EXPECT_EQ(open[0]->not_processed_label()->text(), "2 picture(s) not processed");
+    EXPECT_TRUE(open[0]->not_processed_label()->styleSheet().contains(ORANGE));
     EXPECT_EQ(h.win->fixed_tab()->status(),
               QString::fromUtf8("Lot interrompu — 2/2 fichiers créés PNG, 2 non traité(s)"));
     close_windows();
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchRun, AllPicturesFailingGiveNoRecordNoIntegrationAndNoFolder) {
@@ -363,7 +367,7 @@ TEST(BatchRun, AllPicturesFailingGiveNoRecordNoIntegrationAndNoFolder) {
     EXPECT_EQ(pw->summary()->integrate_button(), nullptr);
     EXPECT_EQ(h.win->fixed_tab()->status(), QString::fromUtf8("Lot terminé — 0/2 fichiers créés PNG"));
     close_windows();
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchRun, ABatchWindowClosedDuringTheQuestionRunsNothing) {
@@ -385,7 +389,7 @@ TEST(BatchRun, ABatchWindowClosedDuringTheQuestionRunsNothing) {
     EXPECT_EQ(testing::read_file(src / "a_Elvarin_Halo_classique.png"), "old");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchRun, LogVisibilityFollowsThePreferenceAndTheToggle) {
@@ -443,7 +447,7 @@ TEST(BatchRun, TheExistingFilesDialogSitsAboveTheScreenCentre) {
         std::vector<std::string> names;
         for (std::size_t i = 0; i < n; ++i) names.push_back("f" + std::to_string(i) + ".png");
         ExistingFilesDialog d(names, nullptr);
-        const QRect g = QGuiApplication::primaryScreen()->geometry();
+        const QRect g = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_EQ(d.size(), QSize(440, 200 + 18 * static_cast<int>(std::min<std::size_t>(n, 5))));
         EXPECT_EQ(d.pos(), QPoint(g.x() + (g.width() - 440) / 2, g.y() + (g.height() - 300) / 2));
     }
@@ -473,6 +477,18 @@ TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {
         EXPECT_EQ(d.open_folder_button(), nullptr);
         EXPECT_EQ(d.integrate_button(), nullptr);
         EXPECT_EQ(d.folder_label()->text(), q(t("batch_summary_source_folder")));
+        EXPECT_EQ(d.not_processed_label(), nullptr);
+    }
+    {
+        // Interrupted with a failure among the pictures made: the interruption is the headline,
+        // the failure stays in the list.
+        BatchSummaryDialog d(1, 2, {"y.png"}, "/tmp/out", {"a_x.png"}, {}, services, nullptr, nullptr, 5);
+        EXPECT_EQ(d.heading_label()->text(), QString::fromUtf8("⚠  ") + q(t("batch_summary_title_interrupted")));
+        EXPECT_TRUE(d.heading_label()->styleSheet().contains(ORANGE));
+        EXPECT_EQ(d.count_label()->text(), q(t("batch_summary_count", {{"ok", 1}, {"total", 2}, {"plural", ""}})));
+        ASSERT_NE(d.not_processed_label(), nullptr);
+        EXPECT_EQ(d.not_processed_label()->text(), "5 picture(s) not processed");
+        EXPECT_TRUE(d.names_box()->toPlainText().contains("y.png"));
     }
     {
         // The integrate button closes the summary and opens the dialog over the given parent.

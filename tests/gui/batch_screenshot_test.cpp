@@ -21,11 +21,14 @@
 #include "app/palette.h"
 #include "app/style_widget.h"
 #include "batch/batch_preview_widget.h"
+#include "batch/batch_summary_dialog.h"
 #include "batch/batch_window.h"
+#include "batch/existing_files_dialog.h"
 #include "batch/progress_window.h"
 #include "catalogue/castrelle_root.h"
 #include "catalogue/integration_dialog.h"
 #include "gui/gui_support.h"
+#include "i18n/lang.h"
 #include "platform/settings_file.h"
 #include "platform/machine_id.h"
 #include "support/test_env.h"
@@ -67,6 +70,10 @@ TEST(BatchScreenshots, BatchProgressAndIntegrationWindows) {
     const char* dir = std::getenv("ELVARIN_SCREENSHOT_DIR");
     if (!dir || !*dir) GTEST_SKIP() << "set ELVARIN_SCREENSHOT_DIR to render the screenshots";
     const fs::path out(dir);
+    // ELVARIN_SCREENSHOT_LANG (fr, en, es, it, de) picks the language; English otherwise.
+    if (const char* lang = std::getenv("ELVARIN_SCREENSHOT_LANG"); lang && *lang) set_lang(lang);
+    // The windows as they open on an ordinary desktop.
+    const testing::AvailableAreaOverride desktop(QRect(0, 0, 1920, 1040));
     DarkLook look;
     testing::ScopedAppData appdata;
     save_settings(ojson{{"show_batch_logs", true}});
@@ -103,7 +110,23 @@ TEST(BatchScreenshots, BatchProgressAndIntegrationWindows) {
     if (old) qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(saved));
     else qunsetenv(ADMIN_MACHINES_ENV);
     delete pw;
-    for (int i = 0; i < 400 && BatchPreview::workers_running() > 0; ++i) QTest::qWait(25);
+    testing::wait_for_batch_workers();
+
+    // The question about existing files and the summary of an interrupted run.
+    const std::vector<std::string> names = {"arrow_Elvarin_Halo.apng", "museum_Elvarin_Halo.apng",
+                                            "harbour_Elvarin_Halo.apng", "station_Elvarin_Halo.apng",
+                                            "castle_Elvarin_Halo.apng", "tower_Elvarin_Halo.apng"};
+    {
+        ExistingFilesDialog existing(names, nullptr);
+        existing.show();
+        save(&existing, out / "screenshot-existing.png");
+    }
+    auto* summary = new BatchSummaryDialog(2, 3, {"harbour.png"}, q(src.path().string()), names, {},
+                                           testing::test_services(), nullptr, nullptr, 2);
+    summary->show();
+    save(summary, out / "screenshot-summary-interrupted.png");
+    delete summary;
+    set_lang("en");
 }
 
 }  // namespace

@@ -33,15 +33,12 @@
 namespace elvarin {
 namespace {
 
+using elvarin::testing::AvailableAreaOverride;
 using elvarin::testing::Harness;
 using elvarin::testing::q;
 using elvarin::testing::write_picture;
 
-void wait_for_workers() {
-    for (int i = 0; i < 800 && BatchPreview::workers_running() > 0; ++i) QTest::qWait(25);
-    ASSERT_EQ(BatchPreview::workers_running(), 0) << "preview workers still running";
-    QCoreApplication::processEvents();
-}
+using elvarin::testing::wait_for_batch_workers;
 
 // Opens the batch window from the given tab (0 Animations, 1 Fixed icons).
 QPointer<BatchWindow> open_batch(Harness& h, int tab, const std::vector<std::string>& paths) {
@@ -60,6 +57,7 @@ TEST(BatchWindow, ModeTitleAndNamesFollowTheActiveTab) {
     };
     for (const Case& c : {Case{0, BatchMode::anim, "batch_win_title_anim", "  → arrow_Elvarin_Halo.apng"},
                           Case{1, BatchMode::fixed, "batch_win_title_fixed", "  → arrow_Elvarin_Halo_classique.png"}}) {
+        const AvailableAreaOverride desktop(QRect(0, 0, 1920, 1040));
         Harness h;
         QPointer<BatchWindow> w = open_batch(h, c.tab, {a.string()});
         EXPECT_EQ(w->mode(), c.mode);
@@ -80,11 +78,12 @@ TEST(BatchWindow, ModeTitleAndNamesFollowTheActiveTab) {
         EXPECT_TRUE(w->name_preview()->text().startsWith("  → pre_arrow_Elvarin_"));
         w->cancel();
         QCoreApplication::processEvents();
-        wait_for_workers();
+        wait_for_batch_workers();
     }
 }
 
 TEST(BatchWindow, ThreePanesKeepTheirWidthsAndTheConfigurationTakesTheRest) {
+    const AvailableAreaOverride desktop(QRect(0, 0, 1920, 1040));
     testing::TempDir dir;
     const auto a = write_picture(dir.path(), "a.png", 16, 16).string();
     Harness h;
@@ -108,7 +107,7 @@ TEST(BatchWindow, ThreePanesKeepTheirWidthsAndTheConfigurationTakesTheRest) {
     EXPECT_EQ(split->widget(2)->width(), 280);
     EXPECT_EQ(split->widget(1)->width(), config + 200);
     w->close();
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchWindow, ListAddRemoveResetAndTheLastBatchList) {
@@ -143,7 +142,7 @@ TEST(BatchWindow, ListAddRemoveResetAndTheLastBatchList) {
     w->remove_selected();
     EXPECT_EQ(w->files().size(), 1u);
     w->list()->item(0)->setSelected(true);
-    wait_for_workers();
+    wait_for_batch_workers();
     w->remove_selected();
     EXPECT_TRUE(w->files().empty());
     EXPECT_TRUE(h.win->state().last_batch_list.empty());
@@ -167,7 +166,7 @@ TEST(BatchWindow, ListAddRemoveResetAndTheLastBatchList) {
     EXPECT_EQ(w->prefix_edit()->text(), "x_");
     EXPECT_EQ(w->windowTitle(), q(t("batch_win_title", {{"mode", t("batch_win_title_fixed")}, {"n", 0}})));
     w->close();
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchWindow, SuffixRulesAndSettingsStayInTheWindow) {
@@ -231,7 +230,7 @@ TEST(BatchWindow, SuffixRulesAndSettingsStayInTheWindow) {
     EXPECT_EQ(h.win->state().anim.params, before.params);
     EXPECT_EQ(h.win->state().anim.colour_sync, before.colour_sync);
     w->close();
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchWindow, FixedFrameTypeRowsAndSuffix) {
@@ -275,7 +274,7 @@ TEST(BatchWindow, FixedFrameTypeRowsAndSuffix) {
     EXPECT_EQ(w->fixed().color_hex, "#abcdef");
     EXPECT_EQ(w->fixed().icon_hex, "#123456");
     w->close();
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchWindow, TheWheelScrollsTheSettingsWhileTheWindowIsOpen) {
@@ -306,7 +305,7 @@ TEST(BatchWindow, TheWheelScrollsTheSettingsWhileTheWindowIsOpen) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);  // closing deletes the window and its wheel binding with it
     wheel(h.win.get(), -240);  // nothing to scroll, nothing breaks
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchPreview, TheCheckerboardHasEightPixelSquaresInTwoColours) {
@@ -361,7 +360,7 @@ TEST(BatchPreview, LateResultsAreDroppedWhenTheSelectionMovesOn) {
     w->list()->setCurrentRow(0);
     EXPECT_EQ(pv->message(), q(t("batch_generating")));
     EXPECT_FALSE(pv->has_image());
-    wait_for_workers();
+    wait_for_batch_workers();
     EXPECT_EQ(shown.count(), 1);
     EXPECT_EQ(dropped.count(), 2);
     EXPECT_EQ(shown.front().front().value<quint64>(), pv->token());
@@ -374,7 +373,7 @@ TEST(BatchPreview, LateResultsAreDroppedWhenTheSelectionMovesOn) {
     w->list()->setCurrentRow(1);
     w->list()->item(2)->setSelected(true);
     EXPECT_EQ(pv->message(), q(t("batch_n_selected", {{"n", 2}})));
-    wait_for_workers();
+    wait_for_batch_workers();
     EXPECT_EQ(shown.count(), 0);
     EXPECT_EQ(dropped.count(), 1);
     EXPECT_EQ(pv->message(), q(t("batch_n_selected", {{"n", 2}})));
@@ -383,7 +382,7 @@ TEST(BatchPreview, LateResultsAreDroppedWhenTheSelectionMovesOn) {
     // Reset while a picture is computed keeps "No file".
     w->list()->setCurrentRow(1);
     w->reset();
-    wait_for_workers();
+    wait_for_batch_workers();
     EXPECT_EQ(pv->message(), q(t("batch_no_file")));
     EXPECT_FALSE(pv->has_image());
 
@@ -393,7 +392,7 @@ TEST(BatchPreview, LateResultsAreDroppedWhenTheSelectionMovesOn) {
     w->list()->setCurrentRow(0);
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    wait_for_workers();
+    wait_for_batch_workers();
     EXPECT_FALSE(w);
 }
 
@@ -428,7 +427,7 @@ TEST(BatchPreview, AnimationLoopsAndAFailureShowsItsMessage) {
     EXPECT_GT(pv->message().size(), 3);
     EXPECT_EQ(pv->name_line(), "broken.png");
     w->close();
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 }  // namespace

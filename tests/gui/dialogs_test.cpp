@@ -275,6 +275,8 @@ TEST(DebugConsole, DebugModeOffOpensNothing) {
 
 TEST(DebugConsole, OpensOnceFromTheHeaderAndF12AndLogsItsOpening) {
     ScopedDebugMode on(true);
+    // 900 px wide needs a screen wider than the offscreen one.
+    const testing::AvailableAreaOverride desktop(QRect(0, 0, 1920, 1040));
     Harness h;
     ASSERT_NE(h.win->debug_button(), nullptr);
     h.win->show();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "animated/export_summary_dialog.h"
+#include "batch/batch_preview_widget.h"
 #include "fixed/fixed_tab.h"
 #include "imaging/codec.h"
 
@@ -77,6 +78,12 @@ std::set<std::string> files_in(const std::filesystem::path& dir) {
     for (const auto& e : std::filesystem::directory_iterator(dir))
         if (e.is_regular_file()) names.insert(e.path().filename().string());
     return names;
+}
+
+void wait_for_batch_workers() {
+    for (int i = 0; i < 800 && BatchPreview::workers_running() > 0; ++i) QTest::qWait(25);
+    ASSERT_EQ(BatchPreview::workers_running(), 0) << "preview workers still running";
+    QCoreApplication::processEvents();
 }
 
 }  // namespace elvarin::testing

@@ -15,6 +15,7 @@
 
 #include "app/chooser_dialog.h"
 #include "app/main_window.h"
+#include "app/screen_fit_widget.h"
 #include "app/services_dialog.h"
 #include "imaging/image.h"
 
@@ -100,5 +101,16 @@ struct Harness {
 };
 
 QString q(const std::string& s);
+
+// Waits until no batch preview worker is left running.
+void wait_for_batch_workers();
+
+// A simulated screen for the windows made while it lives.
+struct AvailableAreaOverride {
+    explicit AvailableAreaOverride(QRect area) { set_available_area_override(area); }
+    ~AvailableAreaOverride() { set_available_area_override(std::nullopt); }
+    AvailableAreaOverride(const AvailableAreaOverride&) = delete;
+    AvailableAreaOverride& operator=(const AvailableAreaOverride&) = delete;
+};
 
 }  // namespace elvarin::testing

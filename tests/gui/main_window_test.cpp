@@ -29,6 +29,7 @@ namespace {
 
 using elvarin::testing::Harness;
 using elvarin::testing::q;
+using elvarin::testing::AvailableAreaOverride;
 using elvarin::testing::write_picture;
 
 TEST(MainWindowStart, TitleWidthTabsAndHeader) {
@@ -52,6 +53,8 @@ TEST(MainWindowStart, TitleWidthTabsAndHeader) {
 // width equally, the 300 px preview and every card row are shown whole; with
 // room to spare the cards and the panel share the width 2 : 3.
 TEST(MainWindowStart, TabBodiesFitAt800AndShareTheWidthTwoToThree) {
+    // An ordinary desktop: the offscreen screen is only 800 px wide.
+    const AvailableAreaOverride desktop(QRect(0, 0, 1920, 1040));
     for (const char* lang : {"en", "fr", "de"}) {
         SCOPED_TRACE(lang);
         set_lang(lang);
@@ -142,12 +145,18 @@ TEST(Intake, FailedLoadKeepsThePreviousPictureAndSaysWhy) {
     const Image before = h.win->state().source;
     const auto frames_before = h.win->state().preview_frames;
 
-    for (const auto& path : {bad, dir / "vanished.png"}) {
+    // The reason speaks the interface language, as every other line does.
+    const std::pair<std::filesystem::path, const char*> cases[] = {
+        {bad, "  ⚠  Loading error: Unable to read the picture broken.png: unrecognised picture format"},
+        {dir / "vanished.png", "  ⚠  Loading error: Unable to read the picture vanished.png: file not found"},
+        {dir.path(), "  ⚠  Loading error: Unable to read the picture "},
+    };
+    for (const auto& [path, expected] : cases) {
         QSignalSpy failed(h.win.get(), &MainWindow::load_failed);
         h.win->load_picture(q(path.string()));
         ASSERT_TRUE(failed.wait(5000));
         const QString line = h.win->animations_tab()->drop_zone()->message();
-        EXPECT_TRUE(line.startsWith(QString::fromUtf8("  ⚠  Erreur chargement : "))) << line.toStdString();
+        EXPECT_TRUE(line.startsWith(QString::fromUtf8(expected))) << line.toStdString();
         EXPECT_EQ(h.win->fixed_tab()->drop_zone()->message(), line);
         EXPECT_EQ(h.win->state().picture_path, good);
         EXPECT_EQ(h.win->state().source, before);

@@ -48,6 +48,11 @@ const std::vector<std::string> EXPECTED_KEYS = {
     "about_lbl_website", "about_lbl_support", "about_copyright", "about_update_checking",
     "about_update_uptodate", "about_update_error", "about_update_download", "about_update_recheck",
     "update_dialog_title", "update_dialog_later",
+    // The window that fits every screen, its keys, load errors and the white-detail switch.
+    "checkbox_keep_white", "tooltip_keep_white", "batch_summary_title_interrupted",
+    "batch_summary_not_processed", "load_error_line", "load_error_cannot_read", "load_fault_missing",
+    "load_fault_folder", "load_fault_file_too_big", "load_fault_empty", "load_fault_unknown_format",
+    "load_fault_damaged", "load_fault_too_many_pixels", "tooltip_open_picture",
 };
 
 struct Exact { const char* lang; const char* key; const char* text; };

@@ -7,6 +7,7 @@
 
 #include "imaging/codec.h"
 #include "imaging/composite.h"
+#include "imaging/rotate.h"
 #include "imaging/imaging_fixtures.h"
 #include "support/test_env.h"
 
@@ -75,6 +76,25 @@ TEST(SourceImage, WhiteLogoIsClearedEntirelyWithTheConsoleLine) {
     EXPECT_EQ(out, LINE_START + "100% des pixels opaques) : logo.png\n");
     EXPECT_FALSE(visible_bbox(img));
     EXPECT_EQ(img.pixel(5, 5), (Rgba{250, 250, 250, 0}));  // colour kept, alpha cleared
+}
+
+TEST(SourceImage, KeepWhiteLeavesThePictureAndSaysSo) {
+    testing::TempDir dir;
+    Image logo(20, 10);
+    for (int x = 2; x < 18; ++x) logo.set_pixel(x, 5, {250, 250, 250, 255});
+    const auto path = save(dir, "logo.png", logo);
+    ::testing::internal::CaptureStdout();
+    const Image img = load_source_image(path, SVG_RENDER_SIZE, WhiteDetail::keep);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[Elvarin] Détail intérieur blanc détecté (100% des pixels opaques), gardé (détourage désactivé) : logo.png\n");
+    EXPECT_EQ(img, logo);
+
+    // Below the threshold nothing would have been cleaned, so there is nothing to say.
+    const auto quiet = save(dir, "three.png", opaque_row(100, 3));
+    ::testing::internal::CaptureStdout();
+    const PreparedImage p = prepare_source_image(quiet, SVG_RENDER_SIZE, stdout, WhiteDetail::keep);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(p.cleaned);
 }
 
 TEST(SourceImage, NoConsoleLineWhenNothingIsCleaned) {
@@ -168,6 +188,61 @@ TEST(SourceImage, RotateIcon) {
     const Image q = rotate_icon(img, 90);
     EXPECT_EQ(q.pixel(9, 0), img.pixel(0, 0));
     EXPECT_EQ(rotate_icon(img, 45).pixel(0, 0), Rgba{});
+}
+
+std::uint64_t fnv1a(const Image& img) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::size_t i = 0; i < img.byte_size(); ++i) h = (h ^ img.data()[i]) * 1099511628211ull;
+    return h;
+}
+
+TEST(SourceImage, SquarePicturesTurnOnTheirOwnCanvas) {
+    const Image img = testing::random_image(64, 64, 11);
+    for (double angle : {45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0}) {
+        const Image turned = rotate_icon(img, angle);
+        EXPECT_EQ(turned.width(), 64);
+        EXPECT_EQ(turned, rotate_bicubic(img, angle)) << angle;
+    }
+    const Image cut = rotate_icon(img, 45);
+    EXPECT_EQ(cut.pixel(0, 0), Rgba{});
+    EXPECT_EQ(cut.pixel(63, 63), Rgba{});
+    // The bytes of the 45° turn, as every export of a square picture has written them.
+    EXPECT_EQ(fnv1a(cut), 0xd1b4481a1d470149ull);
+}
+
+// A wide or tall picture is centred on a square of its longer side first, so a
+// quarter turn moves every one of its pixels and drops none.
+TEST(SourceImage, NonSquarePicturesLoseNoPixelOnQuarterTurns) {
+    for (const auto& [w, h] : {std::pair{256, 100}, std::pair{100, 256}, std::pair{7, 4}}) {
+        const Image img = testing::random_image(w, h, 21, false);
+        const int side = std::max(w, h), left = (side - w) / 2, top = (side - h) / 2;
+        for (int angle : {90, 180, 270}) {
+            const Image turned = rotate_icon(img, angle);
+            ASSERT_EQ(turned.width(), side);
+            ASSERT_EQ(turned.height(), side);
+            std::size_t visible = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) visible += turned.pixel(x, y).a > 0;
+            EXPECT_EQ(visible, static_cast<std::size_t>(w) * h) << w << "x" << h << " at " << angle;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int sx = left + x, sy = top + y;
+                    const int tx = angle == 90 ? side - 1 - sy : angle == 180 ? side - 1 - sx : sy;
+                    const int ty = angle == 90 ? sx : angle == 180 ? side - 1 - sy : side - 1 - sx;
+                    ASSERT_EQ(turned.pixel(tx, ty), img.pixel(x, y)) << w << "x" << h << " at " << angle;
+                }
+        }
+        EXPECT_EQ(rotate_icon(img, 0), img);
+    }
+    // At 45° the whole of a 256 × 100 picture still fits its 256 px square.
+    const Image wide(256, 100, {200, 40, 40, 255});
+    const Image slanted = rotate_icon(wide, 45);
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_EQ(slanted.pixel(i, 0).a, 0);
+        ASSERT_EQ(slanted.pixel(0, i).a, 0);
+        ASSERT_EQ(slanted.pixel(i, 255).a, 0);
+        ASSERT_EQ(slanted.pixel(255, i).a, 0);
+    }
 }
 
 }  // namespace

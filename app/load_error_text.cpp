@@ -1,0 +1,36 @@
+#include "app/load_error_text.h"
+
+#include "i18n/messages.h"
+#include "imaging/codec.h"
+#include "platform/files.h"
+
+namespace elvarin {
+
+namespace {
+
+const char* fault_key(ImageFault f) {
+    switch (f) {
+        case ImageFault::missing: return "load_fault_missing";
+        case ImageFault::folder: return "load_fault_folder";
+        case ImageFault::file_too_big: return "load_fault_file_too_big";
+        case ImageFault::empty: return "load_fault_empty";
+        case ImageFault::unknown_format: return "load_fault_unknown_format";
+        case ImageFault::damaged: return "load_fault_damaged";
+        case ImageFault::too_many_pixels: return "load_fault_too_many_pixels";
+        case ImageFault::other: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string load_error_text(const std::exception& e) {
+    const auto* image = dynamic_cast<const ImageError*>(&e);
+    const char* key = image ? fault_key(image->fault) : nullptr;
+    if (!key) return sanitize_utf8(e.what());
+    const std::string why = t(key, {{"mp", MAX_DECODE_PIXELS / 1'000'000}});
+    if (image->file.empty()) return why;
+    return t("load_error_cannot_read", {{"name", sanitize_utf8(image->file)}, {"why", why}});
+}
+
+}  // namespace elvarin

@@ -1,0 +1,33 @@
+#pragma once
+// Where a top-level window goes on a screen: never larger than the area the
+// desktop leaves free (task bars, docks) less the window manager's frame, and
+// with a minimum size that fits there at any scale factor. All sizes are in
+// the toolkit's logical pixels, which already include the scale factor.
+namespace elvarin {
+
+struct ScreenBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const ScreenBox&, const ScreenBox&) = default;
+};
+
+struct FrameMargins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The frame assumed until the window manager has told the real one: a title
+// bar and thin borders, as most desktops draw them.
+inline constexpr FrameMargins TYPICAL_FRAME{4, 32, 4, 4};
+
+struct WindowFit {
+    ScreenBox client;  // the window's own area, without its frame
+    int min_width = 0, min_height = 0;
+    bool squeezed = false;  // the natural minimum did not fit: the content must scroll
+};
+
+// `want_*`: the size the window asks for; `min_*`: the size below which its
+// content no longer shows whole. The window is centred horizontally; with
+// `at_top` its frame touches the top of the area, otherwise it is centred.
+WindowFit fit_window(const ScreenBox& available, const FrameMargins& frame, int want_width, int want_height,
+                     int min_width, int min_height, bool at_top);
+
+}  // namespace elvarin
