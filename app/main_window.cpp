@@ -153,7 +153,7 @@ void MainWindow::install_shortcuts() {
     add(OPEN_PICTURE_KEYS, [this] { open_file_dialog(); });
     add(BATCH_KEYS, [this] { batch_process(); });
     add(CREATE_KEYS, [this] {
-        if (active_tab() == "fixed") fixed_tab_->create_fixed_png();
+        if (active_tab() == Tab::fixed) fixed_tab_->create_fixed_png();
         else anim_tab_->create_apng();
     });
     const auto keys_text = [](const QKeySequence& k) { return k.toString(QKeySequence::NativeText); };
