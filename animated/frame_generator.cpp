@@ -11,7 +11,8 @@
 #include "animated/frame_generator_p.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
-#include "imaging/source_image.h"
+#include "imaging/colour_text.h"
+#include "imaging/tint.h"
 #include "platform/parallel.h"
 
 namespace elvarin {

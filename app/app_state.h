@@ -11,7 +11,7 @@
 #include "animated/animation_files.h"
 #include "fixed/fixed_params.h"
 #include "imaging/image.h"
-#include "imaging/source_image.h"
+#include "imaging/picture_intake.h"
 
 namespace elvarin {
 

@@ -33,7 +33,7 @@
 #include "app/style_widget.h"
 #include "fixed/fixed_tab.h"
 #include "i18n/messages.h"
-#include "imaging/source_image.h"
+#include "imaging/picture_intake.h"
 #include "platform/files.h"
 #include "update/update_window.h"
 

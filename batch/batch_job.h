@@ -17,7 +17,7 @@
 #include "animated/animation_files.h"
 #include "fixed/fixed_params.h"
 #include "fixed/frame_catalogue.h"
-#include "imaging/source_image.h"
+#include "imaging/picture_intake.h"
 
 namespace elvarin {
 

@@ -6,7 +6,8 @@
 #include "fixed/renderer.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
-#include "imaging/source_image.h"
+#include "imaging/picture_intake.h"
+#include "imaging/tint.h"
 
 namespace elvarin {
 

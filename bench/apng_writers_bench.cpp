@@ -27,7 +27,7 @@
 #include "imaging/codec.h"
 #include "imaging/png_filter.h"
 #include "imaging/png_stream.h"
-#include "imaging/source_image.h"
+#include "imaging/picture_intake.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 

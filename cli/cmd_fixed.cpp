@@ -10,7 +10,6 @@
 #include "cli/picture_input.h"
 #include "cli/fixed_options.h"
 #include "fixed/fixed_export.h"
-#include "imaging/source_image.h"
 #include "platform/files.h"
 #include "platform/path_text.h"
 

@@ -11,7 +11,6 @@
 #include "cli/command.h"
 #include "cli/picture_input.h"
 #include "imaging/codec.h"
-#include "imaging/source_image.h"
 #include "platform/files.h"
 #include "platform/path_text.h"
 

@@ -7,7 +7,7 @@
 #include "cli/picture_input.h"
 #include "cli/png_output.h"
 #include "imaging/codec.h"
-#include "imaging/source_image.h"
+#include "imaging/picture_intake.h"
 #include "platform/files.h"
 #include "platform/path_text.h"
 

@@ -9,7 +9,6 @@
 #include "cli/fixed_options.h"
 #include "fixed/fixed_export.h"
 #include "imaging/codec.h"
-#include "imaging/source_image.h"
 #include "platform/files.h"
 #include "platform/path_text.h"
 

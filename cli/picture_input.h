@@ -6,7 +6,7 @@
 
 #include "cli/args.h"
 #include "imaging/image.h"
-#include "imaging/source_image.h"
+#include "imaging/picture_intake.h"
 
 namespace elvarin::cli {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "imaging/directions.h"
-#include "imaging/source_image.h"
+#include "imaging/icon_rotation.h"
 #include "platform/interrupt.h"
 #include "platform/path_text.h"
 

@@ -7,7 +7,7 @@
 #include "fixed/fixed_save.h"
 #include "fixed/renderer.h"
 #include "platform/settings_file.h"
-#include "imaging/source_image.h"
+#include "imaging/tint.h"
 #include "platform/files.h"
 #include "platform/path_text.h"
 

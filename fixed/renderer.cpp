@@ -10,7 +10,7 @@
 #include "fixed/frames/frame_steps_p.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
-#include "imaging/source_image.h"
+#include "imaging/colour_text.h"
 
 namespace elvarin {
 

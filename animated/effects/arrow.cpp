@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "animated/effects/effects_p.h"
-#include "imaging/source_image.h"
+#include "imaging/colour_text.h"
 
 namespace elvarin::detail {
 

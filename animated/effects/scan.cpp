@@ -3,7 +3,7 @@
 
 #include "animated/effects/effects_p.h"
 #include "imaging/composite.h"
-#include "imaging/source_image.h"
+#include "imaging/colour_text.h"
 
 namespace elvarin::detail {
 

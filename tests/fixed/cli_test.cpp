@@ -11,7 +11,7 @@
 #include "fixed_test_util.h"
 #include "imaging/codec.h"
 #include "imaging/composite.h"
-#include "imaging/source_image.h"
+#include "imaging/picture_intake.h"
 #include "platform/files.h"
 #include "support/test_env.h"
 

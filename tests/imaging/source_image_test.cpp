@@ -1,4 +1,7 @@
-#include "imaging/source_image.h"
+#include "imaging/colour_text.h"
+#include "imaging/icon_rotation.h"
+#include "imaging/picture_intake.h"
+#include "imaging/tint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "imaging/source_image.h"
+#include "imaging/picture_intake.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,6 @@
 #include "imaging/codec.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
-#include "imaging/rotate.h"
 #include "platform/files.h"
 
 namespace elvarin {
@@ -61,13 +60,6 @@ Image reduce_to_fit(const Image& img) {
     const int kx = std::max(1, img.width() / target.x / 2), ky = std::max(1, img.height() / target.y / 2);
     if (kx > 1 || ky > 1) return resize_lanczos(reduce_by_blocks(img, kx, ky), target.x, target.y);
     return resize_lanczos(img, target.x, target.y);
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -156,62 +148,6 @@ PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_si
 
 Image load_source_image(const std::filesystem::path& path, int svg_size, WhiteDetail white) {
     return prepare_source_image(path, svg_size, stdout, white).image;
-}
-
-std::array<int, 3> hex_to_rgb_int(std::string_view colour) {
-    std::string_view rest = colour;
-    while (!rest.empty() && rest.front() == '#') rest.remove_prefix(1);
-    auto bad = [&](const char* why) {
-        return std::invalid_argument("Couleur invalide « " + sanitize_utf8(colour) + " » : " + why +
-                                     " (attendu : # suivi de six chiffres hexadécimaux, par exemple #2ab8c8)");
-    };
-    std::array<int, 3> rgb{};
-    for (std::size_t k = 0; k < 3; ++k) {
-        const std::size_t at = 2 * k;
-        if (at >= rest.size()) throw bad("trop peu de chiffres");
-        const std::string_view pair = rest.substr(at, 2);
-        int v = 0;
-        for (char ch : pair) {
-            const int d = hex_digit(ch);
-            if (d < 0) throw bad("caractère non hexadécimal");
-            v = v * 16 + d;
-        }
-        rgb[k] = v;
-    }
-    return rgb;
-}
-
-std::array<double, 3> hex_to_rgb(std::string_view colour) {
-    const auto c = hex_to_rgb_int(colour);
-    return {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0};
-}
-
-Rgba rgba_from_colour(const std::array<double, 3>& colour, double alpha) {
-    auto channel = [](double v) {
-        const double x = v * 255.0;
-        if (!(x > 0)) return std::uint8_t{0};  // also catches NaN
-        return static_cast<std::uint8_t>(std::min(255.0, x));
-    };
-    const double a = std::isnan(alpha) ? 0.0 : std::min(255.0, std::max(0.0, alpha));
-    return {channel(colour[0]), channel(colour[1]), channel(colour[2]), static_cast<std::uint8_t>(a)};
-}
-
-Image tint_picture(const Image& img, bool tint, std::string_view icon_hex) {
-    if (!tint) return img;
-    const auto c = hex_to_rgb_int(icon_hex);
-    return colour_with_alpha(Rgba{static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]), static_cast<std::uint8_t>(c[2]), 255}, img);
-}
-
-Image rotate_icon(const Image& img, double angle_degrees) {
-    if (angle_degrees == 0) return img;
-    if (img.width() == img.height()) return rotate_bicubic(img, angle_degrees);
-    const int side = std::max(img.width(), img.height());
-    Image square(side, side);
-    const int left = (side - img.width()) / 2, top = (side - img.height()) / 2;
-    for (int y = 0; y < img.height(); ++y)
-        std::memcpy(square.row(top + y) + static_cast<std::size_t>(left) * 4, img.row(y),
-                    static_cast<std::size_t>(img.width()) * 4);
-    return rotate_bicubic(square, angle_degrees);
 }
 
 }  // namespace elvarin

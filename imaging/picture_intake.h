@@ -1,7 +1,7 @@
 #pragma once
-// Picture intake and the small colour and image operations the engines share.
+// Picture intake: a file becomes the source image of the engines (SVG
+// rasterised, others reduced to 256 px, white interior detail cleaned).
 // Everything here takes its inputs as arguments and may run on any thread.
-#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -58,23 +58,5 @@ std::string white_detail_kept_line(double ratio, const std::filesystem::path& pa
 // The size a w × h picture is reduced to so it fits max_side × max_side,
 // keeping its proportions (shorter side at least 1); unchanged when it fits.
 Point fitted_size(int w, int h, int max_side = SVG_RENDER_SIZE);
-
-// "#rrggbb" (any number of leading '#', either case) → 0…255 channels.
-// Throws std::invalid_argument on a malformed text.
-std::array<int, 3> hex_to_rgb_int(std::string_view colour);
-// The same as fractions 0…1.
-std::array<double, 3> hex_to_rgb(std::string_view colour);
-// Drawing colour: each fraction × 255 truncated, alpha limited to 0…255 then truncated.
-Rgba rgba_from_colour(const std::array<double, 3>& colour, double alpha);
-
-// The picture's shape in one flat colour with its own alpha when tint is on;
-// the same image otherwise.
-Image tint_picture(const Image& img, bool tint, std::string_view icon_hex);
-
-// Turns about the centre, clockwise, bicubic; angle 0 returns the image as is.
-// A square picture keeps its canvas (corners that leave it are cut); any other
-// is first centred on a transparent square of its longer side, so a turn by a
-// quarter loses none of it.
-Image rotate_icon(const Image& img, double angle_degrees);
 
 }  // namespace elvarin
