@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/palette.h"
+#include "app/window_measures.h"
 #include "platform/files.h"
 
 namespace elvarin {

@@ -1,6 +1,6 @@
 #include "app/checker.h"
 
-#include "app/palette.h"
+#include "app/window_measures.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
 

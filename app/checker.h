@@ -1,5 +1,6 @@
 #pragma once
 // The checkerboard under every preview, so transparent parts of an icon show.
+#include "app/window_measures.h"
 #include "imaging/image.h"
 
 namespace elvarin {

@@ -16,8 +16,8 @@
 #include <iostream>
 
 #include "platform/debug_log.h"
+#include "app/dark_style_widget.h"
 #include "app/main_window.h"
-#include "app/palette.h"
 #include "app/screen_fit_widget.h"
 #include "app/startup_options.h"
 #include "app/style_widget.h"

@@ -19,7 +19,9 @@
 
 #include "animated/animations_tab.h"
 #include "app/about_dialog.h"
+#include "app/dark_style_widget.h"
 #include "app/debug_console_window.h"
+#include "app/window_measures.h"
 #include "platform/debug_log.h"
 #include "app/drop_paths.h"
 #include "app/drop_zone_widget.h"

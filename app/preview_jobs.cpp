@@ -4,7 +4,7 @@
 
 #include "animated/frame_generator.h"
 #include "app/checker.h"
-#include "app/palette.h"
+#include "app/window_measures.h"
 #include "fixed/fixed_export.h"
 #include "platform/parallel.h"
 

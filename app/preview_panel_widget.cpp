@@ -11,6 +11,7 @@
 #include <exception>
 #include <string>
 
+#include "app/window_measures.h"
 #include "platform/debug_log.h"
 #include "app/drop_zone_widget.h"
 #include "app/main_window.h"

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "platform/debug_log.h"
+#include "app/dark_style_widget.h"
 #include "app/dialogs_p.h"
 #include "app/screen_fit_widget.h"
 #include "app/palette.h"

@@ -4,17 +4,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
-#include <QImage>
 #include <QHBoxLayout>
-#include <QLibraryInfo>
-#include <QTranslator>
-#include <QSignalBlocker>
-#include <QStyleFactory>
+#include <QImage>
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
+#include "app/dark_style_widget.h"
 #include "app/palette.h"
+#include "app/window_measures.h"
 
 namespace elvarin {
 
@@ -43,86 +40,6 @@ QFont ui_font(int point_size, bool bold) {
                    "Noto Color Emoji"});
     f.setStyleHint(QFont::SansSerif);
     return f;
-}
-
-ValueSlider::ValueSlider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change)
-    : QSlider(Qt::Horizontal, parent), bound_(bound), lo_(lo), hi_(hi), on_change_(std::move(on_change)) {
-    setRange(0, STEPS);
-    setFocusPolicy(Qt::StrongFocus);
-    {
-        QSignalBlocker block(this);
-        setValue(position_of(value_real()));
-    }
-    connect(this, &QSlider::valueChanged, this, [this](int pos) { on_position(pos); });
-    connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { on_action(action); });
-    apply_unit();
-}
-
-void ValueSlider::set_unit(double unit) {
-    if (unit > 0 && std::isfinite(unit)) unit_ = unit;
-    apply_unit();
-}
-
-void ValueSlider::apply_unit() {
-    // The positions only pace the keys for the toolkit; on_action puts the knob
-    // on the exact unit.
-    const int single = (hi_ > lo_) ? std::max(1, static_cast<int>(std::lround(unit_ / (hi_ - lo_) * STEPS))) : 1;
-    setSingleStep(single);
-    setPageStep(single * PAGE_UNITS);
-}
-
-void ValueSlider::on_action(int action) {
-    int units = 0;
-    switch (action) {
-        case SliderSingleStepAdd: units = 1; break;
-        case SliderSingleStepSub: units = -1; break;
-        case SliderPageStepAdd: units = PAGE_UNITS; break;
-        case SliderPageStepSub: units = -PAGE_UNITS; break;
-        default: return;
-    }
-    if (!(hi_ > lo_)) return;
-    // From the nearest whole unit, so an odd value set by code lands on the grid.
-    const double v = std::clamp(std::round(value_real() / unit_ + units) * unit_, lo_, hi_);
-    exact_ = v;
-    setSliderPosition(position_of(v));
-}
-
-int ValueSlider::position_of(double v) const {
-    if (!(hi_ > lo_) || !std::isfinite(v)) return 0;
-    const double f = std::clamp((v - lo_) / (hi_ - lo_), 0.0, 1.0);
-    return static_cast<int>(std::lround(f * STEPS));
-}
-
-void ValueSlider::on_position(int pos) {
-    double v = (hi_ > lo_) ? lo_ + (hi_ - lo_) * pos / STEPS : lo_;
-    if (exact_ && position_of(*exact_) == pos) v = *exact_;
-    exact_.reset();
-    if (bound_) *bound_ = v;
-    if (on_change_) on_change_(v);
-}
-
-void ValueSlider::set_range(double lo, double hi) {
-    lo_ = lo;
-    hi_ = hi;
-    apply_unit();
-    QSignalBlocker block(this);
-    setValue(position_of(value_real()));
-}
-
-void ValueSlider::set_value(double v) {
-    if (bound_) *bound_ = v;
-    QSignalBlocker block(this);
-    setValue(position_of(v));
-}
-
-void ValueSlider::move_to(double v) {
-    if (hi_ > lo_) v = std::clamp(v, lo_, hi_);
-    {
-        QSignalBlocker block(this);
-        setValue(position_of(v));
-    }
-    if (bound_) *bound_ = v;
-    if (on_change_) on_change_(v);
 }
 
 QLabel* make_label(QWidget* parent, const QString& text, bool bold, bool sub, int w) {
@@ -323,71 +240,6 @@ QPushButton* make_flat_button(QWidget* parent, const QString& text, const QStrin
                          .arg(h_padding) +
                      focus_rule("QPushButton"));
     return b;
-}
-
-QString focus_rule(const QString& selector) {
-    return QString("%1:focus { border: 1px solid %2; }").arg(selector, FOCUS_RING);
-}
-
-QString application_style_sheet() {
-    return QString(
-               "QWidget { color: %1; }"
-               "QMainWindow, QDialog { background: %2; }"
-               "QToolTip { background: %3; color: %1; border: 1px solid %4; }"
-               "QScrollArea { background: transparent; border: none; }"
-               "QScrollBar:vertical { background: %2; width: 10px; margin: 0; }"
-               "QScrollBar::handle:vertical { background: %4; border-radius: 5px; min-height: 24px; }"
-               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-               "QComboBox { background: %3; color: %1; border: 1px solid %4; border-radius: 4px; padding: 2px 8px; }"
-               "QComboBox QAbstractItemView { background: %3; color: %1; selection-background-color: %5;"
-               " selection-color: white; border: 1px solid %4; }"
-               "QMessageBox, QColorDialog, QFileDialog { background: %2; }"
-               "QLineEdit, QSpinBox { background: %3; color: %1; border: 1px solid %4; border-radius: 3px; }"
-               "QPushButton { background: %3; color: %1; border: 1px solid %4; border-radius: 4px; padding: 3px 10px; }")
-               .arg(TEXT, BG, PANEL2, BORDER, CYAN) +
-           focus_rule("QPushButton") + focus_rule("QComboBox") + focus_rule("QLineEdit") + focus_rule("QSpinBox") +
-           focus_rule("QAbstractItemView") + focus_rule("QPlainTextEdit") + focus_rule("QTextEdit") +
-           focus_rule("QSlider") + focus_rule("QCheckBox::indicator") + focus_rule("QRadioButton::indicator") +
-           focus_rule("QTabBar::tab");
-}
-
-QPalette dark_palette() {
-    QPalette pal;
-    pal.setColor(QPalette::Window, QColor(BG));
-    pal.setColor(QPalette::WindowText, QColor(TEXT));
-    pal.setColor(QPalette::Base, QColor(PANEL));
-    pal.setColor(QPalette::AlternateBase, QColor(PANEL2));
-    pal.setColor(QPalette::Text, QColor(TEXT));
-    pal.setColor(QPalette::Button, QColor(PANEL2));
-    pal.setColor(QPalette::ButtonText, QColor(TEXT));
-    pal.setColor(QPalette::Highlight, QColor(CYAN));
-    pal.setColor(QPalette::HighlightedText, Qt::white);
-    pal.setColor(QPalette::ToolTipBase, QColor(PANEL2));
-    pal.setColor(QPalette::ToolTipText, QColor(TEXT));
-    pal.setColor(QPalette::PlaceholderText, QColor(SUBTEXT));
-    return pal;
-}
-
-bool apply_qt_language(QApplication& app, const std::string& lang) {
-    static QTranslator* current = nullptr;
-    if (current) {
-        QApplication::removeTranslator(current);
-        delete current;
-        current = nullptr;
-    }
-    auto translator = std::make_unique<QTranslator>(&app);
-    if (!translator->load(QString("qtbase_") + qs(lang), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    current = translator.release();
-    QApplication::installTranslator(current);
-    return true;
-}
-
-void apply_dark_appearance(QApplication& app) {
-    app.setStyle(QStyleFactory::create("Fusion"));
-    app.setPalette(dark_palette());
-    app.setFont(ui_font(10));
-    app.setStyleSheet(application_style_sheet());
 }
 
 }  // namespace elvarin

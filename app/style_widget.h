@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/value_slider_widget.h"
 #include "imaging/image.h"
 
 class QApplication;
@@ -41,47 +42,6 @@ public:
 // The interface font: "Segoe UI" where it exists, otherwise the system's sans
 // serif with the emoji and symbol fonts behind it.
 QFont ui_font(int point_size, bool bold = false);
-
-// A horizontal slider over a real range. It writes every position the user
-// reaches into its bound state item and calls the change action; a value set
-// by code is stored exactly (not rounded to a slider step).
-class ValueSlider : public QSlider {
-public:
-    static constexpr int STEPS = 1000;
-
-    ValueSlider(QWidget* parent, double* bound, double lo, double hi, std::function<void(double)> on_change);
-
-    void set_range(double lo, double hi);
-    void set_range(double lo, double hi, double unit) {
-        unit_ = unit > 0 ? unit : unit_;
-        set_range(lo, hi);
-    }
-    // The value's unit: the arrow keys move by one, Page Up/Down and clicks on
-    // the track by PAGE_UNITS, always onto whole units.
-    static constexpr int PAGE_UNITS = 10;
-    void set_unit(double unit);
-    double unit() const { return unit_; }
-    // Sets the bound item and the knob without calling the change action.
-    void set_value(double v);
-    double value_real() const { return bound_ ? *bound_ : 0.0; }
-    double lo() const { return lo_; }
-    double hi() const { return hi_; }
-    // What a user's drag that ends on `v` does: the knob moves, the bound item
-    // takes v (within the range) and the change action runs.
-    void move_to(double v);
-
-private:
-    void on_position(int pos);
-    void on_action(int action);
-    void apply_unit();
-    int position_of(double v) const;
-
-    double* bound_;
-    double lo_, hi_;
-    double unit_ = 1.0;
-    std::optional<double> exact_;  // the value a key or track step is moving to
-    std::function<void(double)> on_change_;
-};
 
 // A label of the program's kind; w (when not 0) is its width, grown only when
 // the text would otherwise be cut.
@@ -118,24 +78,5 @@ QCheckBox* add_check_row(QVBoxLayout* parent, const QString& text, bool* bound, 
 // under the pointer, SUBTEXT text while disabled.
 QPushButton* make_flat_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold,
                           int min_height, int h_padding);
-
-// The style rule that frames `selector` while it has the keyboard focus, for
-// the style sheets of single widgets (which hide the application's own rule).
-QString focus_rule(const QString& selector);
-
-// The application-wide style sheet: dark appearance and the palette.
-QString application_style_sheet();
-
-// The dark colour palette every window takes its look from.
-QPalette dark_palette();
-
-// The whole dark look: Fusion style, dark_palette(), the interface font and
-// application_style_sheet().
-void apply_dark_appearance(QApplication& app);
-
-// Qt's own texts (file and colour choosers, key names) in the language `lang`
-// ("fr", "de", …); replaces the language set before. false when Qt has no
-// translation for it here.
-bool apply_qt_language(QApplication& app, const std::string& lang);
 
 }  // namespace elvarin

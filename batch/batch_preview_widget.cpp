@@ -15,6 +15,7 @@
 #include "app/load_error_text.h"
 #include "app/palette.h"
 #include "app/style_widget.h"
+#include "app/window_measures.h"
 #include "batch/batch_naming.h"
 #include "batch/batch_preview.h"
 #include "i18n/messages.h"

@@ -16,6 +16,7 @@
 
 #include "animated/anim_params.h"
 #include "app/preview_controller.h"
+#include "app/window_measures.h"
 #include "batch/batch_job.h"
 #include "imaging/image.h"
 

@@ -26,6 +26,7 @@
 #include "app/chooser_dialog.h"
 #include "app/colour_sync.h"
 #include "platform/debug_log.h"
+#include "app/dark_style_widget.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/preferences.h"

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/dark_style_widget.h"
 #include "app/palette.h"
 #include "app/screen_fit_widget.h"
 #include "app/style_widget.h"

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/debug_log.h"
+#include "app/dark_style_widget.h"
 #include "app/main_window.h"
 #include "app/palette.h"
 #include "app/screen_fit_widget.h"

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/dark_style_widget.h"
 #include "app/palette.h"
 #include "app/screen_fit_widget.h"
 #include "app/style_widget.h"

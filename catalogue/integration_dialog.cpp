@@ -17,6 +17,7 @@
 
 #include "app/chooser_dialog.h"
 #include "platform/debug_log.h"
+#include "app/dark_style_widget.h"
 #include "app/palette.h"
 #include "app/screen_fit_widget.h"
 #include "app/style_widget.h"

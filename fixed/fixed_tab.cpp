@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "app/window_measures.h"
 #include "engine/param_spec.h"
 #include "animated/export_summary_dialog.h"
 #include "app/drop_zone_widget.h"
 #include "app/main_window.h"
-#include "app/palette.h"
 #include "app/preview_jobs.h"
 #include "app/preview_panel_widget.h"
 #include "app/style_widget.h"

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/dark_style_widget.h"
 #include "app/debug_console_window.h"
 #include "platform/debug_log.h"
 #include "app/dialogs_p.h"

@@ -18,7 +18,7 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "app/palette.h"
+#include "app/dark_style_widget.h"
 #include "app/style_widget.h"
 #include "batch/batch_preview_widget.h"
 #include "batch/batch_summary_dialog.h"

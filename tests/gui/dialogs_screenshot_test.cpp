@@ -11,7 +11,7 @@
 #include <QStyleFactory>
 
 #include "app/about_dialog.h"
-#include "app/palette.h"
+#include "app/dark_style_widget.h"
 #include "app/settings_dialog.h"
 #include "app/style_widget.h"
 #include "gui/dialogs_support.h"

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "animated/animations_tab.h"
+#include "app/dark_style_widget.h"
 #include "app/drop_zone_widget.h"
 #include "app/style_widget.h"
 #include "batch/batch_window.h"

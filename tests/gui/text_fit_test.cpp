@@ -18,6 +18,7 @@
 
 #include "animated/animations_tab.h"
 #include "animated/export_summary_dialog.h"
+#include "app/dark_style_widget.h"
 #include "app/drop_zone_widget.h"
 #include "app/style_widget.h"
 #include "batch/batch_summary_dialog.h"
