@@ -103,6 +103,63 @@ TEST(Resize, TransparentColourNeverBleeds) {
     EXPECT_EQ(flat, Image(10, 40, {12, 200, 99, 180}));
 }
 
+// Keys' cubic (a = −0.5) over premultiplied colour, the inverse turn of every
+// output centre, edge pixels repeated, samples outside the canvas left
+// transparent: the rotation's rules written plainly, in doubles.
+double keys_cubic(double x) {
+    constexpr double a = -0.5;
+    x = std::abs(x);
+    if (x < 1) return ((a + 2) * x - (a + 3)) * x * x + 1;
+    if (x < 2) return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a;
+    return 0;
+}
+
+Image reference_rotate(const Image& src, double degrees) {
+    const int w = src.width(), h = src.height();
+    const double rad = degrees * std::numbers::pi / 180.0, c = std::cos(rad), s = std::sin(rad);
+    Image out(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double dx = x + 0.5 - w / 2.0, dy = y + 0.5 - h / 2.0;
+            const double ux = dx * c + dy * s + w / 2.0, uy = -dx * s + dy * c + h / 2.0;
+            if (!(ux >= 0 && ux < w && uy >= 0 && uy < h)) continue;
+            const double fx = ux - 0.5, fy = uy - 0.5;
+            const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+            double acc[4] = {0, 0, 0, 0};
+            for (int j = -1; j <= 2; ++j)
+                for (int i = -1; i <= 2; ++i) {
+                    const double k = keys_cubic(fx - (ix + i)) * keys_cubic(fy - (iy + j));
+                    const Rgba p = src.pixel(std::clamp(ix + i, 0, w - 1), std::clamp(iy + j, 0, h - 1));
+                    acc[0] += k * p.r * p.a / 255.0;
+                    acc[1] += k * p.g * p.a / 255.0;
+                    acc[2] += k * p.b * p.a / 255.0;
+                    acc[3] += k * p.a;
+                }
+            if (acc[3] < 0.5) continue;
+            auto ch = [&](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0 / acc[3]), 0L, 255L)); };
+            out.set_pixel(x, y, {ch(acc[0]), ch(acc[1]), ch(acc[2]),
+                                 static_cast<std::uint8_t>(std::clamp(std::lround(acc[3]), 0L, 255L))});
+        }
+    return out;
+}
+
+TEST(Rotate, MatchesAPlainBicubicOnRandomPictures) {
+    const double angles[] = {45, 135, 225, 315, 17.5, -30};
+    const int sizes[][2] = {{31, 31}, {40, 24}, {9, 13}};
+    std::uint32_t seed = 29;
+    for (const auto& size : sizes)
+        for (double angle : angles) {
+            const Image src = testing::random_image(size[0], size[1], seed++);
+            const Image fast = rotate_bicubic(src, angle), ref = reference_rotate(src, angle);
+            for (std::size_t i = 0; i < fast.byte_size(); i += 4) {
+                ASSERT_NEAR(fast.data()[i + 3], ref.data()[i + 3], 1) << size[0] << "x" << size[1] << " at " << angle;
+                // Colour of a nearly transparent pixel is ill-conditioned; compare where it carries weight.
+                if (ref.data()[i + 3] < 16) continue;
+                for (int k = 0; k < 3; ++k) ASSERT_NEAR(fast.data()[i + k], ref.data()[i + k], 2) << angle;
+            }
+        }
+}
+
 // Pixel (x, y) of an n × n picture turned a quarter clockwise lands at (n − 1 − y, x).
 TEST(Rotate, QuarterTurnIsExact) {
     const Image src = testing::random_image(37, 37, 3, false);
