@@ -138,17 +138,13 @@ std::vector<Image> generate_frames(const Image& source, const AnimParams& params
         frame_size[i] = it->second;
     }
     std::vector<Image> resized(sizes.size());
-    parallel_for(
-        sizes.size(), [&](std::size_t k) { resized[k] = resize_lanczos(job.tinted, sizes[k].first, sizes[k].second); },
-        options.threads);
+    parallel_for(sizes.size(),
+                 [&](std::size_t k) { resized[k] = resize_lanczos(job.tinted, sizes[k].first, sizes[k].second); });
 
     std::vector<Image> frames(N_FRAMES);
-    parallel_for(
-        N_FRAMES,
-        [&](std::size_t i) {
-            frames[i] = render_frame(job, static_cast<int>(i), resized[frame_size[i]], options.crop_layers);
-        },
-        options.threads);
+    parallel_for(N_FRAMES, [&](std::size_t i) {
+        frames[i] = render_frame(job, static_cast<int>(i), resized[frame_size[i]], options.crop_layers);
+    });
     return frames;
 }
 

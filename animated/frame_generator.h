@@ -16,11 +16,10 @@ inline constexpr int ORB_PAD = 10;
 // Throws std::invalid_argument for an unknown style or a malformed colour.
 std::vector<Image> generate_frames(const Image& source, const AnimParams& params);
 
-// The same with control over the work: `threads` 0 uses every core, 1 renders
-// on the calling thread; `crop_layers` false draws every layer over the whole
-// frame (the plain form, for checking that the cropped form matches it).
+// The same with control over the work: `crop_layers` false draws every layer
+// over the whole frame (the plain form, for checking that the cropped form
+// matches it). Frames are rendered on the process pool (platform/parallel.h).
 struct FrameGenOptions {
-    unsigned threads = 0;
     bool crop_layers = true;
 };
 std::vector<Image> generate_frames(const Image& source, const AnimParams& params, const FrameGenOptions& options);

@@ -1,9 +1,7 @@
 #include "batch/batch_engine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <cxxabi.h>
@@ -133,7 +131,7 @@ std::vector<LogLine> BatchEngine::start_lines() const {
     return lines;
 }
 
-PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sink, unsigned frame_threads) const {
+PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sink) const {
     PictureResult r;
     r.index = index;
     if (index >= plan_.pictures.size()) {
@@ -179,9 +177,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
         ExportSteps steps;
         if (anim) {
             steps.render = [&](const Image& turned, const ExportOutput& o) {
-                FrameGenOptions gen;
-                gen.threads = frame_threads;
-                return generate_frames(turned, in_variant_colour(run_params_, o.colour_hex), gen);
+                return generate_frames(turned, in_variant_colour(run_params_, o.colour_hex));
             };
             // The static preview first, the APNG last: a run stopped in between leaves no APNG without it.
             steps.save = [&](const std::vector<Image>& frames, const ExportOutput& o) {
@@ -326,7 +322,7 @@ bool runs_one_at_a_time(const BatchEngine& engine, unsigned jobs) {
 void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<void(const PictureResult&)>& on_result,
                   const LogSink& live, const std::function<void(std::size_t done)>& on_done) {
     const std::size_t n = engine.total();
-    if (jobs == 0) jobs = hardware_threads();
+    jobs = jobs == 0 ? worker_count() : std::min(jobs, worker_count());
     if (runs_one_at_a_time(engine, jobs)) {
         for (std::size_t i = 0; i < n; ++i) {
             PictureResult r = engine.process_picture(i, live);
@@ -336,57 +332,53 @@ void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<
         return;
     }
 
+    // `jobs` lanes on the process pool take pictures in list order; the
+    // calling thread runs one of them and, after each of its pictures, hands
+    // on the results that are ready, so the callbacks stay on that thread.
     std::vector<std::optional<PictureResult>> slots(n);
     std::mutex m;
-    std::condition_variable cv;
-    std::size_t done = 0;
-    std::atomic<std::size_t> next{0};
-    auto worker = [&] {
-        for (std::size_t i; (i = next.fetch_add(1)) < n;) {
-            PictureResult r = engine.process_picture(i, {}, 1);
+    std::size_t next = 0, done = 0, emitted = 0, reported = 0;
+    bool stop = false;  // a callback threw: no new pictures
+    auto hand_on = [&] {
+        std::vector<PictureResult> ready;
+        std::size_t done_now;
+        {
+            std::lock_guard lock(m);
+            done_now = done;
+            for (; emitted < n && slots[emitted]; ++emitted) {
+                ready.push_back(std::move(*slots[emitted]));
+                slots[emitted].reset();
+            }
+        }
+        try {
+            if (on_done && done_now > reported) on_done(done_now);
+            reported = done_now;
+            for (const auto& r : ready) on_result(r);
+        } catch (...) {
+            std::lock_guard lock(m);
+            stop = true;
+            throw;
+        }
+    };
+    const auto caller = std::this_thread::get_id();
+    parallel_for(jobs, [&](std::size_t) {
+        while (true) {
+            std::size_t i;
+            {
+                std::lock_guard lock(m);
+                if (stop || next >= n) return;
+                i = next++;
+            }
+            PictureResult r = engine.process_picture(i);
             {
                 std::lock_guard lock(m);
                 slots[i] = std::move(r);
                 ++done;
             }
-            cv.notify_one();
+            if (std::this_thread::get_id() == caller) hand_on();
         }
-    };
-    const unsigned workers = static_cast<unsigned>(std::min<std::size_t>(jobs, n));
-    std::vector<std::thread> pool;
-    pool.reserve(workers);
-    for (unsigned t = 0; t < workers; ++t) pool.emplace_back(worker);
-
-    // The workers must be joined even when a caller's callback throws.
-    struct Joiner {
-        std::vector<std::thread>& pool;
-        std::atomic<std::size_t>& next;
-        std::size_t n;
-        ~Joiner() {
-            next.store(n);
-            for (auto& t : pool)
-                if (t.joinable()) t.join();
-        }
-    } joiner{pool, next, n};
-
-    std::size_t emitted = 0, reported = 0;
-    while (emitted < n) {
-        std::vector<PictureResult> ready;
-        std::size_t done_now;
-        {
-            std::unique_lock lock(m);
-            cv.wait(lock, [&] { return done > reported || slots[emitted].has_value(); });
-            done_now = done;
-            while (emitted < n && slots[emitted]) {
-                ready.push_back(std::move(*slots[emitted]));
-                slots[emitted].reset();
-                ++emitted;
-            }
-        }
-        if (on_done && done_now > reported) on_done(done_now);
-        reported = done_now;
-        for (const auto& r : ready) on_result(r);
-    }
+    });
+    hand_on();
 }
 
 }  // namespace elvarin

@@ -112,10 +112,9 @@ public:
     std::vector<LogLine> start_lines() const;
 
     // One picture. `sink`, when given, receives each line as it is made (on
-    // the calling thread), besides the copy kept in the result.
-    // frame_threads: threads the frame generator may use (0: one per core);
-    // a run that already processes pictures side by side passes 1.
-    PictureResult process_picture(std::size_t index, const LogSink& sink = {}, unsigned frame_threads = 0) const;
+    // the calling thread), besides the copy kept in the result. Its inner
+    // loops run on the process pool (platform/parallel.h).
+    PictureResult process_picture(std::size_t index, const LogSink& sink = {}) const;
 
 private:
     BatchJob job_;
@@ -180,7 +179,8 @@ private:
     std::chrono::steady_clock::time_point start_;
 };
 
-// Processes every picture on up to `jobs` threads (0: one per core) and hands
+// Processes every picture, up to `jobs` at once on the process pool (0, or
+// more than worker_count(): worker_count()), and hands
 // each result to on_result on the calling thread, in list order, so files,
 // records and their order are the same for any number of jobs. With one job
 // the lines reach `live` while a picture runs; with more, lines come with the

@@ -11,6 +11,7 @@
 #include "animated/apng_encoder.h"
 #include "animated/effect_catalogue.h"
 #include "animated/frame_generator.h"
+#include "platform/parallel.h"
 
 namespace {
 
@@ -39,18 +40,23 @@ void BM_GenerateFrames(benchmark::State& state) {
     static const Image picture = opaque_picture();
     const auto effect = EFFECTS[static_cast<std::size_t>(state.range(0))];
     const double margin = static_cast<double>(state.range(1));
-    const unsigned threads = static_cast<unsigned>(state.range(2));
+    const bool one_thread = state.range(2) == 1;
     const AnimParams p = params_for(effect, margin);
-    state.SetLabel(std::string(effect) + (threads == 1 ? " 1 thread" : " all cores"));
-    for (auto _ : state) benchmark::DoNotOptimize(generate_frames(picture, p, FrameGenOptions{threads, true}));
+    const unsigned budget = one_thread ? 1 : available_cpus();
+    if (worker_count() != budget) set_worker_count(budget);
+    state.SetLabel(std::string(effect) + (one_thread ? " 1 thread" : " all cores"));
+    for (auto _ : state) benchmark::DoNotOptimize(generate_frames(picture, p));
 }
 
+// Every one-thread run first, so the pool is not restarted between runs.
 void effect_args(benchmark::internal::Benchmark* b) {
-    for (int e = 0; e < static_cast<int>(EFFECTS.size()); ++e)
-        for (int margin : {12, 60})
-            for (int threads : {1, 0}) b->Args({e, margin, threads});
+    for (int threads : {1, 0})
+        for (int e = 0; e < static_cast<int>(EFFECTS.size()); ++e)
+            for (int margin : {12, 60}) b->Args({e, margin, threads});
 }
-BENCHMARK(BM_GenerateFrames)->Apply(effect_args)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The CPU column is the whole process's: all cores against one thread shows
+// what the parallel run costs beyond the work itself.
+BENCHMARK(BM_GenerateFrames)->Apply(effect_args)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_NormalizeAndSave(benchmark::State& state) {
     static const auto frames = generate_frames(opaque_picture(), params_for("Halo", 12));

@@ -1,5 +1,6 @@
 // Batch throughput: pictures per second for a run of 48 generated 256-px
-// pictures, one picture at a time and side by side.
+// pictures with a thread budget of N (--jobs N): 1 is wholly single-threaded,
+// the baseline the other runs scale against.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -54,8 +55,6 @@ Fixture& fixture() {
     return f;
 }
 
-// jobs 0 here: one picture at a time on one thread (the frame generator too),
-// the baseline the parallel runs scale against.
 void run_batch(benchmark::State& state, BatchJob job, unsigned jobs) {
     job.pictures = fixture().pictures;
     job.intake_console = nullptr;
@@ -64,16 +63,14 @@ void run_batch(benchmark::State& state, BatchJob job, unsigned jobs) {
     fs::create_directories(job.output_folder);
     job.suffix = automatic_suffix(job);
     const BatchEngine engine(job);
+    set_worker_count(jobs);
     std::size_t files = 0, failed = 0;
     for (auto _ : state) {
         auto count = [&](const PictureResult& r) {
             files += r.written.size();
             failed += r.ok ? 0 : 1;
         };
-        if (jobs == 0)
-            for (std::size_t i = 0; i < engine.total(); ++i) count(engine.process_picture(i, {}, 1));
-        else
-            run_pictures(engine, jobs, count);
+        run_pictures(engine, jobs, count);
     }
     if (failed) state.SkipWithError("a picture failed");
     state.counters["pictures/s"] =
@@ -101,11 +98,10 @@ void BM_BatchFixedDirectionsVariants(benchmark::State& state) {
 }
 
 void job_counts(benchmark::internal::Benchmark* b) {
-    b->Arg(0);
-    b->Arg(1);
-    const unsigned cores = hardware_threads();
-    if (cores > 1) b->Arg(int(std::min(cores, 8u)));
-    if (cores > 8) b->Arg(int(cores));
+    const unsigned cpus = available_cpus();
+    for (unsigned n : {1u, 2u, 4u, 8u})
+        if (n <= cpus) b->Arg(int(n));
+    if (cpus > 8) b->Arg(int(cpus));
 }
 
 BENCHMARK(BM_BatchAnimHalo)->Apply(job_counts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

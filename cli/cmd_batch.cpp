@@ -148,11 +148,12 @@ int run(const std::vector<std::string>& argv) {
         if (!policy || *policy == OverwritePolicy::cancel)
             throw UsageError("--existing must be overwrite or skip, not '" + *e + "'");
     }
-    unsigned jobs = hardware_threads();
+    unsigned jobs = available_cpus();
     if (auto j = args.integer("jobs")) {
         if (*j < 1 || *j > 1024) throw UsageError("--jobs must be between 1 and 1024");
         jobs = static_cast<unsigned>(*j);
     }
+    set_worker_count(jobs);  // the whole command's threads, inner loops included
     job.apng.castrelle_size = !args.flag("no-castrelle-size");
     job.apng.keep_frames = args.flag("keep-frames");
     const bool quiet = args.flag("quiet");
@@ -258,7 +259,8 @@ const CommandRegistrar reg{{
         "  --existing POLICY overwrite or skip existing outputs\n"
         "  --directions      the eight directions N … NO\n"
         "  --variants        the three colour variants noir, gris, blanc\n"
-        "  --jobs N          pictures processed at once (default: one per core); the\n"
+        "  --jobs N          threads of the whole run, pictures processed at once\n"
+        "                    (default: the CPUs this process may use); the\n"
         "                    files and records are the same for any N; one at a time\n"
         "                    with --keep-frames\n"
         "  --quiet           no run log\n"

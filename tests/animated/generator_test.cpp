@@ -8,6 +8,7 @@
 #include "animated/frame_generator.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
+#include "support/worker_budget.h"
 
 namespace elvarin {
 namespace {
@@ -146,7 +147,11 @@ TEST(FrameGenerator, DeterministicAndParallelMatchesSingleThread) {
         const AnimParams p = effect_params(effect, effect_param_row(effect).ep1.def, effect_param_row(effect).ep2.def);
         const auto a = generate_frames(pic, p);
         const auto b = generate_frames(pic, p);
-        const auto c = generate_frames(pic, p, FrameGenOptions{1, true});
+        std::vector<Image> c;
+        {
+            ScopedWorkerCount one_thread(1);
+            c = generate_frames(pic, p);
+        }
         EXPECT_TRUE(a == b) << effect;
         EXPECT_TRUE(a == c) << effect;
     }
@@ -162,8 +167,8 @@ TEST(FrameGenerator, CroppedLayersMatchFullFrameLayers) {
             p.margin = margin;
             p.preset = "Neon";
             p.thickness = 7;
-            const auto full = generate_frames(pic, p, FrameGenOptions{0, false});
-            const auto cropped = generate_frames(pic, p, FrameGenOptions{0, true});
+            const auto full = generate_frames(pic, p, FrameGenOptions{false});
+            const auto cropped = generate_frames(pic, p, FrameGenOptions{true});
             ASSERT_EQ(full.size(), 24u);
             for (int i = 0; i < 24; ++i) ASSERT_TRUE(full[i] == cropped[i]) << effect << " margin " << margin << " frame " << i;
         }

@@ -2,9 +2,14 @@
 // the same files and records for any number of jobs.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <fstream>
 #include <map>
+#include <thread>
 #include <sstream>
 
 #include "platform/json_format.h"
@@ -190,11 +195,14 @@ TEST(BatchCli, FourJobsMatchOneJobByteForByte) {
             return a;
         };
         const CliResult one = cli(args_for(dir / (mode + "1"), "1"));
+        const CliResult two = cli(args_for(dir / (mode + "2"), "2"));
         const CliResult four = cli(args_for(dir / (mode + "4"), "4"));
         EXPECT_EQ(one.code, 1);
+        EXPECT_EQ(two.code, 1);
         EXPECT_EQ(four.code, 1);
         const auto files1 = folder_bytes(dir / (mode + "1"));
         EXPECT_EQ(files1.size(), mode == "anim" ? 5u * 2 : 5u * 24);
+        EXPECT_EQ(files1, folder_bytes(dir / (mode + "2"))) << mode;
         EXPECT_EQ(files1, folder_bytes(dir / (mode + "4"))) << mode;
         std::string out4 = four.out;
         const std::string from = (dir / (mode + "4")).string(), to = (dir / (mode + "1")).string();
@@ -206,6 +214,52 @@ TEST(BatchCli, FourJobsMatchOneJobByteForByte) {
         std::string err4 = four.err;
         for (std::size_t at; (at = err4.find(from)) != std::string::npos;) err4.replace(at, from.size(), to);
         EXPECT_EQ(strip(one.err), strip(err4)) << mode;
+    }
+}
+
+// The most threads a child process had at once, read from /proc while it runs.
+int most_threads_while_running(const std::vector<std::string>& args) {
+    std::vector<std::string> argv_text{ELVARIN_CLI_PATH, "batch"};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int most = 0, status = 0;
+    const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        std::ifstream in(status_file);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Threads:", 0) == 0) most = std::max(most, std::stoi(line.substr(8)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    return most;
+}
+
+// --jobs is the whole process's thread budget: the frame generator,
+// normalisation and the encoder share it with the pictures.
+TEST(BatchCli, JobsBoundTheThreadsOfTheProcess) {
+    TempDir dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 4; ++i)
+        inputs.push_back(make_picture(dir / "in" / ("t" + std::to_string(i) + ".png"), 40, std::uint8_t(40 * i)).string());
+    for (const int jobs : {1, 3}) {
+        std::vector<std::string> args = inputs;
+        for (std::string x : {"--mode", "anim", "--effect", "Halo", "--quiet", "--existing", "overwrite", "--out",
+                              (dir / ("o" + std::to_string(jobs))).c_str(), "--jobs", std::to_string(jobs).c_str()})
+            args.push_back(x);
+        const int most = most_threads_while_running(args);
+        EXPECT_GE(most, 1);
+        EXPECT_LE(most, jobs);
     }
 }
 
