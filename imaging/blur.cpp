@@ -15,9 +15,12 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/blur_p.h"
 #include "imaging/simd_p.h"
 
 namespace elvarin {
+
+namespace detail {
 
 namespace {
 
@@ -101,19 +104,84 @@ bool nonzero_bbox(const Image& img, int& l, int& t, int& r, int& b) {
     return t >= 0;
 }
 
-using detail::px4;
-using detail::load_pixel;
-using detail::store_pixel;
 
-// One pass along a line of pixels `step` apart: n outputs, reading the input
-// from l + 1 pixels before the first to l + 1 after the last.
+// A stretch of a pass's outputs [from, to) that equals the output just
+// before it: the input is constant over every window those outputs read.
+struct Skip {
+    int from, to;
+};
+using Skips = std::vector<Skip>;
+
+// A stretch [a, b] (inclusive) of a line or a column where the input is constant.
+struct Run {
+    int a, b;
+};
+using Runs = std::vector<Run>;
+
+// Shorter stretches are not worth the bookkeeping.
+constexpr int MIN_SKIP = 8;
+
+// For a box pass whose input index k is line position k - ext: output i
+// equals output i - 1 (and the running sum does not change) when the input
+// is constant on [i - reach - 1, i + reach], since the sum then adds and
+// removes the same value and the end taps read the same values. With inputs
+// only added and subtracted, that is exact: the skipped outputs are copies of
+// what the arithmetic would give.
+void box_skips(const Runs& runs, int ext, int reach, int n, Skips& out) {
+    out.clear();
+    for (const Run& r : runs) {
+        const int from = std::max(1, r.a + ext + reach + 1), to = std::min(n, r.b + ext - reach + 1);
+        if (to - from >= MIN_SKIP) out.push_back({from, to});
+    }
+}
+
+// For a sampled kernel of radius `reach`: output i is exactly zero where the
+// input is zero on [i - reach, i + reach].
+void zero_skips(const Runs& zero_runs, int ext, int reach, int n, Skips& out) {
+    out.clear();
+    for (const Run& r : zero_runs) {
+        const int from = std::max(0, r.a + ext + reach), to = std::min(n, r.b + ext - reach + 1);
+        if (to - from >= MIN_SKIP) out.push_back({from, to});
+    }
+}
+
+// The input of the next box pass is constant where this pass's output is.
+void shrink_runs(Runs& runs, int by) {
+    std::size_t kept = 0;
+    for (const Run& r : runs)
+        if (r.b - r.a >= 2 * by) runs[kept++] = {r.a + by, r.b - by};
+    runs.resize(kept);
+}
+
+// The stretches common to two lists (each sorted, disjoint).
+void intersect_runs(Runs& a, const Runs& b) {
+    Runs out;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const int lo = std::max(a[i].a, b[j].a), hi = std::min(a[i].b, b[j].b);
+        if (lo <= hi) out.push_back({lo, hi});
+        if (a[i].b < b[j].b) ++i;
+        else ++j;
+    }
+    a.swap(out);
+}
+
+// One pass along a line of pixels: n outputs, reading the input from l + 1
+// pixels before the first to l + 1 after the last.
 //   out[i] = norm (sum_{|k|<=l} in[i+k] + end (in[i-l-1] + in[i+l+1]))
-void box_pass_line(const px4* in, px4* out, int n, const BoxKernel& k) {
+void box_pass_line(const px4* in, px4* out, int n, const BoxKernel& k, const Skips& skips) {
     const int l = k.l;
     px4 sum = {0, 0, 0, 0};
     for (int j = -l; j <= l; ++j) sum += in[j];
     const float norm = k.norm, end = k.end * k.norm;
+    auto next = skips.begin();
     for (int i = 0; i < n; ++i) {
+        if (next != skips.end() && i == next->from) {
+            std::fill(out + i, out + next->to, out[i - 1]);
+            i = next->to - 1;
+            ++next;
+            continue;
+        }
         const px4 right = in[i + l + 1];
         out[i] = sum * norm + (in[i - l - 1] + right) * end;
         sum += right - in[i - l];
@@ -121,8 +189,9 @@ void box_pass_line(const px4* in, px4* out, int n, const BoxKernel& k) {
 }
 
 // The same on four lines at once: each running sum is a chain of dependent
-// additions, and four independent chains keep the adders busy.
-void box_pass_lines4(const px4* const in[4], px4* const out[4], int n, const BoxKernel& k) {
+// additions, and four independent chains keep the adders busy. The skips
+// must hold for all four lines.
+void box_pass_lines4(const px4* const in[4], px4* const out[4], int n, const BoxKernel& k, const Skips& skips) {
     const int l = k.l;
     const px4 *i0 = in[0], *i1 = in[1], *i2 = in[2], *i3 = in[3];
     px4 *o0 = out[0], *o1 = out[1], *o2 = out[2], *o3 = out[3];
@@ -135,7 +204,17 @@ void box_pass_lines4(const px4* const in[4], px4* const out[4], int n, const Box
         s3 += i3[j];
     }
     const float norm = k.norm, end = k.end * k.norm;
+    auto next = skips.begin();
     for (int i = 0; i < n; ++i) {
+        if (next != skips.end() && i == next->from) {
+            std::fill(o0 + i, o0 + next->to, o0[i - 1]);
+            std::fill(o1 + i, o1 + next->to, o1[i - 1]);
+            std::fill(o2 + i, o2 + next->to, o2[i - 1]);
+            std::fill(o3 + i, o3 + next->to, o3[i - 1]);
+            i = next->to - 1;
+            ++next;
+            continue;
+        }
         const int r = i + l + 1, q = i - l - 1, lv = i - l;
         const px4 r0 = i0[r], r1 = i1[r], r2 = i2[r], r3 = i3[r];
         o0[i] = s0 * norm + (i0[q] + r0) * end;
@@ -161,11 +240,12 @@ typedef float px8 __attribute__((vector_size(32), aligned(16), may_alias));
 
 // Vertical passes over a strip of `width` columns, rows `in_stride` and
 // `out_stride` pixels apart: the running sums are a strip row wide and
-// independent of each other, so the loop pipelines well. Built twice, and the
-// AVX2 build is chosen at run time where the processor has it.
-__attribute__((target_clones("avx2", "default")))
-void box_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows, int width,
-                      const BoxKernel& k, px4* sum) {
+// independent of each other, so the loop pipelines well. Built twice (plain
+// and AVX2, without FMA: a fused multiply-add rounds differently), the AVX2
+// build chosen at run time where the processor has it.
+__attribute__((always_inline)) inline void box_pass_columns_body(const px4* in, std::ptrdiff_t in_stride, px4* out,
+                                                                 std::ptrdiff_t out_stride, int rows, int width,
+                                                                 const BoxKernel& k, px4* sum) {
     const int l = k.l;
     const int pairs = width / 2;
     const bool odd = width % 2 != 0;
@@ -198,9 +278,30 @@ void box_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std::pt
     }
 }
 
-void direct_pass_line(const px4* in, px4* out, int n, const std::vector<float>& taps) {
+void box_pass_columns_plain(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows,
+                            int width, const BoxKernel& k, px4* sum) {
+    box_pass_columns_body(in, in_stride, out, out_stride, rows, width, k, sum);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define ELVARIN_BLUR_AVX2 1
+__attribute__((target("avx2"))) void box_pass_columns_avx2(const px4* in, std::ptrdiff_t in_stride, px4* out,
+                                                           std::ptrdiff_t out_stride, int rows, int width,
+                                                           const BoxKernel& k, px4* sum) {
+    box_pass_columns_body(in, in_stride, out, out_stride, rows, width, k, sum);
+}
+#endif
+
+void direct_pass_line(const px4* in, px4* out, int n, const std::vector<float>& taps, const Skips& zeros) {
     const int r = static_cast<int>(taps.size()) - 1;
+    auto next = zeros.begin();
     for (int i = 0; i < n; ++i) {
+        if (next != zeros.end() && i == next->from) {
+            std::fill(out + i, out + next->to, px4{0, 0, 0, 0});
+            i = next->to - 1;
+            ++next;
+            continue;
+        }
         px4 acc = in[i] * taps[0];
         for (int j = 1; j <= r; ++j) acc += (in[i - j] + in[i + j]) * taps[j];
         out[i] = acc;
@@ -208,11 +309,18 @@ void direct_pass_line(const px4* in, px4* out, int n, const std::vector<float>& 
 }
 
 void direct_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows, int width,
-                         const std::vector<float>& taps) {
+                         const std::vector<float>& taps, const Skips& zeros) {
     const int r = static_cast<int>(taps.size()) - 1;
+    auto next = zeros.begin();
     for (int y = 0; y < rows; ++y) {
-        const px4* c = in + y * in_stride;
         px4* o = out + y * out_stride;
+        if (next != zeros.end() && y == next->from) {
+            for (; y < next->to; ++y, o += out_stride) std::fill(o, o + width, px4{0, 0, 0, 0});
+            --y;
+            ++next;
+            continue;
+        }
+        const px4* c = in + y * in_stride;
         for (int i = 0; i < width; ++i) o[i] = c[i] * taps[0];
         for (int j = 1; j <= r; ++j) {
             const px4* up = c - j * in_stride;
@@ -223,15 +331,11 @@ void direct_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std:
     }
 }
 
-void line_pass(const Filter& f, const px4* in, px4* out, int n) {
-    if (f.box) box_pass_line(in, out, n, f.k);
-    else direct_pass_line(in, out, n, f.taps);
-}
+using BoxColumns = void (*)(const px4*, std::ptrdiff_t, px4*, std::ptrdiff_t, int, int, const BoxKernel&, px4*);
 
-void column_pass(const Filter& f, const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows,
-                 int width, px4* sum) {
-    if (f.box) box_pass_columns(in, in_stride, out, out_stride, rows, width, f.k, sum);
-    else direct_pass_columns(in, in_stride, out, out_stride, rows, width, f.taps);
+void line_pass(const Filter& f, const px4* in, px4* out, int n, const Skips& skips) {
+    if (f.box) box_pass_line(in, out, n, f.k, skips);
+    else direct_pass_line(in, out, n, f.taps, skips);
 }
 
 void replicate_rows(px4* first_row, int rows, int pad, int width) {
@@ -281,13 +385,73 @@ px4* scratch(ScratchSlot slot, std::size_t n) {
     return pool[slot].get(n);
 }
 
+
+// The stretches of zero pixels of a row of bytes, in line positions: a zero
+// at either end carries on through the repeated edge pixels.
+void zero_pixel_runs(const std::uint8_t* p, int n, int pad, Runs& out) {
+    out.clear();
+    for (int i = 0; i < n;) {
+        std::uint32_t v;
+        std::memcpy(&v, p + i * 4, 4);
+        if (v) {
+            ++i;
+            continue;
+        }
+        int j = i;
+        for (; j + 1 < n; ++j) {
+            std::memcpy(&v, p + (j + 1) * 4, 4);
+            if (v) break;
+        }
+        out.push_back({i == 0 ? -pad : i, j == n - 1 ? n - 1 + pad : j});
+        i = j + 1;
+    }
+}
+
+// The stretches of rows of a strip (rows `stride` apart, `width` pixels
+// each) that are wholly zero, the repeated rows above and below included.
+void zero_row_runs(const px4* first_row, std::ptrdiff_t stride, int rows, int width, int pad, Runs& out) {
+    out.clear();
+    const px4 zero = {0, 0, 0, 0};
+    auto empty = [&](int y) {
+        const px4* r = first_row + y * stride;
+        for (int i = 0; i < width; ++i)
+            if (std::memcmp(&r[i], &zero, sizeof zero) != 0) return false;
+        return true;
+    };
+    for (int y = 0; y < rows;) {
+        if (!empty(y)) {
+            ++y;
+            continue;
+        }
+        int j = y;
+        while (j + 1 < rows && empty(j + 1)) ++j;
+        out.push_back({y == 0 ? -pad : y, j == rows - 1 ? rows - 1 + pad : j});
+        y = j + 1;
+    }
+}
+
 }  // namespace
 
-void gaussian_blur(Image& img, double sigma) {
+std::vector<BlurForm> blur_forms() {
+    std::vector<BlurForm> forms{{"plain", false, false}, {"plain+skips", false, true}};
+#ifdef ELVARIN_BLUR_AVX2
+    if (__builtin_cpu_supports("avx2")) {
+        forms.push_back({"avx2", true, false});
+        forms.push_back({"avx2+skips", true, true});
+    }
+#endif
+    return forms;
+}
+
+void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     if (!(sigma > 0) || img.empty()) return;
     int left, top, right, bottom;
     if (!nonzero_bbox(img, left, top, right, bottom)) return;
     const Filter f = filter_for(sigma);
+    BoxColumns box_columns = box_pass_columns_plain;
+#ifdef ELVARIN_BLUR_AVX2
+    if (form.avx2) box_columns = box_pass_columns_avx2;
+#endif
     // Beyond passes × reach nothing can change; one more pixel keeps the
     // region's border zero, so replicating it acts as the transparent
     // surroundings while the image's own borders repeat their edge pixels.
@@ -313,6 +477,10 @@ void gaussian_blur(Image& img, double sigma) {
     px4* const lines = scratch(LINES, line_len * 2 * GROUP);
     int group_rows[GROUP];
     int group_size = 0;
+    // Where each row's input is constant (zero, at first); a ring's empty
+    // middle is filled rather than summed.
+    thread_local Runs row_runs[GROUP], common_runs;
+    thread_local Skips skips;
     // Runs the passes on the rows gathered so far: four at a time with the
     // box filter, one by one otherwise.
     auto flush = [&] {
@@ -324,21 +492,36 @@ void gaussian_blur(Image& img, double sigma) {
             const std::uint8_t* src = img.row(top + group_rows[r]) + static_cast<std::size_t>(left) * 4;
             for (int i = 0; i < w; ++i) a[r][i] = load_pixel(src + i * 4);
             replicate_pads(a[r], w, pad);
+            row_runs[r].clear();
+            if (form.skip_runs) zero_pixel_runs(src, w, pad, row_runs[r]);
+        }
+        const bool together = f.box && group_size == GROUP;
+        if (together) {
+            common_runs = row_runs[0];
+            for (int r = 1; r < GROUP; ++r) intersect_runs(common_runs, row_runs[r]);
         }
         for (int p = 1; p <= f.passes; ++p) {
             const int ext = pad - p * reach;  // pixels still valid beyond each end
+            const int n = w + 2 * ext;
             const bool last = p == f.passes;
-            if (f.box && group_size == GROUP) {
+            if (together) {
                 const px4* in[GROUP];
                 px4* out[GROUP];
                 for (int r = 0; r < GROUP; ++r) {
                     in[r] = a[r] - ext;
                     out[r] = last ? region + static_cast<std::size_t>(group_rows[r]) * w : b[r] - ext;
                 }
-                box_pass_lines4(in, out, w + 2 * ext, f.k);
+                box_skips(common_runs, ext, reach, n, skips);
+                box_pass_lines4(in, out, n, f.k, skips);
+                shrink_runs(common_runs, reach);
             } else {
-                for (int r = 0; r < group_size; ++r)
-                    line_pass(f, a[r] - ext, last ? region + static_cast<std::size_t>(group_rows[r]) * w : b[r] - ext, w + 2 * ext);
+                for (int r = 0; r < group_size; ++r) {
+                    if (f.box) box_skips(row_runs[r], ext, reach, n, skips);
+                    else zero_skips(row_runs[r], ext, reach, n, skips);
+                    line_pass(f, a[r] - ext, last ? region + static_cast<std::size_t>(group_rows[r]) * w : b[r] - ext, n,
+                              skips);
+                    shrink_runs(row_runs[r], reach);
+                }
             }
             for (int r = 0; r < group_size; ++r) std::swap(a[r], b[r]);
         }
@@ -363,16 +546,26 @@ void gaussian_blur(Image& img, double sigma) {
     px4* const col_a = scratch(COLUMN_A, column_len);
     px4* const col_b = scratch(COLUMN_B, column_len);
     px4* const sums = scratch(SUMS, static_cast<std::size_t>(strip_max));
+    thread_local Runs zero_rows;
     for (int x0 = 0; x0 < w; x0 += STRIP_PIXELS) {
         const int sw = std::min(STRIP_PIXELS, w - x0);
         px4* a = col_a + static_cast<std::size_t>(pad) * sw;
         px4* b = col_b + static_cast<std::size_t>(pad) * sw;
         std::ptrdiff_t ext = pad - reach;
-        column_pass(f, region + x0 - ext * w, w, a - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, sums);
-        for (int p = 2; p <= f.passes; ++p) {
-            ext = pad - p * reach;
-            column_pass(f, a - ext * sw, sw, b - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, sums);
-            std::swap(a, b);
+        const int n = h + 2 * static_cast<int>(ext);
+        if (f.box) {
+            box_columns(region + x0 - ext * w, w, a - ext * sw, sw, n, sw, f.k, sums);
+            for (int p = 2; p <= f.passes; ++p) {
+                ext = pad - p * reach;
+                box_columns(a - ext * sw, sw, b - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, f.k, sums);
+                std::swap(a, b);
+            }
+        } else {
+            // One sampled pass: rows whose whole neighbourhood is empty stay zero.
+            zero_rows.clear();
+            if (form.skip_runs) zero_row_runs(region + x0, w, h, sw, pad, zero_rows);
+            zero_skips(zero_rows, static_cast<int>(ext), reach, n, skips);
+            direct_pass_columns(region + x0 - ext * w, w, a - ext * sw, sw, n, sw, f.taps, skips);
         }
         for (int y = 0; y < h; ++y) {
             std::uint8_t* dst = img.row(top + y) + static_cast<std::size_t>(left + x0) * 4;
@@ -380,6 +573,13 @@ void gaussian_blur(Image& img, double sigma) {
             for (int i = 0; i < sw; ++i) store_pixel(dst + i * 4, s[i]);
         }
     }
+}
+
+}  // namespace detail
+
+void gaussian_blur(Image& img, double sigma) {
+    static const detail::BlurForm fastest = detail::blur_forms().back();
+    detail::gaussian_blur_as(img, sigma, fastest);
 }
 
 }  // namespace elvarin

@@ -5,40 +5,19 @@
 #include <cstdint>
 #include <cstring>
 
+#include "imaging/over_row.h"
+
 namespace elvarin {
-
-namespace {
-
-// Straight-alpha "over" of one pixel, rounded to nearest:
-//   ra = sa + da (1 − sa),  c = (sc sa + dc da (1 − sa)) / ra
-// computed on whole numbers scaled by 255 so no channel drifts.
-inline void over_pixel(std::uint8_t* d, const std::uint8_t* s) {
-    const std::uint32_t sa = s[3];
-    if (sa == 0) return;
-    const std::uint32_t da = d[3];
-    if (sa == 255 || da == 0) {
-        std::memcpy(d, s, 4);
-        return;
-    }
-    const std::uint32_t dw = da * (255 - sa);            // destination weight × 255
-    const std::uint32_t sw = sa * 255;                   // source weight × 255
-    const std::uint32_t ra255 = sw + dw;                 // result alpha × 255, > 0
-    for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>((s[k] * sw + d[k] * dw + ra255 / 2) / ra255);
-    d[3] = static_cast<std::uint8_t>((ra255 + 127) / 255);
-}
-
-}  // namespace
 
 void alpha_composite(Image& dst, const Image& src, int x, int y) {
     const long x0 = std::max<long>(0, x), y0 = std::max<long>(0, y);
     const long x1 = std::min<long>(dst.width(), static_cast<long>(x) + src.width());
     const long y1 = std::min<long>(dst.height(), static_cast<long>(y) + src.height());
     if (x0 >= x1 || y0 >= y1) return;
-    for (long yy = y0; yy < y1; ++yy) {
-        std::uint8_t* d = dst.row(static_cast<int>(yy)) + x0 * 4;
-        const std::uint8_t* s = src.row(static_cast<int>(yy - y)) + (x0 - x) * 4;
-        for (long xx = x0; xx < x1; ++xx, d += 4, s += 4) over_pixel(d, s);
-    }
+    const detail::OverRow over = detail::over_row();
+    for (long yy = y0; yy < y1; ++yy)
+        over(dst.row(static_cast<int>(yy)) + x0 * 4, src.row(static_cast<int>(yy - y)) + (x0 - x) * 4,
+             static_cast<std::size_t>(x1 - x0));
 }
 
 Image brightness(const Image& src, double factor) {

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "imaging/blur_p.h"
 #include "imaging/draw.h"
 #include "imaging/imaging_fixtures.h"
 
@@ -72,30 +73,69 @@ Image random_shapes(int w, int h, std::uint32_t seed) {
     return img;
 }
 
+// Every form of the blur this processor can run, the one gaussian_blur picks included.
 TEST(Blur, MatchesAPlainGaussianOnRandomLayers) {
-    for (double sigma : {0.6, 1.0, 1.9, 2.0, 2.5, 4.0, 7.3, 20.0}) {
-        for (std::uint32_t seed : {1u, 2u, 3u}) {
-            const Image src = random_shapes(120, 90, seed);
-            Image fast = src;
-            gaussian_blur(fast, sigma);
-            const Diff d = compare(fast, reference_blur(src, sigma));
-            // Three box passes are a close, not exact, Gaussian: a few levels at
-            // sharp edges, about one level on average at the widest blur.
-            EXPECT_LE(d.max, 6) << "sigma " << sigma << " seed " << seed;
-            EXPECT_LT(d.mean, 1.0) << "sigma " << sigma << " seed " << seed;
+    for (const auto& form : detail::blur_forms()) {
+        for (double sigma : {0.6, 1.0, 1.9, 2.0, 2.5, 4.0, 7.3, 20.0}) {
+            for (std::uint32_t seed : {1u, 2u, 3u}) {
+                const Image src = random_shapes(120, 90, seed);
+                Image fast = src;
+                detail::gaussian_blur_as(fast, sigma, form);
+                const Diff d = compare(fast, reference_blur(src, sigma));
+                // Three box passes are a close, not exact, Gaussian: a few levels at
+                // sharp edges, about one level on average at the widest blur.
+                EXPECT_LE(d.max, 6) << form.name << " sigma " << sigma << " seed " << seed;
+                EXPECT_LT(d.mean, 1.0) << form.name << " sigma " << sigma << " seed " << seed;
+            }
         }
     }
 }
 
 TEST(Blur, MatchesAPlainGaussianOnNoise) {
-    for (double sigma : {1.0, 3.0}) {
-        const Image src = testing::random_image(50, 40, 7);
-        Image fast = src;
-        gaussian_blur(fast, sigma);
-        const Diff d = compare(fast, reference_blur(src, sigma));
-        EXPECT_LE(d.max, 4) << sigma;
-        EXPECT_LT(d.mean, 0.8) << sigma;
+    for (const auto& form : detail::blur_forms()) {
+        for (double sigma : {1.0, 3.0}) {
+            const Image src = testing::random_image(50, 40, 7);
+            Image fast = src;
+            detail::gaussian_blur_as(fast, sigma, form);
+            const Diff d = compare(fast, reference_blur(src, sigma));
+            EXPECT_LE(d.max, 4) << form.name << " " << sigma;
+            EXPECT_LT(d.mean, 0.8) << form.name << " " << sigma;
+        }
     }
+}
+
+// The vector build and the filling of constant stretches (a ring's empty
+// middle, the space between shapes) give exactly the plain form's bytes:
+// frames must not change with the processor or the shortcut. Rings wide and
+// thin, shapes touching the image's edges, every kind of kernel.
+TEST(Blur, EveryFormGivesThePlainFormsBytes) {
+    const auto forms = detail::blur_forms();
+    ASSERT_EQ(forms.front().name, "plain");
+    std::vector<Image> layers;
+    for (std::uint32_t seed : {4u, 5u}) layers.push_back(random_shapes(150, 110, seed));
+    Image rings(220, 200);
+    for (int k = 0; k < 6; ++k)
+        draw_ellipse(rings, circle_box(110, 100, 30 + 12 * k), {200, static_cast<std::uint8_t>(40 * k), 90, 180},
+                     1 + k % 3);
+    layers.push_back(rings);
+    Image edges(90, 70);
+    fill_ellipse(edges, circle_box(0, 0, 20), {255, 255, 255, 255});
+    draw_ellipse(edges, circle_box(89, 69, 30), {10, 200, 30, 77}, 2);
+    draw_ellipse(edges, circle_box(45, 35, 50), {1, 2, 3, 250}, 1);
+    layers.push_back(edges);
+    for (const Image& src : layers)
+        for (double sigma : {0.5, 1.2, 1.99, 2.0, 2.7, 3.2, 4.8, 9.0, 20.0}) {
+            Image want = src;
+            detail::gaussian_blur_as(want, sigma, forms.front());
+            for (const auto& form : forms) {
+                Image got = src;
+                detail::gaussian_blur_as(got, sigma, form);
+                ASSERT_TRUE(got == want) << form.name << " sigma " << sigma << " layer " << src.width();
+            }
+            Image picked = src;
+            gaussian_blur(picked, sigma);
+            ASSERT_TRUE(picked == want) << "sigma " << sigma;
+        }
 }
 
 TEST(Blur, EachChannelOnItsOwnStraightValues) {

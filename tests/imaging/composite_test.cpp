@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+
+#include "imaging/over_row.h"
 
 #include "imaging/imaging_fixtures.h"
 
@@ -50,6 +53,57 @@ TEST(Composite, MatchesTheFormulaOnRandomPixels) {
             ASSERT_NEAR(got.b, want.b, 1);
             ASSERT_EQ(got.a, want.a);
         }
+}
+
+// Every form of the row "over" this processor can run gives the plain form's
+// bytes: random colours, alphas drawn so that runs of transparent, opaque and
+// mixed pixels all occur, every row length around the vector width.
+TEST(Composite, EveryRowKernelMatchesThePlainOne) {
+    std::mt19937 rng(11);
+    auto alpha = [&](int kind) -> std::uint8_t {
+        switch (kind) {
+            case 0: return 0;
+            case 1: return 255;
+            case 2: return static_cast<std::uint8_t>(1 + rng() % 254);
+            default: return static_cast<std::uint8_t>(rng());
+        }
+    };
+    const auto kernels = detail::over_row_kernels();
+    ASSERT_EQ(kernels.front().name, "plain");
+    for (int trial = 0; trial < 400; ++trial) {
+        const std::size_t n = trial % 40;
+        std::vector<std::uint8_t> src(n * 4), dst(n * 4);
+        const int src_kind = trial % 5, dst_kind = (trial / 5) % 5;
+        for (std::size_t i = 0; i < n * 4; ++i) {
+            src[i] = static_cast<std::uint8_t>(rng());
+            dst[i] = static_cast<std::uint8_t>(rng());
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            src[i * 4 + 3] = alpha(src_kind == 4 ? static_cast<int>(rng() % 4) : src_kind);
+            dst[i * 4 + 3] = alpha(dst_kind == 4 ? static_cast<int>(rng() % 4) : dst_kind);
+        }
+        std::vector<std::uint8_t> want = dst;
+        detail::over_row_plain(want.data(), src.data(), n);
+        for (const auto& k : kernels) {
+            std::vector<std::uint8_t> got = dst;
+            k.run(got.data(), src.data(), n);
+            ASSERT_EQ(got, want) << k.name << " trial " << trial;
+        }
+    }
+    // Every source and destination alpha against every other, on fixed colours.
+    std::vector<std::uint8_t> src, dst;
+    for (int sa = 0; sa < 256; ++sa)
+        for (int da = 0; da < 256; ++da) {
+            src.insert(src.end(), {static_cast<std::uint8_t>(sa * 7), 255, 0, static_cast<std::uint8_t>(sa)});
+            dst.insert(dst.end(), {static_cast<std::uint8_t>(da * 3), 0, 255, static_cast<std::uint8_t>(da)});
+        }
+    std::vector<std::uint8_t> want = dst;
+    detail::over_row_plain(want.data(), src.data(), src.size() / 4);
+    for (const auto& k : kernels) {
+        std::vector<std::uint8_t> got = dst;
+        k.run(got.data(), src.data(), src.size() / 4);
+        EXPECT_EQ(got, want) << k.name;
+    }
 }
 
 TEST(Composite, ClipsTheSourceToTheDestination) {
