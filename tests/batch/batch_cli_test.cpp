@@ -254,9 +254,8 @@ TEST(BatchCli, JobsBoundTheThreadsOfTheProcess) {
         inputs.push_back(make_picture(dir / "in" / ("t" + std::to_string(i) + ".png"), 40, std::uint8_t(40 * i)).string());
     for (const int jobs : {1, 3}) {
         std::vector<std::string> args = inputs;
-        for (std::string x : {"--mode", "anim", "--effect", "Halo", "--quiet", "--existing", "overwrite", "--out",
-                              (dir / ("o" + std::to_string(jobs))).c_str(), "--jobs", std::to_string(jobs).c_str()})
-            args.push_back(x);
+        args.insert(args.end(), {"--mode", "anim", "--effect", "Halo", "--quiet", "--existing", "overwrite", "--out",
+                                 (dir / ("o" + std::to_string(jobs))).string(), "--jobs", std::to_string(jobs)});
         const int most = most_threads_while_running(args);
         EXPECT_GE(most, 1);
         EXPECT_LE(most, jobs);
