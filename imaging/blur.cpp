@@ -107,8 +107,11 @@ bool nonzero_bbox(const Image& img, int& l, int& t, int& r, int& b) {
 
 // A stretch of a pass's outputs [from, to) that equals the output just
 // before it: the input is constant over every window those outputs read.
+// Within it, [hole_from, hole_to) is left unwritten where the next pass
+// never reads it.
 struct Skip {
     int from, to;
+    int hole_from = 0, hole_to = 0;
 };
 using Skips = std::vector<Skip>;
 
@@ -166,6 +169,59 @@ void intersect_runs(Runs& a, const Runs& b) {
     a.swap(out);
 }
 
+// Copies the output before the stretch over it, hole aside.
+void fill_skip(px4* out, const Skip& k) {
+    const px4 v = out[k.from - 1];
+    if (k.hole_from < k.hole_to) {
+        std::fill(out + k.from, out + k.hole_from, v);
+        std::fill(out + k.hole_to, out + k.to, v);
+    } else {
+        std::fill(out + k.from, out + k.to, v);
+    }
+}
+
+// The skips of every horizontal pass of one line (or of lines handled
+// together) from the stretches where its pixels are zero. Box passes read
+// their input over [i - reach, i + reach] for each output they compute, so
+// the middle of a stretch the next pass skips need not be written: in this
+// pass's indices, [from' + 2 reach, to') of the next pass's skip [from', to').
+void plan_skips(Runs runs, const Filter& f, int w, int pad, std::vector<Skips>& plan) {
+    plan.resize(static_cast<std::size_t>(f.passes));
+    for (int p = 1; p <= f.passes; ++p) {
+        const int ext = pad - p * f.reach;
+        Skips& k = plan[static_cast<std::size_t>(p - 1)];
+        if (f.box) box_skips(runs, ext, f.reach, w + 2 * ext, k);
+        else zero_skips(runs, ext, f.reach, w + 2 * ext, k);
+        shrink_runs(runs, f.reach);
+    }
+    for (std::size_t p = 0; p + 1 < plan.size(); ++p) {
+        auto next = plan[p + 1].begin();
+        for (Skip& k : plan[p]) {
+            while (next != plan[p + 1].end() && next->to <= k.from) ++next;
+            if (next == plan[p + 1].end()) break;
+            if (next->from >= k.from && next->to <= k.to) {
+                k.hole_from = next->from + 2 * f.reach;
+                k.hole_to = next->to;
+            }
+        }
+    }
+}
+
+// Converts a row of bytes into a line, except where the first pass never
+// reads it: [from + reach, to - reach - 1] in line positions for each of its
+// skips (ext = pad - reach). The first and last pixels are always read,
+// since the repeated edges come from them.
+void load_line(const std::uint8_t* src, px4* line, int w, int ext, int reach, const Skips& first_pass) {
+    int i = 0;
+    for (const Skip& k : first_pass) {
+        const int lo = std::max(1, k.from + reach - ext), hi = std::min(w - 2, k.to - reach - 1 - ext);
+        if (lo > hi || lo < i) continue;
+        for (; i < lo; ++i) line[i] = load_pixel(src + i * 4);
+        i = hi + 1;
+    }
+    for (; i < w; ++i) line[i] = load_pixel(src + i * 4);
+}
+
 // One pass along a line of pixels: n outputs, reading the input from l + 1
 // pixels before the first to l + 1 after the last.
 //   out[i] = norm (sum_{|k|<=l} in[i+k] + end (in[i-l-1] + in[i+l+1]))
@@ -177,7 +233,7 @@ void box_pass_line(const px4* in, px4* out, int n, const BoxKernel& k, const Ski
     auto next = skips.begin();
     for (int i = 0; i < n; ++i) {
         if (next != skips.end() && i == next->from) {
-            std::fill(out + i, out + next->to, out[i - 1]);
+            fill_skip(out, *next);
             i = next->to - 1;
             ++next;
             continue;
@@ -207,10 +263,10 @@ void box_pass_lines4(const px4* const in[4], px4* const out[4], int n, const Box
     auto next = skips.begin();
     for (int i = 0; i < n; ++i) {
         if (next != skips.end() && i == next->from) {
-            std::fill(o0 + i, o0 + next->to, o0[i - 1]);
-            std::fill(o1 + i, o1 + next->to, o1[i - 1]);
-            std::fill(o2 + i, o2 + next->to, o2[i - 1]);
-            std::fill(o3 + i, o3 + next->to, o3[i - 1]);
+            fill_skip(o0, *next);
+            fill_skip(o1, *next);
+            fill_skip(o2, *next);
+            fill_skip(o3, *next);
             i = next->to - 1;
             ++next;
             continue;
@@ -314,9 +370,8 @@ void direct_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std:
     auto next = zeros.begin();
     for (int y = 0; y < rows; ++y) {
         px4* o = out + y * out_stride;
-        if (next != zeros.end() && y == next->from) {
-            for (; y < next->to; ++y, o += out_stride) std::fill(o, o + width, px4{0, 0, 0, 0});
-            --y;
+        if (next != zeros.end() && y == next->from) {  // zero rows: the caller does not read them
+            y = next->to - 1;
             ++next;
             continue;
         }
@@ -386,24 +441,40 @@ px4* scratch(ScratchSlot slot, std::size_t n) {
 }
 
 
+bool zero_words(const void* p, std::size_t bytes) {
+    const auto* c = static_cast<const unsigned char*>(p);
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, c + i, 32);
+        any |= w[0] | w[1] | w[2] | w[3];
+        if (any) return false;
+    }
+    for (; i < bytes; ++i) any |= c[i];
+    return any == 0;
+}
+
+bool pixel_is_zero(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v == 0;
+}
+
 // The stretches of zero pixels of a row of bytes, in line positions: a zero
 // at either end carries on through the repeated edge pixels.
 void zero_pixel_runs(const std::uint8_t* p, int n, int pad, Runs& out) {
     out.clear();
     for (int i = 0; i < n;) {
-        std::uint32_t v;
-        std::memcpy(&v, p + i * 4, 4);
-        if (v) {
+        if (!pixel_is_zero(p + i * 4)) {
             ++i;
             continue;
         }
-        int j = i;
-        for (; j + 1 < n; ++j) {
-            std::memcpy(&v, p + (j + 1) * 4, 4);
-            if (v) break;
-        }
-        out.push_back({i == 0 ? -pad : i, j == n - 1 ? n - 1 + pad : j});
-        i = j + 1;
+        int j = i + 1;  // first pixel after the stretch
+        while (j + 8 <= n && zero_words(p + j * 4, 32)) j += 8;
+        while (j < n && pixel_is_zero(p + j * 4)) ++j;
+        out.push_back({i == 0 ? -pad : i, j == n ? n - 1 + pad : j - 1});
+        i = j;
     }
 }
 
@@ -411,13 +482,7 @@ void zero_pixel_runs(const std::uint8_t* p, int n, int pad, Runs& out) {
 // each) that are wholly zero, the repeated rows above and below included.
 void zero_row_runs(const px4* first_row, std::ptrdiff_t stride, int rows, int width, int pad, Runs& out) {
     out.clear();
-    const px4 zero = {0, 0, 0, 0};
-    auto empty = [&](int y) {
-        const px4* r = first_row + y * stride;
-        for (int i = 0; i < width; ++i)
-            if (std::memcmp(&r[i], &zero, sizeof zero) != 0) return false;
-        return true;
-    };
+    auto empty = [&](int y) { return zero_words(first_row + y * stride, sizeof(px4) * static_cast<std::size_t>(width)); };
     for (int y = 0; y < rows;) {
         if (!empty(y)) {
             ++y;
@@ -479,49 +544,55 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     int group_size = 0;
     // Where each row's input is constant (zero, at first); a ring's empty
     // middle is filled rather than summed.
-    thread_local Runs row_runs[GROUP], common_runs;
+    thread_local Runs row_runs[GROUP];
+    thread_local std::vector<Skips> plans[GROUP];  // per pass
     thread_local Skips skips;
     // Runs the passes on the rows gathered so far: four at a time with the
     // box filter, one by one otherwise.
     auto flush = [&] {
         px4* a[GROUP];
         px4* b[GROUP];
+        const std::uint8_t* src[GROUP];
+        const bool together = f.box && group_size == GROUP;
         for (int r = 0; r < group_size; ++r) {
             a[r] = lines + line_len * (2 * r) + pad;
             b[r] = lines + line_len * (2 * r + 1) + pad;
-            const std::uint8_t* src = img.row(top + group_rows[r]) + static_cast<std::size_t>(left) * 4;
-            for (int i = 0; i < w; ++i) a[r][i] = load_pixel(src + i * 4);
-            replicate_pads(a[r], w, pad);
+            src[r] = img.row(top + group_rows[r]) + static_cast<std::size_t>(left) * 4;
             row_runs[r].clear();
-            if (form.skip_runs) zero_pixel_runs(src, w, pad, row_runs[r]);
+            if (form.skip_runs) zero_pixel_runs(src[r], w, pad, row_runs[r]);
         }
-        const bool together = f.box && group_size == GROUP;
         if (together) {
-            common_runs = row_runs[0];
-            for (int r = 1; r < GROUP; ++r) intersect_runs(common_runs, row_runs[r]);
+            for (int r = 1; r < GROUP; ++r) intersect_runs(row_runs[0], row_runs[r]);
+            plan_skips(row_runs[0], f, w, pad, plans[0]);
+        } else {
+            for (int r = 0; r < group_size; ++r) plan_skips(row_runs[r], f, w, pad, plans[r]);
+        }
+        for (int r = 0; r < group_size; ++r) {
+            load_line(src[r], a[r], w, pad - reach, reach, plans[together ? 0 : r][0]);
+            replicate_pads(a[r], w, pad);
         }
         for (int p = 1; p <= f.passes; ++p) {
             const int ext = pad - p * reach;  // pixels still valid beyond each end
             const int n = w + 2 * ext;
             const bool last = p == f.passes;
+            auto out_line = [&](int r) { return last ? region + static_cast<std::size_t>(group_rows[r]) * w : b[r] - ext; };
+            // The last pass's output is read whole by the vertical passes.
+            auto skips_of = [&](int r) -> const Skips& {
+                Skips& k = plans[together ? 0 : r][static_cast<std::size_t>(p - 1)];
+                if (last)
+                    for (Skip& s : k) s.hole_from = s.hole_to = 0;
+                return k;
+            };
             if (together) {
                 const px4* in[GROUP];
                 px4* out[GROUP];
                 for (int r = 0; r < GROUP; ++r) {
                     in[r] = a[r] - ext;
-                    out[r] = last ? region + static_cast<std::size_t>(group_rows[r]) * w : b[r] - ext;
+                    out[r] = out_line(r);
                 }
-                box_skips(common_runs, ext, reach, n, skips);
-                box_pass_lines4(in, out, n, f.k, skips);
-                shrink_runs(common_runs, reach);
+                box_pass_lines4(in, out, n, f.k, skips_of(0));
             } else {
-                for (int r = 0; r < group_size; ++r) {
-                    if (f.box) box_skips(row_runs[r], ext, reach, n, skips);
-                    else zero_skips(row_runs[r], ext, reach, n, skips);
-                    line_pass(f, a[r] - ext, last ? region + static_cast<std::size_t>(group_rows[r]) * w : b[r] - ext, n,
-                              skips);
-                    shrink_runs(row_runs[r], reach);
-                }
+                for (int r = 0; r < group_size; ++r) line_pass(f, a[r] - ext, out_line(r), n, skips_of(r));
             }
             for (int r = 0; r < group_size; ++r) std::swap(a[r], b[r]);
         }
@@ -567,7 +638,15 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
             zero_skips(zero_rows, static_cast<int>(ext), reach, n, skips);
             direct_pass_columns(region + x0 - ext * w, w, a - ext * sw, sw, n, sw, f.taps, skips);
         }
+        // Rows skipped as zero were zero in the picture too (they lie in
+        // their own empty neighbourhood): they keep their bytes.
+        auto skipped = f.box ? skips.end() : skips.begin();
         for (int y = 0; y < h; ++y) {
+            if (skipped != skips.end() && y == skipped->from) {
+                y = skipped->to - 1;
+                ++skipped;
+                continue;
+            }
             std::uint8_t* dst = img.row(top + y) + static_cast<std::size_t>(left + x0) * 4;
             const px4* s = a + static_cast<std::size_t>(y) * sw;
             for (int i = 0; i < sw; ++i) store_pixel(dst + i * 4, s[i]);
