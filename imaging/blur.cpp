@@ -299,9 +299,45 @@ typedef float px8 __attribute__((vector_size(32), aligned(16), may_alias));
 // independent of each other, so the loop pipelines well. Built twice (plain
 // and AVX2, without FMA: a fused multiply-add rounds differently), the AVX2
 // build chosen at run time where the processor has it.
+// Columns per vertical strip: the running sums of a whole strip stay in
+// registers (eight AVX registers), and its rows in two buffers stay in cache.
+constexpr int STRIP_PIXELS = 16;
+
+// A whole strip, its sums held in registers rather than memory.
+__attribute__((always_inline)) inline void box_pass_strip(const px4* in, std::ptrdiff_t in_stride, px4* out,
+                                                          std::ptrdiff_t out_stride, int rows, const BoxKernel& k) {
+    constexpr int PAIRS = STRIP_PIXELS / 2;
+    const int l = k.l;
+    px8 s[PAIRS];
+#pragma GCC unroll 8
+    for (int i = 0; i < PAIRS; ++i) s[i] = px8{0, 0, 0, 0, 0, 0, 0, 0};
+    for (int j = -l; j <= l; ++j) {
+        const px8* r = reinterpret_cast<const px8*>(in + j * in_stride);
+#pragma GCC unroll 8
+        for (int i = 0; i < PAIRS; ++i) s[i] += r[i];
+    }
+    const float norm = k.norm, end = k.end * k.norm;
+    for (int y = 0; y < rows; ++y) {
+        const px4* c = in + y * in_stride;
+        const px8* up8 = reinterpret_cast<const px8*>(c - (l + 1) * in_stride);
+        const px8* down8 = reinterpret_cast<const px8*>(c + (l + 1) * in_stride);
+        const px8* leave8 = reinterpret_cast<const px8*>(c - l * in_stride);
+        px8* o8 = reinterpret_cast<px8*>(out + y * out_stride);
+#pragma GCC unroll 8
+        for (int i = 0; i < PAIRS; ++i) {
+            o8[i] = s[i] * norm + (up8[i] + down8[i]) * end;
+            s[i] += down8[i] - leave8[i];
+        }
+    }
+}
+
 __attribute__((always_inline)) inline void box_pass_columns_body(const px4* in, std::ptrdiff_t in_stride, px4* out,
                                                                  std::ptrdiff_t out_stride, int rows, int width,
                                                                  const BoxKernel& k, px4* sum) {
+    if (width == STRIP_PIXELS) {
+        box_pass_strip(in, in_stride, out, out_stride, rows, k);
+        return;
+    }
     const int l = k.l;
     const int pairs = width / 2;
     const bool odd = width % 2 != 0;
@@ -410,9 +446,6 @@ bool row_is_empty(const std::uint8_t* p, int pixels) {
     return true;
 }
 
-// Columns per vertical strip: a strip of a 700-row region in two buffers stays
-// within a core's L2 cache.
-constexpr int STRIP_PIXELS = 32;
 
 // Working memory kept per thread between blurs. A frame's glow layers are blurred
 // one after another, and fresh multi-megabyte buffers would each cost the

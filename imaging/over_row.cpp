@@ -73,6 +73,13 @@ __attribute__((target("avx2"))) void over_row_avx2(std::uint8_t* d, const std::u
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), src);
             continue;
         }
+        const __m256i dst = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        const __m256i da = _mm256_and_si256(dst, alpha_bytes);
+        if (_mm256_testz_si256(da, da)) {  // onto transparency: the source where it shows
+            const __m256i hidden = _mm256_cmpeq_epi32(sa, _mm256_setzero_si256());
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_blendv_epi8(src, dst, hidden));
+            continue;
+        }
         const __m256i p01 = over_pair(widen_pair(s), widen_pair(d));
         const __m256i p23 = over_pair(widen_pair(s + 8), widen_pair(d + 8));
         const __m256i p45 = over_pair(widen_pair(s + 16), widen_pair(d + 16));
