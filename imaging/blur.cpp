@@ -207,6 +207,12 @@ void plan_skips(Runs runs, const Filter& f, int w, int pad, std::vector<Skips>& 
     }
 }
 
+void load_pixels(const std::uint8_t* src, px4* line, int from, int to) {
+    int i = from;
+    for (; i + 4 <= to; i += 4) load_pixels4(src + i * 4, line + i);
+    for (; i < to; ++i) line[i] = load_pixel(src + i * 4);
+}
+
 // Converts a row of bytes into a line, except where the first pass never
 // reads it: [from + reach, to - reach - 1] in line positions for each of its
 // skips (ext = pad - reach). The first and last pixels are always read,
@@ -216,10 +222,10 @@ void load_line(const std::uint8_t* src, px4* line, int w, int ext, int reach, co
     for (const Skip& k : first_pass) {
         const int lo = std::max(1, k.from + reach - ext), hi = std::min(w - 2, k.to - reach - 1 - ext);
         if (lo > hi || lo < i) continue;
-        for (; i < lo; ++i) line[i] = load_pixel(src + i * 4);
+        load_pixels(src, line, i, lo);
         i = hi + 1;
     }
-    for (; i < w; ++i) line[i] = load_pixel(src + i * 4);
+    load_pixels(src, line, i, w);
 }
 
 // One pass along a line of pixels: n outputs, reading the input from l + 1
@@ -682,7 +688,9 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
             }
             std::uint8_t* dst = img.row(top + y) + static_cast<std::size_t>(left + x0) * 4;
             const px4* s = a + static_cast<std::size_t>(y) * sw;
-            for (int i = 0; i < sw; ++i) store_pixel(dst + i * 4, s[i]);
+            int i = 0;
+            for (; i + 4 <= sw; i += 4) store_pixels4(dst + i * 4, s + i);
+            for (; i < sw; ++i) store_pixel(dst + i * 4, s[i]);
         }
     }
 }
