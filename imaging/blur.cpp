@@ -376,6 +376,97 @@ __attribute__((always_inline)) inline void box_pass_columns_body(const px4* in, 
     }
 }
 
+// The three vertical box passes of one whole strip in a single sweep: each
+// pass's rows go into a small ring of rows that stays in the first-level
+// cache, and the last pass writes bytes straight into the picture. Each pass
+// does exactly the arithmetic of box_pass_strip, in the same order.
+struct StripRing {
+    px4* rows;
+    int mask;
+    px4* row(int y) const { return rows + static_cast<std::ptrdiff_t>(y & mask) * STRIP_PIXELS; }
+};
+
+// The smallest power of two of rows a ring needs for a pass of that reach.
+int ring_rows(int reach) {
+    int n = 1;
+    while (n < 2 * reach + 2) n <<= 1;
+    return n;
+}
+
+struct StripSums {
+    px8 s[STRIP_PIXELS / 2];
+};
+
+__attribute__((always_inline)) inline void strip_sums_start(StripSums& sums, const px4* const* rows, int count) {
+#pragma GCC unroll 8
+    for (int i = 0; i < STRIP_PIXELS / 2; ++i) sums.s[i] = px8{0, 0, 0, 0, 0, 0, 0, 0};
+    for (int j = 0; j < count; ++j) {
+        const px8* r = reinterpret_cast<const px8*>(rows[j]);
+#pragma GCC unroll 8
+        for (int i = 0; i < STRIP_PIXELS / 2; ++i) sums.s[i] += r[i];
+    }
+}
+
+__attribute__((always_inline)) inline void strip_step(StripSums& sums, const px4* far_up, const px4* far_down,
+                                                      const px4* leaving, px4* out, float norm, float end) {
+    const px8* up8 = reinterpret_cast<const px8*>(far_up);
+    const px8* down8 = reinterpret_cast<const px8*>(far_down);
+    const px8* leave8 = reinterpret_cast<const px8*>(leaving);
+    px8* o8 = reinterpret_cast<px8*>(out);
+#pragma GCC unroll 8
+    for (int i = 0; i < STRIP_PIXELS / 2; ++i) {
+        o8[i] = sums.s[i] * norm + (up8[i] + down8[i]) * end;
+        sums.s[i] += down8[i] - leave8[i];
+    }
+}
+
+// `in` is row 0 of the strip in the region (rows `stride` apart, `pad` = 3
+// reach repeated rows above and below); `dst` the strip's first picture row.
+__attribute__((always_inline)) inline void box_strip_three_passes_body(const px4* in, std::ptrdiff_t stride, int h,
+                                                                       const BoxKernel& k, px4* ring_memory,
+                                                                       std::uint8_t* dst, std::ptrdiff_t dst_stride) {
+    const int l = k.l, reach = l + 1;
+    const float norm = k.norm, end = k.end * k.norm;
+    const int ring = ring_rows(reach);
+    const StripRing first{ring_memory, ring - 1}, second{ring_memory + static_cast<std::ptrdiff_t>(ring) * STRIP_PIXELS, ring - 1};
+    px4* const last = ring_memory + static_cast<std::ptrdiff_t>(2 * ring) * STRIP_PIXELS;
+    auto region_row = [&](int y) { return in + y * stride; };
+    const px4* window[64];
+    StripSums s1{}, s2{}, s3{};
+    for (int j = -l; j <= l; ++j) window[j + l] = region_row(-2 * reach + j);
+    strip_sums_start(s1, window, 2 * l + 1);
+    for (int t = -2 * reach; t <= h - 1 + 2 * reach; ++t) {
+        strip_step(s1, region_row(t - reach), region_row(t + reach), region_row(t - l), first.row(t), norm, end);
+        const int y2 = t - reach;
+        if (y2 < -reach) continue;
+        if (y2 == -reach) {
+            for (int j = -l; j <= l; ++j) window[j + l] = first.row(y2 + j);
+            strip_sums_start(s2, window, 2 * l + 1);
+        }
+        strip_step(s2, first.row(y2 - reach), first.row(y2 + reach), first.row(y2 - l), second.row(y2), norm, end);
+        const int y3 = y2 - reach;
+        if (y3 < 0) continue;
+        if (y3 == 0) {
+            for (int j = -l; j <= l; ++j) window[j + l] = second.row(j);
+            strip_sums_start(s3, window, 2 * l + 1);
+        }
+        strip_step(s3, second.row(y3 - reach), second.row(y3 + reach), second.row(y3 - l), last, norm, end);
+        std::uint8_t* d = dst + y3 * dst_stride;
+        for (int i = 0; i < STRIP_PIXELS; i += 4) store_pixels4(d + i * 4, last + i);
+    }
+}
+
+// Kernels up to this reach fit the window above; wider ones (sigma above
+// about 35) take the pass-by-pass route.
+constexpr int FUSED_MAX_L = 31;
+
+using BoxStrip = void (*)(const px4*, std::ptrdiff_t, int, const BoxKernel&, px4*, std::uint8_t*, std::ptrdiff_t);
+
+void box_strip_three_passes_plain(const px4* in, std::ptrdiff_t stride, int h, const BoxKernel& k, px4* ring_memory,
+                                  std::uint8_t* dst, std::ptrdiff_t dst_stride) {
+    box_strip_three_passes_body(in, stride, h, k, ring_memory, dst, dst_stride);
+}
+
 void box_pass_columns_plain(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows,
                             int width, const BoxKernel& k, px4* sum) {
     box_pass_columns_body(in, in_stride, out, out_stride, rows, width, k, sum);
@@ -383,6 +474,12 @@ void box_pass_columns_plain(const px4* in, std::ptrdiff_t in_stride, px4* out, s
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ELVARIN_BLUR_AVX2 1
+__attribute__((target("avx2"))) void box_strip_three_passes_avx2(const px4* in, std::ptrdiff_t stride, int h,
+                                                                 const BoxKernel& k, px4* ring_memory, std::uint8_t* dst,
+                                                                 std::ptrdiff_t dst_stride) {
+    box_strip_three_passes_body(in, stride, h, k, ring_memory, dst, dst_stride);
+}
+
 __attribute__((target("avx2"))) void box_pass_columns_avx2(const px4* in, std::ptrdiff_t in_stride, px4* out,
                                                            std::ptrdiff_t out_stride, int rows, int width,
                                                            const BoxKernel& k, px4* sum) {
@@ -472,7 +569,7 @@ private:
     std::size_t capacity_ = 0;
 };
 
-enum ScratchSlot { REGION, LINES, COLUMN_A, COLUMN_B, SUMS, SLOT_COUNT };
+enum ScratchSlot { REGION, LINES, COLUMN_A, COLUMN_B, SUMS, RINGS, SLOT_COUNT };
 
 px4* scratch(ScratchSlot slot, std::size_t n) {
     thread_local Scratch pool[SLOT_COUNT];
@@ -537,11 +634,11 @@ void zero_row_runs(const px4* first_row, std::ptrdiff_t stride, int rows, int wi
 }  // namespace
 
 std::vector<BlurForm> blur_forms() {
-    std::vector<BlurForm> forms{{"plain", false, false}, {"plain+skips", false, true}};
+    std::vector<BlurForm> forms{{"plain", false, false, false}, {"plain+shortcuts", false, true, true}};
 #ifdef ELVARIN_BLUR_AVX2
     if (__builtin_cpu_supports("avx2")) {
-        forms.push_back({"avx2", true, false});
-        forms.push_back({"avx2+skips", true, true});
+        forms.push_back({"avx2", true, false, false});
+        forms.push_back({"avx2+shortcuts", true, true, true});
     }
 #endif
     return forms;
@@ -553,8 +650,12 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     if (!nonzero_bbox(img, left, top, right, bottom)) return;
     const Filter f = filter_for(sigma);
     BoxColumns box_columns = box_pass_columns_plain;
+    BoxStrip box_strip = box_strip_three_passes_plain;
 #ifdef ELVARIN_BLUR_AVX2
-    if (form.avx2) box_columns = box_pass_columns_avx2;
+    if (form.avx2) {
+        box_columns = box_pass_columns_avx2;
+        box_strip = box_strip_three_passes_avx2;
+    }
 #endif
     // Beyond passes × reach nothing can change; one more pixel keeps the
     // region's border zero, so replicating it acts as the transparent
@@ -657,8 +758,15 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     px4* const col_b = scratch(COLUMN_B, column_len);
     px4* const sums = scratch(SUMS, static_cast<std::size_t>(strip_max));
     thread_local Runs zero_rows;
+    const bool fused = form.fused && f.box && f.passes == 3 && f.k.l <= FUSED_MAX_L;
+    px4* const rings = fused ? scratch(RINGS, static_cast<std::size_t>(2 * ring_rows(reach) + 1) * STRIP_PIXELS) : nullptr;
     for (int x0 = 0; x0 < w; x0 += STRIP_PIXELS) {
         const int sw = std::min(STRIP_PIXELS, w - x0);
+        if (fused && sw == STRIP_PIXELS) {
+            box_strip(region + x0, w, h, f.k, rings, img.row(top) + static_cast<std::size_t>(left + x0) * 4,
+                      static_cast<std::ptrdiff_t>(img.width()) * 4);
+            continue;
+        }
         px4* a = col_a + static_cast<std::size_t>(pad) * sw;
         px4* b = col_b + static_cast<std::size_t>(pad) * sw;
         std::ptrdiff_t ext = pad - reach;

@@ -12,6 +12,7 @@ struct BlurForm {
     std::string_view name;
     bool avx2 = false;       // vertical passes built for AVX2
     bool skip_runs = true;   // constant stretches are filled instead of recomputed
+    bool fused = true;       // the three vertical box passes in one sweep
 };
 
 // Every form this processor can run: "plain" (no shortcut, SSE2 or scalar)
