@@ -420,51 +420,73 @@ __attribute__((always_inline)) inline void strip_step(StripSums& sums, const px4
     }
 }
 
-// `in` is row 0 of the strip in the region (rows `stride` apart, `pad` = 3
-// reach repeated rows above and below); `dst` the strip's first picture row.
-__attribute__((always_inline)) inline void box_strip_three_passes_body(const px4* in, std::ptrdiff_t stride, int h,
-                                                                       const BoxKernel& k, px4* ring_memory,
-                                                                       std::uint8_t* dst, std::ptrdiff_t dst_stride) {
+// Kernels up to this reach fit a strip's start window; wider ones (sigma
+// above about 35) take the pass-by-pass route.
+constexpr int FUSED_MAX_L = 31;
+
+// The rows of the horizontal passes' output that the vertical passes still
+// need: a ring of `mask` + 1 rows, `stride` pixels apart. Rows above the
+// first and below the last read as the first and the last (the repeated edge).
+struct RegionRows {
+    px4* rows;
+    int mask;
+    std::ptrdiff_t stride;
+    int h;
+    px4* row(int y) const { return rows + static_cast<std::ptrdiff_t>(std::clamp(y, 0, h - 1) & mask) * stride; }
+};
+
+// One strip's place in its three passes: the running sums and two rings.
+struct StripState {
+    StripSums s1{}, s2{}, s3{};
+};
+
+// Advances a strip (the region's columns from x0) through pass-1 steps
+// t_from…t_to; the second and third passes follow reach and 2 reach rows
+// behind, and the third writes bytes into the picture (`dst`: the strip's
+// first picture row; `keep`: how many of its pixels are in the picture).
+__attribute__((always_inline)) inline void box_strip_advance_body(StripState& st, const RegionRows& region, int x0,
+                                                                  int t_from, int t_to, const BoxKernel& k,
+                                                                  px4* ring_memory, px4* last, std::uint8_t* dst,
+                                                                  std::ptrdiff_t dst_stride, int keep) {
     const int l = k.l, reach = l + 1;
     const float norm = k.norm, end = k.end * k.norm;
     const int ring = ring_rows(reach);
     const StripRing first{ring_memory, ring - 1}, second{ring_memory + static_cast<std::ptrdiff_t>(ring) * STRIP_PIXELS, ring - 1};
-    px4* const last = ring_memory + static_cast<std::ptrdiff_t>(2 * ring) * STRIP_PIXELS;
-    auto region_row = [&](int y) { return in + y * stride; };
-    const px4* window[64];
-    StripSums s1{}, s2{}, s3{};
-    for (int j = -l; j <= l; ++j) window[j + l] = region_row(-2 * reach + j);
-    strip_sums_start(s1, window, 2 * l + 1);
-    for (int t = -2 * reach; t <= h - 1 + 2 * reach; ++t) {
-        strip_step(s1, region_row(t - reach), region_row(t + reach), region_row(t - l), first.row(t), norm, end);
+    auto region_row = [&](int y) -> const px4* { return region.row(y) + x0; };
+    const px4* window[2 * FUSED_MAX_L + 1];
+    if (t_from == -2 * reach) {
+        for (int j = -l; j <= l; ++j) window[j + l] = region_row(-2 * reach + j);
+        strip_sums_start(st.s1, window, 2 * l + 1);
+    }
+    for (int t = t_from; t <= t_to; ++t) {
+        strip_step(st.s1, region_row(t - reach), region_row(t + reach), region_row(t - l), first.row(t), norm, end);
         const int y2 = t - reach;
         if (y2 < -reach) continue;
         if (y2 == -reach) {
             for (int j = -l; j <= l; ++j) window[j + l] = first.row(y2 + j);
-            strip_sums_start(s2, window, 2 * l + 1);
+            strip_sums_start(st.s2, window, 2 * l + 1);
         }
-        strip_step(s2, first.row(y2 - reach), first.row(y2 + reach), first.row(y2 - l), second.row(y2), norm, end);
+        strip_step(st.s2, first.row(y2 - reach), first.row(y2 + reach), first.row(y2 - l), second.row(y2), norm, end);
         const int y3 = y2 - reach;
         if (y3 < 0) continue;
         if (y3 == 0) {
             for (int j = -l; j <= l; ++j) window[j + l] = second.row(j);
-            strip_sums_start(s3, window, 2 * l + 1);
+            strip_sums_start(st.s3, window, 2 * l + 1);
         }
-        strip_step(s3, second.row(y3 - reach), second.row(y3 + reach), second.row(y3 - l), last, norm, end);
+        strip_step(st.s3, second.row(y3 - reach), second.row(y3 + reach), second.row(y3 - l), last, norm, end);
         std::uint8_t* d = dst + y3 * dst_stride;
-        for (int i = 0; i < STRIP_PIXELS; i += 4) store_pixels4(d + i * 4, last + i);
+        int i = 0;
+        for (; i + 4 <= keep; i += 4) store_pixels4(d + i * 4, last + i);
+        for (; i < keep; ++i) store_pixel(d + i * 4, last[i]);
     }
 }
 
-// Kernels up to this reach fit the window above; wider ones (sigma above
-// about 35) take the pass-by-pass route.
-constexpr int FUSED_MAX_L = 31;
+using BoxStrip = void (*)(StripState&, const RegionRows&, int, int, int, const BoxKernel&, px4*, px4*, std::uint8_t*,
+                         std::ptrdiff_t, int);
 
-using BoxStrip = void (*)(const px4*, std::ptrdiff_t, int, const BoxKernel&, px4*, std::uint8_t*, std::ptrdiff_t);
-
-void box_strip_three_passes_plain(const px4* in, std::ptrdiff_t stride, int h, const BoxKernel& k, px4* ring_memory,
-                                  std::uint8_t* dst, std::ptrdiff_t dst_stride) {
-    box_strip_three_passes_body(in, stride, h, k, ring_memory, dst, dst_stride);
+void box_strip_advance_plain(StripState& st, const RegionRows& region, int x0, int t_from, int t_to, const BoxKernel& k,
+                             px4* ring_memory, px4* last, std::uint8_t* dst, std::ptrdiff_t dst_stride, int keep) {
+    box_strip_advance_body(st, region, x0, t_from, t_to, k, ring_memory, last, dst, dst_stride, keep);
 }
 
 void box_pass_columns_plain(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows,
@@ -474,10 +496,11 @@ void box_pass_columns_plain(const px4* in, std::ptrdiff_t in_stride, px4* out, s
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ELVARIN_BLUR_AVX2 1
-__attribute__((target("avx2"))) void box_strip_three_passes_avx2(const px4* in, std::ptrdiff_t stride, int h,
-                                                                 const BoxKernel& k, px4* ring_memory, std::uint8_t* dst,
-                                                                 std::ptrdiff_t dst_stride) {
-    box_strip_three_passes_body(in, stride, h, k, ring_memory, dst, dst_stride);
+__attribute__((target("avx2"))) void box_strip_advance_avx2(StripState& st, const RegionRows& region, int x0,
+                                                             int t_from, int t_to, const BoxKernel& k, px4* ring_memory,
+                                                             px4* last, std::uint8_t* dst, std::ptrdiff_t dst_stride,
+                                                             int keep) {
+    box_strip_advance_body(st, region, x0, t_from, t_to, k, ring_memory, last, dst, dst_stride, keep);
 }
 
 __attribute__((target("avx2"))) void box_pass_columns_avx2(const px4* in, std::ptrdiff_t in_stride, px4* out,
@@ -650,11 +673,11 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     if (!nonzero_bbox(img, left, top, right, bottom)) return;
     const Filter f = filter_for(sigma);
     BoxColumns box_columns = box_pass_columns_plain;
-    BoxStrip box_strip = box_strip_three_passes_plain;
+    BoxStrip box_strip = box_strip_advance_plain;
 #ifdef ELVARIN_BLUR_AVX2
     if (form.avx2) {
         box_columns = box_pass_columns_avx2;
-        box_strip = box_strip_three_passes_avx2;
+        box_strip = box_strip_advance_avx2;
     }
 #endif
     // Beyond passes × reach nothing can change; one more pixel keeps the
@@ -673,10 +696,23 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     const int reach = f.reach;
     const int pad = f.passes * reach;
 
-    // Horizontal passes, one row at a time in two padded line buffers.
-    // The region keeps `pad` extra rows above and below for the vertical passes.
+    // With the box filter the vertical passes follow the horizontal ones a
+    // band of rows behind, so the rows between them stay in cache: a ring of
+    // rows, each a whole number of strips wide (the columns past the region
+    // are zero and never stored). Otherwise the whole region is kept, with
+    // `pad` extra rows above and below.
+    const bool banded = form.fused && f.box && f.passes == 3 && f.k.l <= FUSED_MAX_L;
+    constexpr int BAND = 32;
+    const int ring_w = (w + STRIP_PIXELS - 1) / STRIP_PIXELS * STRIP_PIXELS;
+    int band_rows = 1;
+    while (band_rows < BAND + 2 * reach + 8) band_rows <<= 1;
     // Left uninitialised: every row is written below, empty ones with zeros.
-    px4* const region = scratch(REGION, static_cast<std::size_t>(w) * (h + 2 * pad)) + static_cast<std::size_t>(pad) * w;
+    px4* const region = banded ? scratch(REGION, static_cast<std::size_t>(band_rows) * ring_w)
+                               : scratch(REGION, static_cast<std::size_t>(w) * (h + 2 * pad)) + static_cast<std::size_t>(pad) * w;
+    const RegionRows ring_rows_of_region{region, band_rows - 1, ring_w, h};
+    auto region_row = [&](int y) {
+        return banded ? region + static_cast<std::ptrdiff_t>(y & (band_rows - 1)) * ring_w : region + static_cast<std::ptrdiff_t>(y) * w;
+    };
     constexpr int GROUP = 4;
     const std::size_t line_len = static_cast<std::size_t>(w + 2 * pad);
     px4* const lines = scratch(LINES, line_len * 2 * GROUP);
@@ -715,7 +751,7 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
             const int ext = pad - p * reach;  // pixels still valid beyond each end
             const int n = w + 2 * ext;
             const bool last = p == f.passes;
-            auto out_line = [&](int r) { return last ? region + static_cast<std::size_t>(group_rows[r]) * w : b[r] - ext; };
+            auto out_line = [&](int r) { return last ? region_row(group_rows[r]) : b[r] - ext; };
             // The last pass's output is read whole by the vertical passes.
             auto skips_of = [&](int r) -> const Skips& {
                 Skips& k = plans[together ? 0 : r][static_cast<std::size_t>(p - 1)];
@@ -736,18 +772,61 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
             }
             for (int r = 0; r < group_size; ++r) std::swap(a[r], b[r]);
         }
+        if (banded)
+            for (int r = 0; r < group_size; ++r) std::fill(region_row(group_rows[r]) + w, region_row(group_rows[r]) + ring_w, px4{0, 0, 0, 0});
         group_size = 0;
+    };
+    // The banded vertical passes: every strip advances once a band of rows is ready.
+    const int strips = (w + STRIP_PIXELS - 1) / STRIP_PIXELS;
+    const int strip_ring = 2 * ring_rows(reach) * STRIP_PIXELS;
+    thread_local std::vector<StripState> strip_states;
+    px4* strip_rings = nullptr;
+    px4* last_row = nullptr;
+    int t_next = -2 * reach;
+    if (banded) {
+        strip_states.assign(static_cast<std::size_t>(strips), StripState{});
+        strip_rings = scratch(RINGS, static_cast<std::size_t>(strips) * strip_ring + STRIP_PIXELS);
+        last_row = strip_rings + static_cast<std::size_t>(strips) * strip_ring;
+    }
+    auto advance_to = [&](int t_to) {
+        for (int s = 0; s < strips; ++s) {
+            const int x0 = s * STRIP_PIXELS;
+            box_strip(strip_states[static_cast<std::size_t>(s)], ring_rows_of_region, x0, t_next, t_to, f.k,
+                      strip_rings + static_cast<std::size_t>(s) * strip_ring, last_row,
+                      img.row(top) + static_cast<std::size_t>(left + x0) * 4, static_cast<std::ptrdiff_t>(img.width()) * 4,
+                      std::min(STRIP_PIXELS, w - x0));
+        }
+        t_next = t_to + 1;
+    };
+    // Rows 0…y are written: the strips go as far as those rows allow.
+    auto rows_ready = [&](int y) {
+        if (!banded) return;
+        if (y == h - 1) advance_to(h - 1 + 2 * reach);
+        else if (y - reach - t_next + 1 >= BAND) advance_to(y - reach);
     };
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* src = img.row(top + y) + static_cast<std::size_t>(left) * 4;
         if (row_is_empty(src, w)) {  // an empty row stays empty across the row
-            std::memset(static_cast<void*>(region + static_cast<std::size_t>(y) * w), 0, sizeof(px4) * w);
+            if (group_size) {
+                const int before = group_rows[group_size - 1];
+                flush();
+                rows_ready(before);
+            }
+            std::memset(static_cast<void*>(region_row(y)), 0, sizeof(px4) * (banded ? ring_w : w));
+            rows_ready(y);
             continue;
         }
         group_rows[group_size++] = y;
-        if (group_size == GROUP) flush();
+        if (group_size == GROUP) {
+            flush();
+            rows_ready(y);
+        }
     }
-    flush();
+    if (group_size) {
+        flush();
+        rows_ready(h - 1);
+    }
+    if (banded) return;
 
     // Vertical passes, strip by strip: the first reads the region in place,
     // the others work in two strip buffers that stay in cache.
@@ -758,15 +837,8 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     px4* const col_b = scratch(COLUMN_B, column_len);
     px4* const sums = scratch(SUMS, static_cast<std::size_t>(strip_max));
     thread_local Runs zero_rows;
-    const bool fused = form.fused && f.box && f.passes == 3 && f.k.l <= FUSED_MAX_L;
-    px4* const rings = fused ? scratch(RINGS, static_cast<std::size_t>(2 * ring_rows(reach) + 1) * STRIP_PIXELS) : nullptr;
     for (int x0 = 0; x0 < w; x0 += STRIP_PIXELS) {
         const int sw = std::min(STRIP_PIXELS, w - x0);
-        if (fused && sw == STRIP_PIXELS) {
-            box_strip(region + x0, w, h, f.k, rings, img.row(top) + static_cast<std::size_t>(left + x0) * 4,
-                      static_cast<std::ptrdiff_t>(img.width()) * 4);
-            continue;
-        }
         px4* a = col_a + static_cast<std::size_t>(pad) * sw;
         px4* b = col_b + static_cast<std::size_t>(pad) * sw;
         std::ptrdiff_t ext = pad - reach;
