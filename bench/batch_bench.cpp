@@ -1,6 +1,7 @@
 // Batch throughput: pictures per second for a run of 48 generated 256-px
 // pictures with a thread budget of N (--jobs N): 1 is wholly single-threaded,
-// the baseline the other runs scale against.
+// the baseline the other runs scale against. The CPU column is the whole
+// process's, so it shows what running side by side costs beyond the work.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -104,8 +105,8 @@ void job_counts(benchmark::internal::Benchmark* b) {
     if (cpus > 8) b->Arg(int(cpus));
 }
 
-BENCHMARK(BM_BatchAnimHalo)->Apply(job_counts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_BatchFixedDirectionsVariants)->Apply(job_counts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BatchAnimHalo)->Apply(job_counts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_BatchFixedDirectionsVariants)->Apply(job_counts)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 
