@@ -28,8 +28,6 @@ struct Loop {
 
 class Pool {
 public:
-    ~Pool() { stop_threads(); }
-
     unsigned budget() {
         std::lock_guard lock(m_);
         if (budget_ == 0) budget_ = available_cpus();
@@ -116,8 +114,10 @@ private:
     bool stopping_ = false;
 };
 
+// Never destroyed: a loop still running on some other thread when the
+// process exits must not find its pool gone; the system ends the idle threads.
 Pool& pool() {
-    static Pool p;
+    static Pool& p = *new Pool;
     return p;
 }
 
