@@ -61,9 +61,8 @@ std::string animated_file_name(const std::string& base, const std::string& slug,
 ExportOutcome export_animated_family(const Image& source, const fs::path& picture_path, const AnimParams& snapshot,
                                      bool directions, bool variants, const fs::path& folder,
                                      const ApngOptions& options, const ExportEvents& events) {
-    ojson settings = load_settings();
-    settings["last_batch_output_dir"] = path_to_utf8(folder);
-    save_settings(settings);  // never throws; a failure only goes to the debug log
+    // Never throws; a failure only goes to the debug log.
+    update_settings([&](ojson& settings) { settings["last_batch_output_dir"] = path_to_utf8(folder); });
 
     const std::string base = export_base_name(picture_path);
     const std::string slug = animated_file_slug(snapshot);

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+
+#include "platform/files.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -61,9 +61,13 @@ constexpr const char* SELF_EXE = "/proc/self/exe";
 }
 
 std::vector<std::string> own_arguments() {
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    if (!in) return {};
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string all;
+    try {
+        // The kernel gives at most a few pages of arguments here.
+        all = read_file_bytes("/proc/self/cmdline", 1u << 20);
+    } catch (const FileReadError&) {
+        return {};
+    }
     std::vector<std::string> args;
     std::size_t start = 0;
     while (start < all.size()) {

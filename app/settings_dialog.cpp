@@ -179,9 +179,7 @@ void SettingsDialog::choose_language(int index) {
 }
 
 void SettingsDialog::store_batch_logs(bool on) {
-    ojson s = load_settings();
-    s["show_batch_logs"] = on;
-    save_settings(s);
+    update_settings([on](ojson& s) { s["show_batch_logs"] = on; });
     dbg(std::string("Préférence logs batch : ") + (on ? "affichés" : "masqués"));
 }
 

@@ -4,6 +4,7 @@
 #include "i18n/strip_accents.h"
 #include "platform/files.h"
 #include "platform/path_text.h"
+#include "platform/portable_name.h"
 
 namespace elvarin {
 
@@ -45,7 +46,7 @@ std::string output_file_name(BatchMode mode, std::string_view prefix, std::strin
     if (!direction_code.empty()) name.append("_").append(direction_code);
     if (!colour_word.empty()) name.append("_").append(colour_word);
     name.append(output_extension(mode));
-    return name;
+    return portable_file_name(name);
 }
 
 std::filesystem::path output_folder_for(const BatchJob& job, const std::filesystem::path& picture) {
@@ -66,6 +67,8 @@ namespace {
 std::optional<std::string> one_affix_fault(std::string_view field, std::string_view text) {
     if (text.find('\0') != std::string_view::npos)
         return "the " + std::string(field) + " must not contain a NUL character";
+    if (has_control_character(text)) return "the " + std::string(field) + " must not contain a control character";
+    if (sanitize_utf8(text) != text) return "the " + std::string(field) + " must be valid UTF-8 text";
     if (text.find_first_of("/\\:") != std::string_view::npos)
         return "the " + std::string(field) + " must not contain a path separator ('/', '\\' or ':')";
     if (text.find("..") != std::string_view::npos) return "the " + std::string(field) + " must not contain \"..\"";

@@ -54,8 +54,10 @@ std::string output_name_preview(BatchMode mode, std::string_view prefix, const s
 
 // Prefix and suffix become part of file names: a path separator ("/", "\\",
 // or ":" which names a drive or a stream on Windows), ".." or a NUL character
-// could write outside the output folder. Returns the reason to refuse them, or
-// nothing when both are acceptable.
+// could write outside the output folder, and control characters or invalid
+// UTF-8 make names nobody can type. Returns the reason to refuse them, or
+// nothing when both are acceptable. The other characters Windows forbids are
+// made portable in the output names (see portable_file_name).
 std::optional<std::string> affix_fault(std::string_view prefix, std::string_view suffix);
 
 }  // namespace elvarin

@@ -669,9 +669,8 @@ void BatchWindow::browse_output() {
     output_folder_ = std_string(*chosen);
     out_label_->setText(*chosen);
     out_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
-    ojson updated = load_settings();
-    updated["last_batch_output_dir"] = output_folder_;
-    save_settings(updated);  // a failure only reaches the debug log
+    // A failure only reaches the debug log.
+    update_settings([this](ojson& s) { s["last_batch_output_dir"] = output_folder_; });
 }
 
 void BatchWindow::on_effect_changed(const QString& display) {

@@ -2,13 +2,13 @@
 
 #include <set>
 #include <stdexcept>
-#include <unordered_map>
-#include <unordered_set>
 
-#include "catalogue/castrelle_root.h"
 #include "catalogue/catalogue_entry.h"
+#include "catalogue/icon_file_check.h"
 #include "catalogue/icon_id.h"
+#include "catalogue/library_index.h"
 #include "platform/json_format.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/path_text.h"
@@ -19,103 +19,168 @@ namespace elvarin {
 
 namespace {
 
-// One index list as loaded, plus what the run appends. Replaced entries are
-// only marked dead, so an overwrite costs the number of entries of that id,
-// not the length of the list.
-class EntryList {
-public:
-    void load(ojson array) {
-        entries_.reserve(array.size());
-        for (auto& e : array) add(std::move(e));
-    }
-    bool known(const std::string& id) const { return known_.count(id) > 0; }
-    void remove_id(const std::string& id) {
-        auto it = positions_.find(id);
-        if (it == positions_.end()) return;
-        for (std::size_t pos : it->second) alive_[pos] = false;
-        it->second.clear();
-    }
-    void append(ojson entry) { add(std::move(entry)); }
-    ojson take_array() {
-        ojson out = ojson::array();
-        for (std::size_t i = 0; i < entries_.size(); ++i)
-            if (alive_[i]) out.push_back(std::move(entries_[i]));
-        return out;
-    }
+enum class ConflictAnswer { overwrite, skip, cancel };
 
-private:
-    void add(ojson e) {
-        auto id = e.find("id");
-        if (id != e.end() && id->is_string()) {
-            const std::string key = id->get<std::string>();
-            positions_[key].push_back(entries_.size());
-            known_.insert(key);
-        }
-        entries_.push_back(std::move(e));
-        alive_.push_back(true);
-    }
-    std::vector<ojson> entries_;
-    std::vector<bool> alive_;
-    std::unordered_map<std::string, std::vector<std::size_t>> positions_;
-    std::unordered_set<std::string> known_;
-};
-
-ojson parse_index(const fs::path& path) {
-    const std::string text = read_file_bytes(path);
-    try {
-        return ojson::parse(text);
-    } catch (const ojson::parse_error& e) {
-        throw std::runtime_error("Index JSON invalide : " + path_to_utf8(path) + " : " + e.what());
-    }
-}
-
-void require_entry_array(const ojson& list, const fs::path& path, const char* member) {
-    const std::string where = path_to_utf8(path) + (member ? std::string(" (") + member + ")" : std::string());
-    if (!list.is_array()) throw std::runtime_error("Index invalide : " + where + " doit être une liste d'objets");
-    for (const auto& e : list)
-        if (!e.is_object()) throw std::runtime_error("Index invalide : " + where + " doit être une liste d'objets");
-}
-
-ojson load_official_index(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return ojson::array();
-    ojson list = parse_index(path);
-    require_entry_array(list, path, nullptr);
-    return list;
-}
-
-std::pair<ojson, ojson> load_user_index(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::exists(path, ec)) return {ojson::array(), ojson::array()};
-    ojson doc = parse_index(path);
-    // Anything but the expected object is somebody's library in a shape we do
-    // not know: replacing it by empty lists would lose it.
-    if (!doc.is_object())
-        throw std::runtime_error("Index invalide : " + path_to_utf8(path) + " doit être un objet avec les listes fixed et animated");
-    ojson fixed = ojson::array(), animated = ojson::array();
-    if (auto it = doc.find("fixed"); it != doc.end()) fixed = std::move(*it);
-    if (auto it = doc.find("animated"); it != doc.end()) animated = std::move(*it);
-    require_entry_array(fixed, path, "fixed");
-    require_entry_array(animated, path, "animated");
-    return {std::move(fixed), std::move(animated)};
-}
-
-void make_folder(const fs::path& dir) {
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec || !fs::is_directory(dir))
-        throw std::runtime_error("Création du dossier impossible : " + path_to_utf8(dir) + (ec ? " : " + ec.message() : std::string()));
-}
-
-void backup(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return;
-    // Anything but a file would give an empty copy over the last good backup.
-    if (!fs::is_regular_file(file, ec)) throw std::runtime_error("Sauvegarde impossible : " + path_to_utf8(file) + " n'est pas un fichier");
-    copy_file_with_mtime(file, fs::path(file.string() + ".bak"));
+ConflictAnswer answer_from_text(const std::string& answer) {
+    if (answer == "overwrite") return ConflictAnswer::overwrite;
+    if (answer == "cancel") return ConflictAnswer::cancel;
+    return ConflictAnswer::skip;
 }
 
 std::string record_label(const IconRecord& r) { return r.path.empty() ? std::string("?") : r.path; }
+
+bool exists_on_disk(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// What the names file needs from the run's records, failing ones included.
+struct NamesSummary {
+    std::set<std::string> colors;
+    std::string effect;
+    bool circled = false;
+    void note(const IconRecord& rec) {
+        if (rec.color_fr && !rec.color_fr->empty()) colors.insert(*rec.color_fr);
+        if (!rec.effect_slug.empty()) effect = rec.effect_slug;
+        if (rec.frame_variant == "encercle") circled = true;
+    }
+};
+
+// Where one record goes in the library.
+struct Placement {
+    std::string icon_id;
+    std::optional<std::string> color_en;
+    std::string file_name;
+    fs::path icon_file;
+    std::optional<fs::path> still_source;  // animated: its static preview, when there is one to copy
+    fs::path still_file;                    // and where it goes (the fixed folder, under the icon's id)
+};
+
+struct RunText {
+    std::string_view mode, pack_name_fr, category;
+    std::optional<std::string> concept_fr;
+};
+
+// Integrates records one by one into loaded indexes; the caller writes them.
+class RecordIntegrator {
+public:
+    RecordIntegrator(const LibraryLayout& library, LibraryIndexes& indexes, RunText text,
+                     const ConflictCallback& on_conflict, const std::function<void(const std::string&)>& say,
+                     IntegrationResult& result)
+        : library_(library), indexes_(indexes), text_(std::move(text)), on_conflict_(on_conflict), say_(say),
+          result_(result) {}
+
+    // False once the user cancelled: the caller stops there.
+    bool integrate(const IconRecord& rec) {
+        try {
+            return integrate_or_throw(rec);
+        } catch (const std::exception& e) {
+            result_.errors.push_back(record_label(rec) + " : " + e.what());
+            say_(std::string("  ✗ Erreur : ") + e.what());
+            return true;
+        }
+    }
+
+private:
+    bool integrate_or_throw(const IconRecord& rec) {
+        if (rec.path.empty()) throw std::runtime_error("chemin du fichier manquant");
+        if (rec.concept_name.empty()) throw std::runtime_error("concept manquant");
+        const Placement place = placement(rec);
+        EntryList& list = indexes_.list_for(rec.animated);
+
+        if (auto clash = conflict(place, list)) {
+            switch (decide(*clash)) {
+                case ConflictAnswer::cancel:
+                    say_("Intégration annulée par l'utilisateur (doublon).");
+                    return false;
+                case ConflictAnswer::skip:
+                    result_.skipped.push_back(place.file_name);
+                    say_("  ⊘ Ignoré (déjà présent) : " + place.file_name);
+                    return true;
+                case ConflictAnswer::overwrite:
+                    break;
+            }
+        }
+        copy_files(rec, place);
+        const std::string name = catalogue_name(rec, text_.concept_fr);
+        ojson entry = make_catalogue_entry(rec, text_.mode, place.icon_id, place.file_name, name, text_.pack_name_fr,
+                                       text_.category, place.color_en);
+        if (policy_ == ConflictAnswer::overwrite) list.remove_id(place.icon_id);
+        list.append(std::move(entry));
+        ++result_.integrated;
+        say_("  ✓ Intégré : " + place.file_name);
+        return true;
+    }
+
+    Placement placement(const IconRecord& rec) const {
+        Placement p;
+        std::tie(p.icon_id, p.color_en) =
+            compute_icon_id(text_.category, rec.concept_name, rec.color_fr, rec.effect_slug,
+                             rec.frame_variant.empty() ? std::nullopt : std::optional<std::string>(rec.frame_variant),
+                             rec.animated);
+        check_icon_id_parts(text_.category, rec.concept_name, p.color_en, rec.effect_slug);
+        p.file_name = icon_file_name(p.icon_id, rec.animated);
+        p.icon_file = (rec.animated ? library_.anim_dir : library_.fixed_dir) / p.file_name;
+        if (rec.animated && rec.static_preview_path && !rec.static_preview_path->empty() &&
+            exists_on_disk(utf8_to_path(*rec.static_preview_path))) {
+            p.still_source = utf8_to_path(*rec.static_preview_path);
+            p.still_file = library_.fixed_dir / icon_file_name(p.icon_id, false);
+        }
+        return p;
+    }
+
+    // The file name to ask about, or nothing when the record replaces nothing.
+    // Ids integrated earlier in this run count as existing: one file, one entry.
+    // A file already there under the name is somebody else's icon (a fixed
+    // icon whose concept ends in "_anim" has the name of an animated icon's
+    // still picture) or one the index lost: never replaced without asking.
+    static std::optional<std::string> conflict(const Placement& place, const EntryList& list) {
+        if (list.known(place.icon_id) || exists_on_disk(place.icon_file)) return place.file_name;
+        if (place.still_source && exists_on_disk(place.still_file)) return place.still_file.filename().string();
+        return std::nullopt;
+    }
+
+    ConflictAnswer decide(const std::string& file_name) {
+        if (!policy_ && on_conflict_) policy_ = answer_from_text(on_conflict_(file_name));
+        return policy_.value_or(ConflictAnswer::skip);
+    }
+
+    void copy_files(const IconRecord& rec, const Placement& place) {
+        const fs::path src = utf8_to_path(rec.path);
+        if (!exists_on_disk(src)) throw std::runtime_error("Fichier introuvable : " + rec.path);
+        copy_file_with_mtime(src, place.icon_file, MAX_PICTURE_FILE_BYTES, [&](std::string_view bytes) {
+            try {
+                check_icon_file(bytes, rec.animated);
+            } catch (const std::exception& e) {
+                throw std::runtime_error("Fichier refusé : " + rec.path + " : " + e.what());
+            }
+        });
+        if (!place.still_source) return;
+        try {
+            copy_file_with_mtime(*place.still_source, place.still_file, MAX_PICTURE_FILE_BYTES,
+                                 [](std::string_view bytes) { check_icon_file(bytes, false); });
+        } catch (const std::exception& e) {
+            result_.warnings.push_back(place.icon_id + " : " + e.what());
+            say_("  ⚠ Copie frame statique échouée pour " + place.icon_id + " : " + e.what());
+        }
+    }
+
+    const LibraryLayout& library_;
+    LibraryIndexes& indexes_;
+    RunText text_;
+    const ConflictCallback& on_conflict_;
+    const std::function<void(const std::string&)>& say_;
+    IntegrationResult& result_;
+    std::optional<ConflictAnswer> policy_;
+};
+
+LibraryLayout library_for(bool official, const std::optional<fs::path>& castrelle_root) {
+    if (!official) return personal_library();
+    std::error_code ec;
+    if (!castrelle_root || castrelle_root->empty() || !fs::is_directory(*castrelle_root, ec))
+        throw std::runtime_error("Dossier racine Castrelle invalide");
+    return official_library(*castrelle_root);
+}
 
 }  // namespace
 
@@ -124,7 +189,7 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, std:
                                                 const std::optional<fs::path>& castrelle_root,
                                                 const ConflictCallback& on_conflict, const LogCallback& log,
                                                 const std::optional<ConceptNames>& concept_i18n) {
-    auto say = [&](const std::string& line) {
+    const std::function<void(const std::string&)> say = [&](const std::string& line) {
         if (!log) return;
         try {
             log(line);
@@ -134,137 +199,37 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, std:
     };
 
     if (mode != "admin" && mode != "user") throw std::runtime_error("mode doit être 'admin' ou 'user'");
-    const bool official = mode == "admin";
+    const LibraryLayout library = library_for(mode == "admin", castrelle_root);
+    make_library_folders(library);
+    const FileLock lock(library_lock_file(library.folder));
+    LibraryIndexes indexes = load_library_indexes(library);
 
-    fs::path library;
-    if (official) {
-        std::error_code ec;
-        if (!castrelle_root || castrelle_root->empty() || !fs::is_directory(*castrelle_root, ec))
-            throw std::runtime_error("Dossier racine Castrelle invalide");
-        library = *castrelle_root / "icons";
-    } else {
-        library = user_icons_root();
-    }
-    const fs::path fixed_dir = library / (official ? "navigation" : "fixed");
-    const fs::path anim_dir = library / "animated";
-    make_folder(fixed_dir);
-    make_folder(anim_dir);
-
-    const fs::path fixed_index = library / "index.json";
-    const fs::path anim_index = library / "index_anim.json";
-    const fs::path user_index = library / "user_icons_index.json";
-    EntryList fixed_list, anim_list;
-    if (official) {
-        ojson f = load_official_index(fixed_index);
-        ojson a = load_official_index(anim_index);
-        fixed_list.load(std::move(f));
-        anim_list.load(std::move(a));
-    } else {
-        auto [f, a] = load_user_index(user_index);
-        fixed_list.load(std::move(f));
-        anim_list.load(std::move(a));
-    }
-
-    std::optional<std::string> concept_fr;
+    RunText text{mode, pack_name_fr, category, std::nullopt};
     if (concept_i18n)
-        if (auto it = concept_i18n->find("fr"); it != concept_i18n->end()) concept_fr = it->second;
+        if (auto it = concept_i18n->find("fr"); it != concept_i18n->end()) text.concept_fr = it->second;
 
     IntegrationResult result;
-    std::optional<std::string> policy;
-    std::set<std::string> colors_seen;
-    std::string effect_seen;
-    bool circled_seen = false;
-
-    for (const auto& rec : records) {
+    NamesSummary names;
+    RecordIntegrator integrator(library, indexes, std::move(text), on_conflict, say, result);
+    for (std::size_t i = 0; i < records.size(); ++i) {
         if (interrupt_requested()) {
-            for (auto left = records.begin() + (&rec - records.data()); left != records.end(); ++left)
-                result.not_processed.push_back(left->path);
+            for (std::size_t k = i; k < records.size(); ++k) result.not_processed.push_back(records[k].path);
             say("Intégration interrompue : " + std::to_string(result.not_processed.size()) + " icône(s) non traitée(s).");
             break;
         }
-        try {
-            if (rec.color_fr && !rec.color_fr->empty()) colors_seen.insert(*rec.color_fr);
-            if (!rec.effect_slug.empty()) effect_seen = rec.effect_slug;
-            if (rec.frame_variant == "encercle") circled_seen = true;
-            if (rec.path.empty()) throw std::runtime_error("chemin du fichier manquant");
-            if (rec.concept_name.empty()) throw std::runtime_error("concept manquant");
-
-            const auto [icon_id, color_en] =
-                compute_icon_id(category, rec.concept_name, rec.color_fr, rec.effect_slug,
-                                 rec.frame_variant.empty() ? std::nullopt : std::optional<std::string>(rec.frame_variant),
-                                 rec.animated);
-            check_icon_id_parts(category, rec.concept_name, color_en, rec.effect_slug);
-            const std::string fname = icon_file_name(icon_id, rec.animated);
-            const fs::path dest = (rec.animated ? anim_dir : fixed_dir) / fname;
-            EntryList& list = rec.animated ? anim_list : fixed_list;
-
-            // Ids integrated earlier in this run count as existing: one file, one entry.
-            if (list.known(icon_id)) {
-                if (!policy && on_conflict) {
-                    std::string answer = on_conflict(fname);
-                    policy = (answer == "overwrite" || answer == "cancel") ? answer : "skip";
-                }
-                const std::string in_force = policy.value_or("skip");
-                if (in_force == "cancel") {
-                    say("Intégration annulée par l'utilisateur (doublon).");
-                    break;
-                }
-                if (in_force == "skip") {
-                    result.skipped.push_back(fname);
-                    say("  ⊘ Ignoré (déjà présent) : " + fname);
-                    continue;
-                }
-            }
-
-            const fs::path src = utf8_to_path(rec.path);
-            std::error_code ec;
-            if (!fs::is_regular_file(src, ec)) throw std::runtime_error("Fichier introuvable : " + rec.path);
-            copy_file_with_mtime(src, dest);
-
-            if (rec.animated && rec.static_preview_path && !rec.static_preview_path->empty()) {
-                const fs::path still = utf8_to_path(*rec.static_preview_path);
-                if (fs::exists(still, ec)) {
-                    try {
-                        if (!fs::is_regular_file(still, ec)) throw std::runtime_error("Fichier introuvable : " + *rec.static_preview_path);
-                        copy_file_with_mtime(still, fixed_dir / (icon_id + ".png"));
-                    } catch (const std::exception& e) {
-                        result.warnings.push_back(icon_id + " : " + e.what());
-                        say("  ⚠ Copie frame statique échouée pour " + icon_id + " : " + e.what());
-                    }
-                }
-            }
-
-            const std::string name = catalogue_name(rec, concept_fr);
-            ojson entry = make_catalogue_entry(rec, mode, icon_id, fname, name, pack_name_fr, category, color_en);
-            if (policy == "overwrite") list.remove_id(icon_id);
-            list.append(std::move(entry));
-            ++result.integrated;
-            say("  ✓ Intégré : " + fname);
-        } catch (const std::exception& e) {
-            result.errors.push_back(record_label(rec) + " : " + e.what());
-            say(std::string("  ✗ Erreur : ") + e.what());
-        }
+        names.note(records[i]);
+        if (integrator.integrate(records[i])) continue;
+        result.cancelled = true;
+        for (std::size_t k = i; k < records.size(); ++k) result.not_processed.push_back(records[k].path);
+        break;
     }
 
-    // Backups of every existing index first, then the whole files: a failure
-    // leaves each index either as it was or fully new, and the .bak as it was.
-    if (official) {
-        backup(fixed_index);
-        backup(anim_index);
-        write_file_atomic(fixed_index, dump_json_crlf(fixed_list.take_array()));
-        write_file_atomic(anim_index, dump_json_crlf(anim_list.take_array()));
-    } else {
-        backup(user_index);
-        ojson doc = ojson::object();
-        doc["fixed"] = fixed_list.take_array();
-        doc["animated"] = anim_list.take_array();
-        write_file_atomic(user_index, dump_json_crlf(doc));
-    }
+    write_library_indexes(library, indexes);
 
-    if (official && concept_i18n && result.integrated > 0) {
+    if (library.official && concept_i18n && result.integrated > 0) {
         try {
-            const int n = write_icon_names_file(*castrelle_root, *concept_i18n, colors_seen, effect_seen,
-                                                 circled_seen ? "encercle" : "");
+            const int n = write_icon_names_file(*castrelle_root, *concept_i18n, names.colors, names.effect,
+                                                 names.circled ? "encercle" : "");
             say("  ✓ " + std::to_string(n) + " entrée(s) i18n ajoutée(s) dans icon-names-i18n.js");
         } catch (const std::exception& e) {
             result.errors.push_back(std::string("i18n : ") + e.what());

@@ -20,14 +20,18 @@ struct IntegrationResult {
     std::vector<std::string> errors;    // "<record path> : <text>", and "i18n : <text>"
     // Not errors: the icon is integrated, only its still picture is missing.
     std::vector<std::string> warnings;  // static previews that could not be copied
-    // A stop was asked (platform/interrupt.h): the records not processed, by
-    // path. The indexes are still written for every icon copied before.
+    // The records not processed, by path: after a stop was asked
+    // (platform/interrupt.h), or from the record where the duplicate question
+    // was answered "cancel" (then `cancelled`). What came before is integrated
+    // and the indexes are written for it.
+    bool cancelled = false;
     std::vector<std::string> not_processed;
 };
 
 // Asked at most once per run with the file name of the first icon that
-// already exists; answers "overwrite", "skip" or "cancel" (any other answer
-// counts as "skip").
+// already exists (its id is in the index, or one of the files it would write
+// is there already, such as another icon's file under the same name);
+// answers "overwrite", "skip" or "cancel" (any other answer counts as "skip").
 using ConflictCallback = std::function<std::string(const std::string& file_name)>;
 using LogCallback = std::function<void(const std::string& line)>;
 
@@ -35,7 +39,10 @@ using LogCallback = std::function<void(const std::string& line)>;
 // (personal library, user_icons_root()). Throws std::runtime_error only for
 // failures of the whole run (bad mode, missing root, unreadable or malformed
 // index, folder that cannot be created, index that cannot be written); a
-// failing record is listed in the result and the run goes on.
+// failing record is listed in the result and the run goes on. A record's
+// file must be a PNG (an APNG when animated) that decodes.
+// The whole run holds the library's lock (platform/file_lock.h), so runs of
+// this and other processes on one library follow each other.
 IntegrationResult integrate_records(const std::vector<IconRecord>& records, std::string_view mode,
                                                 std::string_view pack_name_fr, std::string_view category,
                                                 const std::optional<std::filesystem::path>& castrelle_root = std::nullopt,

@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_text.h"
 #include "catalogue/icon_id.h"
+#include "platform/portable_name.h"
 
 namespace elvarin {
 
@@ -30,7 +31,7 @@ std::string catalogue_name(const IconRecord& record, const std::optional<std::st
 }
 
 std::string icon_file_name(std::string_view icon_id, bool animated) {
-    return std::string(icon_id) + (animated ? ".apng" : ".png");
+    return portable_file_name(std::string(icon_id) + (animated ? ".apng" : ".png"));
 }
 
 ojson make_catalogue_entry(const IconRecord& record, std::string_view mode, std::string_view icon_id,

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_text.h"
 #include "platform/json_format.h"
 #include "i18n/lang.h"
+#include "platform/portable_name.h"
 
 namespace elvarin {
 
@@ -28,15 +29,9 @@ void check_part(const char* what, std::string_view part, bool must_have_text) {
     if (must_have_text && trim_text(part).empty()) refuse("est vide");
     if (part.empty()) return;
     if (trim_text(part).empty()) refuse("est vide");
-    for (unsigned char c : part) {
+    for (unsigned char c : part)
         if (c == '/' || c == '\\') refuse("contient un séparateur de chemin");
-        if (c < 0x20 || c == 0x7F) refuse("contient un caractère de contrôle");
-    }
-    // C1 control characters (U+0080–U+009F) are two bytes in UTF-8: C2 80 … C2 9F.
-    for (std::size_t i = 0; i + 1 < part.size(); ++i)
-        if (static_cast<unsigned char>(part[i]) == 0xC2 && static_cast<unsigned char>(part[i + 1]) >= 0x80 &&
-            static_cast<unsigned char>(part[i + 1]) <= 0x9F)
-            refuse("contient un caractère de contrôle");
+    if (has_control_character(part)) refuse("contient un caractère de contrôle");
     if (part.find("..") != std::string_view::npos) refuse("contient « .. »");
 }
 
@@ -78,7 +73,8 @@ std::pair<std::string, std::optional<std::string>> compute_icon_id(
         id += "_encercle";
     // Always on animated icons: the catalogue merges a fixed and an animated icon of one id.
     if (animated) id += "_anim";
-    return {id, color_en};
+    // The id names the icon's file: the same id on every system.
+    return {portable_name_characters(id), color_en};
 }
 
 void check_icon_id_parts(std::string_view category, std::string_view concept_name,

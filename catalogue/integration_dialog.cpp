@@ -284,7 +284,7 @@ void IntegrationDialog::integrate() {
         return;
     }
     remember_integration_run(settings_, plan);
-    save_settings(settings_);
+    update_settings([&plan](ojson& s) { remember_integration_run(s, plan); });
 
     std::string text = t("integ_result", {{"ok", result.integrated}});
     if (!result.skipped.empty()) text += t("integ_result_skipped", {{"n", result.skipped.size()}});

@@ -7,6 +7,7 @@
 #include "catalogue/catalogue_text.h"
 #include "catalogue/icon_id.h"
 #include "platform/json_format.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +65,9 @@ int write_icon_names_file(const fs::path& castrelle_root, const ConceptNames& co
     const fs::path js_path = castrelle_root / "js" / "icon-names-i18n.js";
     std::error_code ec;
     if (!fs::exists(js_path, ec)) throw std::runtime_error("icon-names-i18n.js introuvable : " + path_to_utf8(js_path));
-    const std::string raw = read_file_bytes(js_path);
+    // Castrelle's own tools and other Elvarin runs edit the file too.
+    const FileLock lock(lock_file_for(js_path));
+    const std::string raw = read_file_bytes(js_path, MAX_JSON_FILE_BYTES);
     // Rewriting a file that is not UTF-8 would corrupt names we do not own.
     if (sanitize_utf8(raw) != raw) throw std::runtime_error("icon-names-i18n.js n'est pas un texte UTF-8 valide : " + path_to_utf8(js_path));
     std::string text = to_lf(raw);
@@ -103,7 +106,7 @@ int write_icon_names_file(const fs::path& castrelle_root, const ConceptNames& co
     for (const auto& line : lines) inserted += "\n" + line;
     text.insert(insert_at, inserted);
 
-    copy_file_with_mtime(js_path, fs::path(js_path.string() + ".bak"));
+    backup_file(js_path);
     write_file_atomic(js_path, to_crlf(text));
     return static_cast<int>(lines.size());
 }

@@ -30,7 +30,7 @@ std::vector<IconRecord> read_records(const std::string& file) {
         in << std::cin.rdbuf();
         text = in.str();
     } else {
-        text = read_file_bytes(file);
+        text = read_file_bytes(file, MAX_JSON_FILE_BYTES);
     }
     std::vector<IconRecord> records;
     std::size_t start = 0, line_no = 0;
@@ -119,10 +119,13 @@ int run_integrate(const std::vector<std::string>& argv) {
     if (interrupt_requested()) {
         out["interrupted"] = true;
         out["not_processed"] = result.not_processed;
+    } else if (result.cancelled) {
+        out["cancelled"] = true;
+        out["not_processed"] = result.not_processed;
     }
     print_json_line(out);
     if (interrupt_requested()) return interrupted_status();
-    return result.errors.empty() ? EXIT_OK : EXIT_FAILED;
+    return result.errors.empty() && !result.cancelled ? EXIT_OK : EXIT_FAILED;
 }
 
 const CommandRegistrar registrar{{
@@ -135,8 +138,10 @@ const CommandRegistrar registrar{{
     "or batch) into the personal library (user) or the official library of a\n"
     "Castrelle installation (admin, administrator machines only), adds their\n"
     "index entries and, in admin mode with --concept-fr, their translated\n"
-    "names. Prints {\"integrated\": N, \"skipped\": [...], \"errors\": [...]};\n"
-    "the writer's steps go to stderr.\n"
+    "names. Prints {\"integrated\": N, \"skipped\": [...], \"errors\": [...]}\n"
+    "(with \"cancelled\": true and \"not_processed\": [record paths] after\n"
+    "--on-duplicate cancel met an icon already present); the writer's steps go\n"
+    "to stderr. Runs on one library, from any process, follow each other.\n"
     "\n"
     "  --records FILE      JSON lines, one icon record each (- reads them from\n"
     "                      standard input: elvarin-cli batch … | elvarin-cli\n"
@@ -156,10 +161,10 @@ const CommandRegistrar registrar{{
     "  --machine-id        print this machine's identifier and whether it is an\n"
     "                      administrator machine\n"
     "\n"
-    "Exit 1 when the run fails or any icon failed. Ctrl-C or SIGTERM stops after\n"
-    "the icon being copied; the indexes are written for what was copied, the\n"
-    "result adds \"interrupted\": true and \"not_processed\" (record paths), and the\n"
-    "exit code is 130 (143 for SIGTERM).",
+    "Exit 1 when the run fails, any icon failed or the run was cancelled. Ctrl-C\n"
+    "or SIGTERM stops after the icon being copied; the indexes are written for\n"
+    "what was copied, the result adds \"interrupted\": true and \"not_processed\"\n"
+    "(record paths), and the exit code is 130 (143 for SIGTERM).",
     run_integrate,
 }};
 

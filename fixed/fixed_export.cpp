@@ -17,9 +17,7 @@ namespace {
 
 void remember_output_folder(const std::filesystem::path& folder) {
     try {
-        ojson settings = load_settings();
-        settings["last_batch_output_dir"] = path_to_utf8(folder);
-        save_settings(settings);
+        update_settings([&](ojson& settings) { settings["last_batch_output_dir"] = path_to_utf8(folder); });
     } catch (const std::exception&) {
         // A preference that cannot be stored must not stop an export.
     }

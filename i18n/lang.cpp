@@ -41,9 +41,8 @@ std::string lang_of_locale_name(std::string_view name) {
 
 // The language write is silent by design: the program simply detects again at
 // the next start.
-void store_lang(ojson settings, std::string_view code) {
-    settings["lang"] = std::string(code);
-    (void)detail::store_integration_settings(settings);
+void store_lang(std::string_view code) {
+    (void)detail::change_settings_file([&](ojson& settings) { settings["lang"] = std::string(code); });
 }
 
 }  // namespace
@@ -82,7 +81,7 @@ std::string get_current_lang() {
     }
     const std::string detected = detect_system_lang();
     g_current_lang = detected;
-    store_lang(std::move(settings), detected);
+    store_lang(detected);
     return detected;
 }
 
@@ -92,7 +91,7 @@ void set_lang(std::string_view code) {
         std::lock_guard lock(g_lang_mutex);
         g_current_lang = std::string(code);
     }
-    store_lang(load_settings(), code);
+    store_lang(code);
 }
 
 void reset_current_lang_for_tests() {

@@ -13,11 +13,6 @@ namespace elvarin {
 
 namespace {
 
-// A file larger than this cannot hold a picture under the pixel cap in any
-// format we read; refusing it early keeps a stray video or disk image from
-// being read into memory.
-constexpr std::uintmax_t MAX_PICTURE_FILE_BYTES = 1ull << 30;
-
 enum class Format { Png, Jpeg, Webp, Unknown };
 
 Format sniff(const std::uint8_t* d, std::size_t n) {
@@ -63,16 +58,18 @@ Image decode_image_file(const fs::path& path) {
     auto fail = [&](const std::string& why, ImageFault fault) {
         return ImageError("Impossible de lire l'image " + name + " : " + why, fault, name);
     };
-    std::error_code ec;
-    const auto status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) throw fail("fichier introuvable", ImageFault::missing);
-    if (fs::is_directory(status)) throw fail("c'est un dossier", ImageFault::folder);
-    const auto size = fs::file_size(path, ec);
-    if (!ec && size > MAX_PICTURE_FILE_BYTES) throw fail("fichier trop volumineux", ImageFault::file_too_big);
     std::string bytes;
     try {
-        bytes = read_file_bytes(path);
-    } catch (const std::exception& e) {
+        // The cap keeps a stray video or disk image out of memory.
+        bytes = read_file_bytes(path, MAX_PICTURE_FILE_BYTES);
+    } catch (const FileReadError& e) {
+        switch (e.why()) {
+            case ReadFailure::missing: throw fail("fichier introuvable", ImageFault::missing);
+            case ReadFailure::folder: throw fail("c'est un dossier", ImageFault::folder);
+            case ReadFailure::not_regular: throw fail("ce n'est pas un fichier ordinaire", ImageFault::other);
+            case ReadFailure::too_large: throw fail("fichier trop volumineux", ImageFault::file_too_big);
+            case ReadFailure::system: break;
+        }
         throw ImageError(e.what(), ImageFault::other, name);
     }
     try {

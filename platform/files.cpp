@@ -1,14 +1,17 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
+#include <mutex>
 #include <random>
-#include <sstream>
-#include <stdexcept>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
+
+#include "platform/file_faults.h"
 
 #include "platform/interrupt.h"
 
@@ -22,57 +25,147 @@ std::runtime_error sys_error(const std::string& what, const fs::path& p) {
     return std::runtime_error(what + " " + path_to_utf8(p) + " : " + std::strerror(errno));
 }
 
-std::string temp_name_for(const fs::path& target) {
+FileReadError read_error(ReadFailure why, const fs::path& p, const std::string& reason) {
+    return FileReadError(why, "Lecture impossible : " + path_to_utf8(p) + " : " + reason);
+}
+
+// ---- temporary names ----------------------------------------------------
+
+constexpr std::string_view TEMP_PREFIX = ".elvarin-";
+constexpr std::string_view TEMP_SUFFIX = ".tmp";
+constexpr std::size_t TEMP_RANDOM_DIGITS = 16;
+
+bool all_hex(std::string_view s) {
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// Short whatever the final name: the longest legal file name still works.
+fs::path temp_path_in(const fs::path& folder) {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
-    std::ostringstream name;
-    name << "." << target.filename().string() << ".tmp" << std::hex << rng();
-    return (target.parent_path() / name.str()).string();
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string name(TEMP_PREFIX);
+    std::uint64_t r = rng();
+    for (std::size_t i = 0; i < TEMP_RANDOM_DIGITS; ++i, r >>= 4) name += digits[r & 0xF];
+    name += TEMP_SUFFIX;
+    return folder / name;
 }
 
-}  // namespace
+// ---- leftovers of killed runs -------------------------------------------
 
-std::string read_file_bytes(const fs::path& path) {
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) {
-        errno = EISDIR;
-        throw sys_error("Lecture impossible :", path);
+// A temporary file is written and renamed within seconds; one this much
+// older than the start of this process belongs to no live writer.
+const fs::file_time_type process_start = fs::file_time_type::clock::now();
+constexpr auto STALE_MARGIN = std::chrono::minutes(1);
+
+void remove_stale_temporaries_once(const fs::path& folder) {
+    static std::mutex mutex;
+    static std::set<fs::path> cleaned;
+    {
+        std::lock_guard lock(mutex);
+        if (!cleaned.insert(folder).second) return;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw sys_error("Lecture impossible :", path);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw sys_error("Lecture impossible :", path);
-    return ss.str();
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder.empty() ? fs::path(".") : folder, ec);
+         !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!is_own_temporary_name(name)) continue;
+        std::error_code item_ec;
+        if (!it->is_regular_file(item_ec) || it->is_symlink(item_ec)) continue;
+        const auto when = it->last_write_time(item_ec);
+        if (!item_ec && when < process_start - STALE_MARGIN) fs::remove(it->path(), item_ec);
+    }
 }
 
-void write_file_atomic(const fs::path& path, std::string_view bytes, Durability durability) {
-    const std::string tmp = temp_name_for(path);
+// ---- fault injection ------------------------------------------------------
+
+std::mutex denial_mutex;
+std::vector<fs::path> denied_folders;
+
+bool writes_denied(const fs::path& folder) {
+    std::lock_guard lock(denial_mutex);
+    const fs::path key = folder.lexically_normal();
+    for (const auto& d : denied_folders)
+        if (d == key) return true;
+    return false;
+}
+
+// ---- writing --------------------------------------------------------------
+
+// The file a write to `path` must replace: the end of its chain of symbolic
+// links (which may not exist yet), or path itself.
+fs::path final_target(const fs::path& path) {
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+        const fs::path link = fs::read_symlink(p, ec);
+        if (ec) return p;
+        p = link.is_absolute() ? link : p.parent_path() / link;
+    }
+    errno = ELOOP;
+    throw sys_error("Écriture impossible :", path);
+}
+
+// Gives the new file the identity of the one it replaces. The group first:
+// a member of the file's group may set it even when the owner cannot be kept.
+void take_identity(int fd, const struct stat& like) {
+    if (::fchown(fd, static_cast<uid_t>(-1), like.st_gid) != 0) { /* not a member: the default group stays */ }
+    if (::fchown(fd, like.st_uid, static_cast<gid_t>(-1)) != 0) { /* only root may give a file away */ }
+    // After the owner: changing it clears set-id bits.
+    if (::fchmod(fd, like.st_mode & 07777) != 0) { /* fchmod of our own new file does not fail */ }
+}
+
+// `identity`: whose mode and owners the file gets; the replaced file's when
+// null, or the default of a new file when there is none.
+void write_whole(const fs::path& path, std::string_view bytes, Durability durability, const struct stat* identity) {
+    const fs::path target = final_target(path);
+    const fs::path folder = target.parent_path();
+    if (writes_denied(folder)) {
+        errno = EACCES;
+        throw sys_error("Écriture impossible :", path);
+    }
+    remove_stale_temporaries_once(folder);
+
+    struct stat old {};
+    const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (!identity && replaces) identity = &old;
+
+    const fs::path tmp = temp_path_in(folder);
     // Marked before it exists, so that no moment leaves it unremovable by a second Ctrl-C.
-    const TemporaryFileMark mark(tmp);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const TemporaryFileMark mark(tmp.string());
+    // Private while it is written; a new file without an identity to copy
+    // gets the usual 0666 less the umask straight away.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, identity ? 0600 : 0666);
     if (fd < 0) throw sys_error("Écriture impossible :", path);
+    auto fail = [&] {
+        int saved = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        errno = saved;
+        return sys_error("Écriture impossible :", path);
+    };
     const char* p = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int saved = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            errno = saved;
-            throw sys_error("Écriture impossible :", path);
+            throw fail();
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    if ((durability == Durability::synced && ::fsync(fd) != 0) || ::close(fd) != 0) {
+    if (identity) take_identity(fd, *identity);
+    if (durability == Durability::synced && ::fsync(fd) != 0) throw fail();
+    if (::close(fd) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;
         throw sys_error("Écriture impossible :", path);
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int saved = errno;
         ::unlink(tmp.c_str());
         errno = saved;
@@ -80,13 +173,116 @@ void write_file_atomic(const fs::path& path, std::string_view bytes, Durability 
     }
 }
 
-void copy_file_with_mtime(const fs::path& src, const fs::path& dst) {
+void copy_mtime(const fs::path& src, const fs::path& dst) {
     std::error_code ec;
-    auto mtime = fs::last_write_time(src, ec);
-    if (ec) throw std::runtime_error("Fichier introuvable : " + path_to_utf8(src));
-    write_file_atomic(dst, read_file_bytes(src), Durability::fast);
-    fs::last_write_time(dst, mtime, ec);
+    const auto mtime = fs::last_write_time(src, ec);
+    if (!ec) fs::last_write_time(dst, mtime, ec);
     if (ec) throw std::runtime_error("Date de modification non copiée : " + path_to_utf8(dst));
+}
+
+}  // namespace
+
+std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) throw read_error(ReadFailure::missing, path, std::strerror(errno));
+        throw read_error(ReadFailure::system, path, std::strerror(errno));
+    }
+    auto too_large = [&] {
+        return read_error(ReadFailure::too_large, path, "fichier trop volumineux (plus de " + std::to_string(max_bytes) + " octets)");
+    };
+    auto check = [&](const struct stat& s) {
+        if (S_ISDIR(s.st_mode)) throw read_error(ReadFailure::folder, path, "c'est un dossier");
+        if (!S_ISREG(s.st_mode)) throw read_error(ReadFailure::not_regular, path, "ce n'est pas un fichier ordinaire");
+        if (static_cast<std::uintmax_t>(s.st_size) > max_bytes) throw too_large();
+    };
+    check(st);
+    // Non-blocking: what was checked may have been replaced by a FIFO since.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw read_error(ReadFailure::system, path, std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0) throw read_error(ReadFailure::system, path, std::strerror(errno));
+    check(st);
+    std::string out;
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    for (;;) {
+        // A file growing under the read gets one byte past the cap, no more.
+        if (got == out.size()) {
+            if (got > max_bytes) throw too_large();
+            out.resize(std::min<std::uintmax_t>(max_bytes + 1, std::max<std::size_t>(got * 2, got + 65536)));
+        }
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw read_error(ReadFailure::system, path, std::strerror(errno));
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got > max_bytes) throw too_large();
+    out.resize(got);
+    return out;
+}
+
+void write_file_atomic(const fs::path& path, std::string_view bytes, Durability durability) {
+    write_whole(path, bytes, durability, nullptr);
+}
+
+void copy_file_with_mtime(const fs::path& src, const fs::path& dst, std::uintmax_t max_bytes,
+                          const std::function<void(std::string_view)>& check) {
+    std::string bytes;
+    try {
+        bytes = read_file_bytes(src, max_bytes);
+    } catch (const FileReadError& e) {
+        if (e.why() == ReadFailure::missing) throw std::runtime_error("Fichier introuvable : " + path_to_utf8(src));
+        throw;
+    }
+    if (check) check(bytes);
+    write_whole(dst, bytes, Durability::fast, nullptr);
+    copy_mtime(src, dst);
+}
+
+void backup_file(const fs::path& original, std::uintmax_t max_bytes) {
+    struct stat st {};
+    if (::stat(original.c_str(), &st) != 0) {
+        if (errno == ENOENT) return;
+        throw sys_error("Sauvegarde impossible :", original);
+    }
+    // Anything but a file would give an empty copy over the last good backup.
+    if (!S_ISREG(st.st_mode)) throw std::runtime_error("Sauvegarde impossible : " + path_to_utf8(original) + " n'est pas un fichier");
+    fs::path bak = original;
+    bak += ".bak";
+    write_whole(bak, read_file_bytes(original, max_bytes), Durability::synced, &st);
+    copy_mtime(original, bak);
+}
+
+bool is_own_temporary_name(std::string_view name) {
+    if (name.size() == TEMP_PREFIX.size() + TEMP_RANDOM_DIGITS + TEMP_SUFFIX.size() && name.starts_with(TEMP_PREFIX) &&
+        name.ends_with(TEMP_SUFFIX) && all_hex(name.substr(TEMP_PREFIX.size(), TEMP_RANDOM_DIGITS)))
+        return true;
+    // Earlier versions: "." + final name + ".tmp" + 1 to 16 hexadecimal digits.
+    const std::size_t tmp = name.rfind(".tmp");
+    if (name.size() < 2 || name[0] != '.' || tmp == std::string_view::npos || tmp < 2) return false;
+    const std::string_view digits = name.substr(tmp + 4);
+    return !digits.empty() && digits.size() <= 16 && all_hex(digits);
+}
+
+ScopedWriteDenial::ScopedWriteDenial(fs::path folder) : folder_(folder.lexically_normal()) {
+    std::lock_guard lock(denial_mutex);
+    denied_folders.push_back(folder_);
+}
+
+ScopedWriteDenial::~ScopedWriteDenial() {
+    std::lock_guard lock(denial_mutex);
+    for (auto it = denied_folders.begin(); it != denied_folders.end(); ++it)
+        if (*it == folder_) {
+            denied_folders.erase(it);
+            break;
+        }
 }
 
 }  // namespace elvarin

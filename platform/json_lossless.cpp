@@ -160,7 +160,8 @@ std::string dump_json_lossless(const ojson& value) {
 }
 
 ojson parse_json_lossless(std::string_view text) {
-    ojson v = ojson::parse(mark_lone_escapes(text));
+    // Bounded depth, no duplicate keys, numbers as written: see parse_json_text.
+    ojson v = parse_json_text(mark_lone_escapes(text));
     unmark_all(v);
     return v;
 }

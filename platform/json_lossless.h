@@ -14,7 +14,7 @@ namespace elvarin {
 // The compact one-line form (non-ASCII kept; any other invalid UTF-8 as U+FFFD).
 std::string dump_json_lossless(const ojson& value);
 
-// Parses one JSON text; throws as ojson::parse does.
+// Parses one JSON text; throws JsonError as parse_json_text does.
 ojson parse_json_lossless(std::string_view text);
 
 }  // namespace elvarin

@@ -1,20 +1,26 @@
 #include "platform/machine_id.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
+
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
 namespace elvarin {
 
+namespace {
+// A machine identifier is 32 hexadecimal digits; anything far longer is not one.
+constexpr std::uintmax_t MACHINE_ID_FILE_BYTES = 4096;
+}  // namespace
+
 std::optional<std::string> machine_id_from(const std::vector<fs::path>& files) {
     for (const auto& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        if (!in) continue;
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        std::string id = ss.str();
+        std::string id;
+        try {
+            id = read_file_bytes(f, MACHINE_ID_FILE_BYTES);
+        } catch (const FileReadError&) {
+            continue;
+        }
         auto space = [](unsigned char c) { return std::isspace(c) != 0; };
         while (!id.empty() && space(static_cast<unsigned char>(id.back()))) id.pop_back();
         std::size_t b = 0;

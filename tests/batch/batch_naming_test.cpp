@@ -4,6 +4,7 @@
 
 #include "batch/batch_engine.h"
 #include "batch/batch_naming.h"
+#include "platform/portable_name.h"
 #include "batch/batch_precheck.h"
 
 namespace elvarin {
@@ -108,6 +109,13 @@ TEST(BatchNaming, AffixesThatCouldLeaveTheFolderAreRefused) {
         {"C:", "", true},
         {"", std::string("a\0b", 3), true},
         {"é_", "_ü", false},
+        {"tab\t", "", true},
+        {"", "line\nend", true},
+        {"\x7F", "", true},
+        {"", "\xC2\x85", true},        // NEL, a C1 control
+        {"bad\xFF", "", true},          // invalid UTF-8
+        {"", "\xC3", true},             // cut short
+        {"<a|b>", "_?*\"", false},      // made portable in the names instead
     };
     for (const auto& c : cases) {
         const auto fault = affix_fault(c.prefix, c.suffix);
@@ -115,6 +123,27 @@ TEST(BatchNaming, AffixesThatCouldLeaveTheFolderAreRefused) {
     }
     EXPECT_NE(affix_fault("", "/x")->find("suffix"), std::string::npos);
     EXPECT_NE(affix_fault("../", "")->find("prefix"), std::string::npos);
+    EXPECT_NE(affix_fault("", "\x01")->find("control character"), std::string::npos);
+    EXPECT_NE(affix_fault("\xFF", "")->find("UTF-8"), std::string::npos);
+}
+
+// Names a library copied to Windows could not hold are made safe the same
+// way on every system; ordinary names are left alone.
+TEST(BatchNaming, OutputNamesArePortable) {
+    struct Case {
+        std::string prefix, stem, suffix, want;
+    } cases[] = {
+        {"", "arrow", "_Elvarin_Halo", "arrow_Elvarin_Halo.png"},
+        {"<a|b>", "x?y*z", "_\"q\"", "_a_b_x_y_z__q_.png"},
+        {"", "con", "", "con_.png"},
+        {"", "LPT1", "", "LPT1_.png"},
+        {"", "aux", "_s", "aux_s.png"},
+        {"", "com10", "", "com10.png"},
+        {"", "nul.tar", "", "nul_.tar.png"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(output_file_name(BatchMode::fixed, c.prefix, c.stem, c.suffix), c.want) << c.stem;
+    EXPECT_EQ(elvarin::portable_file_name("ends with dots.. "), "ends with dots___");
+    EXPECT_EQ(elvarin::portable_file_name("plain_name-1.2 (é).png"), "plain_name-1.2 (é).png");
 }
 
 TEST(BatchNaming, TimeEstimateAveragesTheLastFiveSucceeded) {

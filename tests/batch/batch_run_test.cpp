@@ -318,8 +318,7 @@ TEST(BatchRun, BadPicturesAreLoggedAndCountedWhileTheOthersAreWritten) {
 TEST(BatchRun, UnwritableOutputFolderFailsEachPictureWithoutStopping) {
     TempDir dir;
     fs::create_directories(dir / "out");
-    fs::permissions(dir / "out", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((dir / "out").c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+    testing::UnwritableFolder locked(dir / "out");
     auto job = fixed_job({make_picture(dir / "a.png"), make_picture(dir / "b.png")}, dir / "out");
     const Outcome o = run_all(job);
     EXPECT_EQ(o.end.summary.ok, 0u);

@@ -67,8 +67,13 @@ TEST(CliIntegrate, UserModePrintsTheResult) {
     EXPECT_EQ(r.out,
               "{\"integrated\":0,\"skipped\":[\"classic_custom_museum_black_encercle.png\",\"classic_custom_museum_halo_anim.apng\"],"
               "\"errors\":[]}\n");
+    // Cancelled at the first record: nothing processed, and the run says so.
     r = integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "user", "--on-duplicate", "cancel", "--quiet"});
-    EXPECT_EQ(r.out, "{\"integrated\":0,\"skipped\":[],\"errors\":[]}\n");
+    EXPECT_EQ(r.status, 1);
+    const ojson cancelled = ojson::parse(r.out);
+    EXPECT_EQ(cancelled.value("cancelled", false), true) << r.out;
+    EXPECT_EQ(cancelled.at("not_processed").size(), 2u) << r.out;
+    EXPECT_EQ(cancelled.at("integrated"), 0);
     r = integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "user", "--on-duplicate", "overwrite", "--quiet"});
     EXPECT_EQ(r.out, "{\"integrated\":2,\"skipped\":[],\"errors\":[]}\n");
 }

@@ -94,12 +94,12 @@ TEST(CatalogueWriter, OfficialLibraryByteExact) {
     EXPECT_FALSE(fs::exists(lib.icons() / "index_anim.json.bak"));  // there was nothing to back up
 
     const fs::path copied = lib.icons() / "navigation" / "classic_tourism_museum_NE_black_encercle.png";
-    EXPECT_EQ(read_file(copied), "png:museum_NE");
+    EXPECT_EQ(read_file(copied), icon_file("png:museum_NE"));
     EXPECT_EQ(fs::last_write_time(copied), fs::last_write_time(fixed.path));
-    EXPECT_EQ(read_file(lib.icons() / "animated" / "classic_tourism_museum_gray_halo_anim.apng"), "apng:museum");
-    EXPECT_EQ(read_file(lib.icons() / "navigation" / "classic_tourism_museum_gray_halo_anim.png"), "still:museum");
+    EXPECT_EQ(read_file(lib.icons() / "animated" / "classic_tourism_museum_gray_halo_anim.apng"), icon_file("apng:museum", true));
+    EXPECT_EQ(read_file(lib.icons() / "navigation" / "classic_tourism_museum_gray_halo_anim.png"), icon_file("still:museum"));
     EXPECT_EQ(tree(lib.icons()),
-              (std::vector<std::string>{"animated/", "animated/classic_tourism_museum_gray_halo_anim.apng", "index.json",
+              (std::vector<std::string>{".elvarin-library.lock", "animated/", "animated/classic_tourism_museum_gray_halo_anim.apng", "index.json",
                                         "index.json.bak", "index_anim.json", "navigation/",
                                         "navigation/classic_tourism_museum_NE_black_encercle.png",
                                         "navigation/classic_tourism_museum_gray_halo_anim.png"}));
@@ -186,8 +186,8 @@ TEST(CatalogueWriter, OverwriteChosenOnceReplacesAllAndAppends) {
               (std::vector<std::string>{"classic_t_x", "classic_t_a", "classic_t_b", "classic_t_c", "classic_t_d"}));
     const ojson idx = ojson::parse(read_file(f.lib.icons() / "index.json"));
     EXPECT_EQ(idx[1]["name"], "A");
-    EXPECT_EQ(f.icon("a"), "new a");
-    EXPECT_EQ(f.icon("c"), "new c");
+    EXPECT_EQ(f.icon("a"), icon_file("new a"));
+    EXPECT_EQ(f.icon("c"), icon_file("new c"));
     EXPECT_EQ(read_file(f.lib.icons() / "index.json.bak"), original);
 }
 
@@ -236,6 +236,8 @@ TEST(CatalogueWriter, CancelAtSecondOfFive) {
     EXPECT_EQ(res.integrated, 1);
     EXPECT_TRUE(res.skipped.empty());
     EXPECT_TRUE(res.errors.empty());
+    EXPECT_TRUE(res.cancelled);
+    EXPECT_EQ(res.not_processed, (std::vector<std::string>{records[1].path, records[2].path, records[3].path, records[4].path}));
     EXPECT_EQ(run.log, (std::vector<std::string>{"  ✓ Intégré : classic_t_n1_black.png",
                                                  "Intégration annulée par l'utilisateur (doublon).",
                                                  "  ✓ 2 entrée(s) i18n ajoutée(s) dans icon-names-i18n.js"}));
@@ -259,7 +261,7 @@ TEST(CatalogueWriter, SameIdTwiceInOneRunFollowsThePolicy) {
         EXPECT_EQ(res.integrated, 1);
         EXPECT_EQ(res.skipped, (std::vector<std::string>{"classic_c_m.png"}));
         EXPECT_EQ(ids_of(lib / "user_icons_index.json", "fixed"), (std::vector<std::string>{"classic_c_m"}));
-        EXPECT_EQ(read_file(lib / "fixed" / "classic_c_m.png"), "first");
+        EXPECT_EQ(read_file(lib / "fixed" / "classic_c_m.png"), icon_file("first"));
     }
     {
         Sources src;
@@ -273,7 +275,7 @@ TEST(CatalogueWriter, SameIdTwiceInOneRunFollowsThePolicy) {
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(res.integrated, 3);
         EXPECT_EQ(ids_of(lib / "user_icons_index.json", "fixed"), (std::vector<std::string>{"classic_c_m", "classic_c_n"}));
-        EXPECT_EQ(read_file(lib / "fixed" / "classic_c_n.png"), "third");
+        EXPECT_EQ(read_file(lib / "fixed" / "classic_c_n.png"), icon_file("third"));
     }
 }
 
@@ -385,7 +387,7 @@ TEST(CatalogueWriter, RecordFailuresAreListedAndTheRunGoesOn) {
     EXPECT_EQ(std::count_if(run.log.begin(), run.log.end(), [](const std::string& l) { return l.rfind("  ✗ Erreur : ", 0) == 0; }), 7);
     EXPECT_EQ(run.log[0], "  ✗ Erreur : Fichier introuvable : " + missing.path);
     EXPECT_EQ(ids_of(lib.icons() / "index.json"), (std::vector<std::string>{"classic_t_fine"}));
-    EXPECT_EQ(tree(lib.dir.path()), (std::vector<std::string>{"01-Castrelle/", "01-Castrelle/icons/", "01-Castrelle/icons/animated/",
+    EXPECT_EQ(tree(lib.dir.path()), (std::vector<std::string>{"01-Castrelle/", "01-Castrelle/icons/", "01-Castrelle/icons/.elvarin-library.lock", "01-Castrelle/icons/animated/",
                                                              "01-Castrelle/icons/index.json", "01-Castrelle/icons/index.json.bak",
                                                              "01-Castrelle/icons/index_anim.json", "01-Castrelle/icons/navigation/",
                                                              "01-Castrelle/icons/navigation/classic_t_fine.png"}));
@@ -430,7 +432,7 @@ TEST(CatalogueWriter, DestinationLostMidRunKeepsIndexesExact) {
     EXPECT_EQ(read_file(lib.icons() / "index.json.bak"), R"([{"id":"classic_t_old"}])");
     EXPECT_EQ(read_file(lib.icons() / "index_anim.json.bak"), R"([{"id":"classic_t_old_anim"}])");
     // No temporary file is left beside the indexes.
-    EXPECT_EQ(tree(lib.icons()), (std::vector<std::string>{"animated", "index.json", "index.json.bak", "index_anim.json",
+    EXPECT_EQ(tree(lib.icons()), (std::vector<std::string>{".elvarin-library.lock", "animated", "index.json", "index.json.bak", "index_anim.json",
                                                            "index_anim.json.bak", "navigation/", "navigation/classic_t_f1.png",
                                                            "navigation/classic_t_f2.png"}));
 }

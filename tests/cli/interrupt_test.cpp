@@ -192,7 +192,11 @@ TEST(CliInterrupt, IntegrateWritesTheIndexForWhatItCopied) {
         EXPECT_TRUE(ids.insert(entry["id"].get<std::string>()).second) << "one entry per icon";
         EXPECT_TRUE(fs::exists(library / "fixed" / entry["file"].get<std::string>())) << entry;
     }
-    for (const auto& f : testing::files_in(library)) EXPECT_NE(f.filename().string().front(), '.') << f;
+    // No hidden temporary file stays; the library's lock file (no data) does.
+    for (const auto& f : testing::files_in(library)) {
+        if (f.extension() == ".lock") continue;
+        EXPECT_NE(f.filename().string().front(), '.') << f;
+    }
     EXPECT_EQ(r.code, 143) << r.err;
     EXPECT_EQ(result["interrupted"], true);
     EXPECT_EQ(result["integrated"].get<std::size_t>() + result["not_processed"].size(), total) << result;

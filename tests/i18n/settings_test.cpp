@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -21,9 +23,10 @@ class Settings : public ::testing::Test {
 protected:
     fs::path file() const { return appdata_.path() / "Elvarin" / "integration_settings.json"; }
     fs::path backup() const { return appdata_.path() / "Elvarin" / "integration_settings.json.bak"; }
+    // The lock file beside the settings file holds no data and stays.
     std::size_t files_in_folder() const {
         std::size_t n = 0;
-        for ([[maybe_unused]] const auto& e : fs::directory_iterator(file().parent_path())) ++n;
+        for (const auto& e : fs::directory_iterator(file().parent_path())) n += e.path().extension() != ".lock";
         return n;
     }
     elvarin::testing::ScopedAppData appdata_;
@@ -174,14 +177,63 @@ TEST_F(Settings, SaveFailureGoesToTheDebugLog) {
 TEST_F(Settings, UnwritableFolderKeepsTheOldFile) {
     elvarin::save_settings(ojson{{"lang", "fr"}});
     const std::string before = read_file(file());
-    fs::permissions(file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (::geteuid() == 0) {
-        fs::permissions(file().parent_path(), fs::perms::owner_all);
-        GTEST_SKIP() << "root ignores folder permissions";
-    }
     CapturedLog log;
-    elvarin::save_settings(ojson{{"lang", "de"}});
-    fs::permissions(file().parent_path(), fs::perms::owner_all);
+    {
+        elvarin::testing::UnwritableFolder locked(file().parent_path());
+        elvarin::save_settings(ojson{{"lang", "de"}});
+    }
     EXPECT_EQ(read_file(file()), before);
     EXPECT_EQ(log.lines.size(), 1u);
+}
+
+// Files the settings reader cannot trust fall back to defaults and are kept
+// aside whole, like any unreadable settings file.
+TEST_F(Settings, HostileFilesFallBackAndAreKept) {
+    struct Case {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"nested 100,000 deep", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}"},
+        {"duplicate key", "{\"lang\": \"it\", \"lang\": \"de\"}"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(backup());
+        write_file(file(), c.content);
+        EXPECT_TRUE(elvarin::load_settings().empty()) << c.what;
+        elvarin::update_settings([](ojson& s) { s["lang"] = "en"; });
+        EXPECT_EQ(read_file(backup()), c.content) << c.what;
+        EXPECT_EQ(read_file(file()), "{\r\n  \"lang\": \"en\"\r\n}") << c.what;
+    }
+}
+
+TEST_F(Settings, AFifoInPlaceOfTheFileNeitherBlocksNorStays) {
+    elvarin::save_settings(ojson{{"lang", "fr"}});
+    fs::remove(file());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    EXPECT_TRUE(elvarin::load_settings().empty());
+    elvarin::update_settings([](ojson& s) { s["lang"] = "de"; });
+    EXPECT_EQ(elvarin::load_settings().value("lang", ""), "de");
+    EXPECT_EQ(fs::status(backup()).type(), fs::file_type::fifo) << "moved aside, not read";
+}
+
+TEST_F(Settings, APrivateFileStaysPrivate) {
+    elvarin::save_settings(ojson{{"lang", "fr"}});
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    elvarin::update_settings([](ojson& s) { s["last_category"] = "arrows"; });
+    EXPECT_EQ(fs::status(file()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(elvarin::load_settings().value("lang", ""), "fr");
+}
+
+// Windows and processes that change different keys at once all keep theirs.
+TEST_F(Settings, ConcurrentChangesAreAllKept) {
+    constexpr int writers = 4, keys = 25;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w)
+        threads.emplace_back([w] {
+            for (int k = 0; k < keys; ++k)
+                elvarin::update_settings(
+                    [&](ojson& s) { s["k" + std::to_string(w) + "_" + std::to_string(k)] = k; });
+        });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(elvarin::load_settings().size(), std::size_t(writers * keys));
 }

@@ -42,7 +42,7 @@ TEST(PathText, ValidJsonReadsAsTheLibraryReadsIt) {
         EXPECT_EQ(mine, ojson::parse(line)) << line;
         EXPECT_EQ(dump_json_lossless(mine), ojson::parse(line).dump()) << line;
     }
-    EXPECT_THROW({ const ojson bad = parse_json_lossless("{\"a\":"); }, ojson::parse_error);
+    EXPECT_THROW({ const ojson bad = parse_json_lossless("{\"a\":"); }, JsonError);
 }
 
 }  // namespace

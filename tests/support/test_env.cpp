@@ -56,6 +56,16 @@ fs::path test_appdata() { return process_appdata().dir; }
 ScopedAppData::ScopedAppData() { ::setenv("APPDATA", dir_.path().c_str(), 1); }
 ScopedAppData::~ScopedAppData() { ::setenv("APPDATA", test_appdata().c_str(), 1); }
 
+UnwritableFolder::UnwritableFolder(fs::path folder) : folder_(std::move(folder)) {
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(folder_.c_str(), W_OK) == 0) denial_.emplace(folder_);
+}
+
+UnwritableFolder::~UnwritableFolder() {
+    std::error_code ec;
+    fs::permissions(folder_, fs::perms::owner_all, ec);
+}
+
 std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + p.string());

@@ -5,7 +5,10 @@
 // APPDATA and XDG_CONFIG_HOME point at a fresh temporary folder, so tests
 // never touch the real home and parallel test processes never share files.
 #include <filesystem>
+#include <optional>
 #include <string>
+
+#include "platform/file_faults.h"
 
 namespace elvarin::testing {
 
@@ -36,6 +39,21 @@ public:
 
 private:
     TempDir dir_;
+};
+
+// Makes a folder unwritable until the object dies, also for root (CI runs as
+// root, who ignores folder permissions): the permissions are taken away, and
+// where they do not hold, the file layer is told to refuse writes there.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(std::filesystem::path folder);
+    ~UnwritableFolder();
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+private:
+    std::filesystem::path folder_;
+    std::optional<ScopedWriteDenial> denial_;
 };
 
 std::string read_file(const std::filesystem::path& p);
