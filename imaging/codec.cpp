@@ -49,19 +49,14 @@ void check_decode_size(std::uint64_t width, std::uint64_t height, const char* fo
     }
 }
 
-}  // namespace detail
-
-Image decode_image_bytes(const std::vector<std::uint8_t>& bytes) { return decode_data(bytes.data(), bytes.size()); }
-
-Image decode_image_file(const fs::path& path) {
+std::string read_picture_file(const fs::path& path) {
     const std::string name = path_to_utf8(path.filename());
     auto fail = [&](const std::string& why, ImageFault fault) {
         return ImageError("Impossible de lire l'image " + name + " : " + why, fault, name);
     };
-    std::string bytes;
     try {
         // The cap keeps a stray video or disk image out of memory.
-        bytes = read_file_bytes(path, MAX_PICTURE_FILE_BYTES);
+        return read_file_bytes(path, MAX_PICTURE_FILE_BYTES);
     } catch (const FileReadError& e) {
         switch (e.why()) {
             case ReadFailure::missing: throw fail("fichier introuvable", ImageFault::missing);
@@ -72,6 +67,18 @@ Image decode_image_file(const fs::path& path) {
         }
         throw ImageError(e.what(), ImageFault::other, name);
     }
+}
+
+}  // namespace detail
+
+Image decode_image_bytes(const std::vector<std::uint8_t>& bytes) { return decode_data(bytes.data(), bytes.size()); }
+
+Image decode_image_file(const fs::path& path) {
+    const std::string name = path_to_utf8(path.filename());
+    auto fail = [&](const std::string& why, ImageFault fault) {
+        return ImageError("Impossible de lire l'image " + name + " : " + why, fault, name);
+    };
+    const std::string bytes = detail::read_picture_file(path);
     try {
         return decode_data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     } catch (const ImageError& e) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "imaging/codec.h"
+#include "imaging/codec_p.h"
 #include "platform/files.h"
 
 namespace elvarin {
@@ -94,13 +95,16 @@ bool svg_available() {
 Image rasterize_svg(const std::filesystem::path& path, int width, int height) {
     check_size(width, height);
     const std::string name = path_to_utf8(path.filename());
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) throw ImageError("Impossible de lire l'image " + name + " : fichier introuvable", ImageFault::missing, name);
-    if (std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0)
-        throw ImageError("Impossible de lire l'image " + name + " : fichier vide", ImageFault::empty, name);
+    const std::string bytes = detail::read_picture_file(path);
+    if (bytes.empty()) throw ImageError("Impossible de lire l'image " + name + " : fichier vide", ImageFault::empty, name);
     GError* err = nullptr;
-    HandlePtr handle(rsvg_handle_new_from_file(path.c_str(), &err));
-    if (!handle) throw ImageError("Impossible de lire l'image " + name + " : SVG refusé (" + take_message(err) + ")", ImageFault::damaged, name);
+    // The file itself stays the base of relative references, as when librsvg opens it.
+    std::unique_ptr<GFile, void (*)(gpointer)> base(g_file_new_for_path(path.c_str()), g_object_unref);
+    std::unique_ptr<GInputStream, void (*)(gpointer)> stream(
+        g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr), g_object_unref);
+    HandlePtr handle(rsvg_handle_new_from_stream_sync(stream.get(), base.get(), RSVG_HANDLE_FLAGS_NONE, nullptr, &err));
+    if (!handle)
+        throw ImageError("Impossible de lire l'image " + name + " : SVG refusé (" + take_message(err) + ")", ImageFault::damaged, name);
     try {
         return render(handle.get(), width, height);
     } catch (const ImageError& e) {

@@ -4,6 +4,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -204,6 +206,27 @@ TEST(Codec, FileErrorsNameTheFile) {
             EXPECT_NE(std::string(e.what()).find(why), std::string::npos) << e.what();
         }
     }
+}
+
+// A FIFO or a device behind a picture name is refused before it is opened:
+// nothing waits for a writer or reads an endless stream.
+TEST(Codec, OnlyRegularFilesAreReadAsPictures) {
+    testing::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe.svg").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.png");
+    auto refused = [](auto&& read, const std::string& name) {
+        try {
+            read();
+            ADD_FAILURE() << name << " read";
+        } catch (const ImageError& e) {
+            EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("pas un fichier ordinaire"), std::string::npos) << e.what();
+        }
+    };
+    refused([&] { decode_image_file(dir / "pipe.png"); }, "pipe.png");
+    refused([&] { decode_image_file(dir / "zero.png"); }, "zero.png");
+    refused([&] { rasterize_svg(dir / "pipe.svg", 64, 64); }, "pipe.svg");
 }
 
 TEST(Codec, SvgRasterisedAtTheSizeAsked) {
