@@ -1,0 +1,69 @@
+// The writer's three steps, each alone: load the indexes, integrate one
+// record into them, write them back.
+#include <gtest/gtest.h>
+
+#include "catalogue/castrelle_root.h"
+#include "catalogue/library_index.h"
+#include "catalogue/record_integration.h"
+#include "catalogue_fixture.h"
+
+namespace elvarin {
+namespace {
+
+using namespace elvarin::testing;
+
+const std::string personal_index_text = crlf({"{",
+                                              "  \"fixed\": [",
+                                              "    {",
+                                              "      \"id\": \"classic_c_old\",",
+                                              "      \"size\": 123456789012345678901234567890",
+                                              "    }",
+                                              "  ],",
+                                              "  \"animated\": [],",
+                                              "  \"owner\": \"team\"",
+                                              "}"});
+
+TEST(LibrarySteps, LoadingThenWritingGivesTheSameBytesAndABackup) {
+    ScopedAppData appdata;
+    const LibraryLayout library = personal_library();
+    make_library_folders(library);
+    write_file(library.user_index, personal_index_text);
+    LibraryIndexes indexes = load_library_indexes(library);
+    EXPECT_TRUE(indexes.fixed.known("classic_c_old"));
+    EXPECT_FALSE(indexes.animated.known("classic_c_old"));
+    EXPECT_EQ(indexes.other_members.dump(), R"({"owner":"team"})");
+    write_library_indexes(library, indexes);
+    EXPECT_EQ(read_file(library.user_index), personal_index_text);
+    EXPECT_EQ(read_file(library.user_index.string() + ".bak"), personal_index_text);
+}
+
+TEST(LibrarySteps, OneRecordChangesTheLoadedIndexesNotTheFiles) {
+    ScopedAppData appdata;
+    const LibraryLayout library = personal_library();
+    make_library_folders(library);
+    write_file(library.user_index, personal_index_text);
+    LibraryIndexes indexes = load_library_indexes(library);
+    Sources src;
+    IntegrationResult result;
+    std::vector<std::string> said;
+    const std::function<void(const std::string&)> say = [&](const std::string& l) { said.push_back(l); };
+    std::vector<std::string> asked;
+    const ConflictCallback ask = [&](const std::string& f) {
+        asked.push_back(f);
+        return std::string("skip");
+    };
+    RecordIntegrator integrator(library, indexes, EntryTexts{"user", "", "c", std::nullopt}, ask, say, result);
+
+    EXPECT_TRUE(integrator.integrate(src.fixed("new")));
+    EXPECT_TRUE(integrator.integrate(src.fixed("old")));
+    EXPECT_EQ(result.integrated, 1);
+    EXPECT_EQ(result.skipped, std::vector<std::string>{"classic_c_old.png"});
+    EXPECT_EQ(asked, std::vector<std::string>{"classic_c_old.png"});
+    EXPECT_EQ(said, (std::vector<std::string>{"  ✓ Intégré : classic_c_new.png", "  ⊘ Ignoré (déjà présent) : classic_c_old.png"}));
+    EXPECT_TRUE(fs::exists(library.fixed_dir / "classic_c_new.png"));
+    EXPECT_TRUE(indexes.fixed.known("classic_c_new"));
+    EXPECT_EQ(read_file(library.user_index), personal_index_text) << "the index is the writer's last step";
+}
+
+}  // namespace
+}  // namespace elvarin
