@@ -23,12 +23,22 @@ const std::string personal_index_text = crlf({"{",
                                               "  \"owner\": \"team\"",
                                               "}"});
 
-TEST(LibrarySteps, LoadingThenWritingGivesTheSameBytesAndABackup) {
+// A personal library holding personal_index_text, loaded.
+struct LoadedLibrary {
     ScopedAppData appdata;
-    const LibraryLayout library = personal_library();
-    make_library_folders(library);
-    write_file(library.user_index, personal_index_text);
-    LibraryIndexes indexes = load_library_indexes(library);
+    LibraryLayout library = personal_library();
+    LibraryIndexes indexes;
+    LoadedLibrary() {
+        make_library_folders(library);
+        write_file(library.user_index, personal_index_text);
+        indexes = load_library_indexes(library);
+    }
+};
+
+TEST(LibrarySteps, LoadingThenWritingGivesTheSameBytesAndABackup) {
+    LoadedLibrary loaded;
+    const LibraryLayout& library = loaded.library;
+    LibraryIndexes& indexes = loaded.indexes;
     EXPECT_TRUE(indexes.fixed.known("classic_c_old"));
     EXPECT_FALSE(indexes.animated.known("classic_c_old"));
     EXPECT_EQ(indexes.other_members.dump(), R"({"owner":"team"})");
@@ -38,11 +48,9 @@ TEST(LibrarySteps, LoadingThenWritingGivesTheSameBytesAndABackup) {
 }
 
 TEST(LibrarySteps, OneRecordChangesTheLoadedIndexesNotTheFiles) {
-    ScopedAppData appdata;
-    const LibraryLayout library = personal_library();
-    make_library_folders(library);
-    write_file(library.user_index, personal_index_text);
-    LibraryIndexes indexes = load_library_indexes(library);
+    LoadedLibrary loaded;
+    const LibraryLayout& library = loaded.library;
+    LibraryIndexes& indexes = loaded.indexes;
     Sources src;
     IntegrationResult result;
     std::vector<std::string> said;
