@@ -264,11 +264,16 @@ bool is_own_temporary_name(std::string_view name) {
     if (name.size() == TEMP_PREFIX.size() + TEMP_RANDOM_DIGITS + TEMP_SUFFIX.size() && name.starts_with(TEMP_PREFIX) &&
         name.ends_with(TEMP_SUFFIX) && all_hex(name.substr(TEMP_PREFIX.size(), TEMP_RANDOM_DIGITS)))
         return true;
-    // Earlier versions: "." + final name + ".tmp" + 1 to 16 hexadecimal digits.
+    // Earlier versions: "." + final name + ".tmp" + 1 to 16 hexadecimal
+    // digits, the final name being one of the kinds of file Elvarin writes.
     const std::size_t tmp = name.rfind(".tmp");
     if (name.size() < 2 || name[0] != '.' || tmp == std::string_view::npos || tmp < 2) return false;
     const std::string_view digits = name.substr(tmp + 4);
-    return !digits.empty() && digits.size() <= 16 && all_hex(digits);
+    if (digits.empty() || digits.size() > 16 || !all_hex(digits)) return false;
+    const std::string_view final_name = name.substr(1, tmp - 1);
+    for (std::string_view ext : {".png", ".apng", ".json", ".js", ".bak"})
+        if (final_name.size() > ext.size() && final_name.ends_with(ext)) return true;
+    return false;
 }
 
 ScopedWriteDenial::ScopedWriteDenial(fs::path folder) : folder_(folder.lexically_normal()) {

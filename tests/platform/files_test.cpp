@@ -183,9 +183,10 @@ TEST(AtomicWrite, TheLongestLegalNameCanBeWritten) {
 TEST(AtomicWrite, RemovesStaleTemporariesOfItsOwnPatternOnly) {
     TempDir dir;
     const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(3);
-    const std::vector<std::string> stale{".elvarin-0123456789abcdef.tmp", ".index.json.tmp3fa9c2"};
+    const std::vector<std::string> stale{".elvarin-0123456789abcdef.tmp", ".index.json.tmp3fa9c2",
+                                         ".logo_Elvarin_Halo.apng.tmpa1b2c3d4e5f60718"};
     const std::vector<std::string> kept{".elvarin-0123456789abcdef.tmp.keep", ".notes.tmp", "index.json.tmp12",
-                                        ".elvarin-0123.tmp", "photo.tmp"};
+                                        ".elvarin-0123.tmp", "photo.tmp", ".config.tmp2024", ".png.tmp1"};
     for (const auto& n : stale) {
         elvarin::testing::write_file(dir / n, "left by a killed run");
         fs::last_write_time(dir / n, long_ago);
