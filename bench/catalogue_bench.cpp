@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/castrelle_writer.h"
+#include "imaging/codec.h"
 #include "platform/json_format.h"
 #include "platform/files.h"
 
@@ -35,7 +36,9 @@ struct Library {
                              {"pack", "Lieux"}, {"category", "tourism"}, {"color", "black"}, {"frame", "encercle"}, {"fill", nullptr}});
         }
         index_bytes = dump_json_crlf(index);
-        const std::string png(4096, 'p');
+        // A real icon: the writer decodes each file before it copies it.
+        const auto encoded = encode_png(Image(128, 128, Rgba{30, 120, 200, 255}));
+        const std::string png(encoded.begin(), encoded.end());
         for (int i = 0; i < fresh; ++i) {
             IconRecord r;
             // With `clash`, every record replaces an existing icon (overwrite policy).
