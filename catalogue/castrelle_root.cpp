@@ -19,6 +19,9 @@ namespace elvarin {
 
 namespace {
 
+// A list of machine identifiers (32 characters a line) is never near this.
+constexpr std::uintmax_t MAX_ADMIN_LIST_BYTES = 1u << 20;
+
 // Identifiers are separated by commas, white space or line ends; "#" starts a comment.
 void add_ids(std::string_view text, std::vector<std::string>& out) {
     std::string id;
@@ -64,7 +67,7 @@ std::vector<std::string> admin_machine_ids() {
     const fs::path file = admin_machines_path();
     if (fs::is_regular_file(file, ec)) {
         try {
-            add_ids(read_file_bytes(file), ids);
+            add_ids(read_file_bytes(file, MAX_ADMIN_LIST_BYTES), ids);
         } catch (const std::exception& e) {
             dbg(std::string("Liste des machines administrateur illisible : ") + e.what(), "WARN");
         }

@@ -1,7 +1,6 @@
 // elvarin-cli integrate: puts generated icons into a Castrelle library, with
 // the same checks as the integration dialog.
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -26,9 +25,14 @@ namespace {
 std::vector<IconRecord> read_records(const std::string& file) {
     std::string text;
     if (file == "-") {
-        std::ostringstream in;
-        in << std::cin.rdbuf();
-        text = in.str();
+        // The same cap as a records file: an endless pipe is refused, not stored.
+        char chunk[65536];
+        while (std::cin.read(chunk, sizeof chunk) || std::cin.gcount() > 0) {
+            text.append(chunk, static_cast<std::size_t>(std::cin.gcount()));
+            if (text.size() > MAX_JSON_FILE_BYTES)
+                throw std::runtime_error("records on standard input: more than " + std::to_string(MAX_JSON_FILE_BYTES) +
+                                         " bytes");
+        }
     } else {
         text = read_file_bytes(file, MAX_JSON_FILE_BYTES);
     }
