@@ -41,6 +41,7 @@ elvarin::Services program_services() {
         elvarin::open_integration_dialog(parent, records, services);
     };
     services.open_folder = elvarin::show_folder_in_file_manager;
+    services.open_page = elvarin::show_page_in_browser;
     return services;
 }
 

@@ -27,6 +27,8 @@ struct Services {
     std::function<void(QWidget* parent, const std::vector<IconRecord>& records)> open_integration;
     // Shows a folder in the file manager.
     std::function<void(const QString& folder)> open_folder;
+    // Shows a local page (a batch's contact sheet) in the user's web browser.
+    std::function<void(const QString& page)> open_page;
     // The catalogue writer's question when icons exist ("overwrite", "skip",
     // "cancel"); empty: the duplicate dialog.
     std::function<std::string(QWidget* parent, const std::string& file_name)> ask_duplicate;

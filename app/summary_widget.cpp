@@ -24,13 +24,9 @@
 
 namespace elvarin {
 
-namespace {
-
 QPushButton* summary_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold) {
     return make_flat_button(parent, text, fg, bg, bold, 32, 12);
 }
-
-}  // namespace
 
 SummaryParts build_summary_top(QDialog* dlg, const SummaryTop& top) {
     dlg->setAttribute(Qt::WA_DeleteOnClose);
@@ -128,6 +124,7 @@ SummaryButtons add_summary_buttons(QDialog* dlg, QVBoxLayout* layout, bool open_
     QObject::connect(out.close, &QPushButton::clicked, dlg, &QDialog::reject);
     row->addWidget(out.close);
     layout->addLayout(row);
+    out.row = row;
     return out;
 }
 
@@ -139,6 +136,8 @@ void finish_summary(QDialog* dlg) {
 }
 
 void show_folder_in_file_manager(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
+
+void show_page_in_browser(const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
 
 void open_folder_quietly(const std::function<void(const QString&)>& opener, const QString& folder) {
     try {

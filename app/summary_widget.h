@@ -10,6 +10,7 @@
 #include <functional>
 
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -50,10 +51,14 @@ struct SummaryButtons {
     QPushButton* open_folder = nullptr;  // nullptr when not asked for
     QPushButton* integrate = nullptr;    // nullptr when not asked for
     QPushButton* close = nullptr;        // rejects the window
+    QHBoxLayout* row = nullptr;          // where a summary adds a button of its own
 };
 
 // Adds the bottom row: Open folder and Integrate when asked for, then Close.
 SummaryButtons add_summary_buttons(QDialog* dlg, QVBoxLayout* layout, bool open_folder, bool integrate);
+
+// A button of the bottom row's look, for a summary's own buttons.
+QPushButton* summary_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold);
 
 // Sizes the window to its content, at least 420 px wide and not resizable,
 // and centred in the free area of its screen.
@@ -63,6 +68,9 @@ void finish_summary(QDialog* dlg);
 // Linux, the shell's open action on Windows) receives the folder as one
 // argument; no shell parses it.
 void show_folder_in_file_manager(const QString& folder);
+// A local page in the user's web browser, through the desktop's opener of
+// addresses (the file's address, never a command line).
+void show_page_in_browser(const QString& file);
 // Opening the folder is a convenience: whatever `opener` throws is dropped.
 void open_folder_quietly(const std::function<void(const QString&)>& opener, const QString& folder);
 

@@ -85,6 +85,8 @@ struct BatchJob {
     std::FILE* intake_console = stdout;
     // Whether intake clears the pictures' white interior detail.
     WhiteDetail white_detail = WhiteDetail::clean;
+    // Also write the run's contact sheet beside its outputs (see contact_sheet.h).
+    bool contact_sheet = false;
 
     bool rotate() const { return mode == BatchMode::fixed ? fixed.rotate : anim.rotate; }
     bool variants() const { return mode == BatchMode::fixed ? fixed.variants : anim.variants; }

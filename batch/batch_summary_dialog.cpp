@@ -16,12 +16,14 @@ namespace elvarin {
 BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                        const QString& folder, const std::vector<std::string>& file_names,
                                        std::vector<IconRecord> records, const Services& services,
-                                       QWidget* integration_parent, QWidget* parent, std::size_t not_processed)
+                                       QWidget* integration_parent, QWidget* parent, std::size_t not_processed,
+                                       const QString& contact_sheet)
     : QDialog(parent),
       ok_(ok),
       total_(total),
       failed_(failed),
       folder_(folder),
+      contact_sheet_(contact_sheet),
       records_(std::move(records)),
       services_(services),
       integration_parent_(integration_parent) {
@@ -65,11 +67,19 @@ BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const 
     close_btn_ = buttons.close;
     if (open_btn_) connect(open_btn_, &QPushButton::clicked, this, [this] { open_folder(); });
     if (integrate_btn_) connect(integrate_btn_, &QPushButton::clicked, this, [this] { integrate(); });
+    if (!contact_sheet_.isEmpty()) {
+        sheet_btn_ = summary_button(this, qs(t("batch_summary_open_sheet")), CYAN, PANEL2, true);
+        buttons.row->insertWidget(open_btn_ ? 1 : 0, sheet_btn_);
+        connect(sheet_btn_, &QPushButton::clicked, this, [this] { open_contact_sheet(); });
+    }
 
     finish_summary(this);
 }
 
 void BatchSummaryDialog::open_folder() { open_folder_quietly(services_.open_folder, folder_); }
+
+// Like the folder, the page is a convenience: a browser that does not start changes nothing.
+void BatchSummaryDialog::open_contact_sheet() { open_folder_quietly(services_.open_page, contact_sheet_); }
 
 void BatchSummaryDialog::integrate() {
     const auto records = records_;
@@ -82,9 +92,9 @@ void BatchSummaryDialog::integrate() {
 BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                         const QString& folder, const std::vector<std::string>& file_names,
                                         std::vector<IconRecord> records, const Services& services, QWidget* parent,
-                                        std::size_t not_processed) {
+                                        std::size_t not_processed, const QString& contact_sheet) {
     auto* dlg = new BatchSummaryDialog(ok, total, failed, folder, file_names, std::move(records), services, parent,
-                                       parent, not_processed);
+                                       parent, not_processed, contact_sheet);
     dlg->show();
     dlg->raise();
     return dlg;

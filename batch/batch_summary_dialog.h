@@ -23,10 +23,12 @@ public:
     // `integration_parent`: the window the integration dialog opens over (the
     // progress window); the main window when null. `not_processed`: pictures
     // an interrupted run never reached (0 for a run that went to its end).
+    // `contact_sheet`: the run's page, opened by "Ouvrir la planche" (no such
+    // button when empty).
     BatchSummaryDialog(std::size_t ok, std::size_t total, const std::vector<std::string>& failed, const QString& folder,
                        const std::vector<std::string>& file_names, std::vector<IconRecord> records,
                        const Services& services, QWidget* integration_parent, QWidget* parent,
-                       std::size_t not_processed = 0);
+                       std::size_t not_processed = 0, const QString& contact_sheet = {});
 
     QLabel* heading_label() const { return heading_; }
     QLabel* count_label() const { return count_; }
@@ -35,6 +37,7 @@ public:
     QPlainTextEdit* names_box() const { return names_; }  // nullptr when no file was written
     QPushButton* open_folder_button() const { return open_btn_; }  // nullptr without a folder
     QPushButton* integrate_button() const { return integrate_btn_; }  // nullptr without records
+    QPushButton* contact_sheet_button() const { return sheet_btn_; }   // nullptr without a page
     QPushButton* close_button() const { return close_btn_; }
     const std::vector<IconRecord>& records() const { return records_; }
     std::size_t ok() const { return ok_; }
@@ -47,11 +50,13 @@ signals:
 
 private:
     void open_folder();
+    void open_contact_sheet();
     void integrate();
 
     std::size_t ok_, total_;
     std::vector<std::string> failed_;
     QString folder_;
+    QString contact_sheet_;
     std::vector<IconRecord> records_;
     Services services_;
     QWidget* integration_parent_;
@@ -62,6 +67,7 @@ private:
     QPlainTextEdit* names_ = nullptr;
     QPushButton* open_btn_ = nullptr;
     QPushButton* integrate_btn_ = nullptr;
+    QPushButton* sheet_btn_ = nullptr;
     QPushButton* close_btn_ = nullptr;
 };
 
@@ -69,6 +75,7 @@ private:
 BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                         const QString& folder, const std::vector<std::string>& file_names,
                                         std::vector<IconRecord> records, const Services& services,
-                                        QWidget* parent = nullptr, std::size_t not_processed = 0);
+                                        QWidget* parent = nullptr, std::size_t not_processed = 0,
+                                        const QString& contact_sheet = {});
 
 }  // namespace elvarin

@@ -34,6 +34,7 @@
 #include "app/style_widget.h"
 #include "batch/batch_naming.h"
 #include "batch/batch_precheck.h"
+#include "batch/contact_sheet.h"
 #include "batch/batch_preview_widget.h"
 #include "batch/existing_files_dialog.h"
 #include "batch/progress_window.h"
@@ -272,6 +273,14 @@ void BatchWindow::build_config_pane(QWidget* pane) {
     italic.setItalic(true);
     name_preview_->setFont(italic);
     lay->addWidget(name_preview_);
+
+    contact_sheet_ = contact_sheet_wanted(_load_integration_settings());
+    contact_sheet_box_ = check_box(pane, qs(t("batch_contact_sheet")), &contact_sheet_, false, [](bool on) {
+        ojson updated = _load_integration_settings();
+        set_contact_sheet_wanted(updated, on);
+        _save_integration_settings(updated);  // a failure only reaches the debug log
+    });
+    lay->addWidget(contact_sheet_box_);
 
     scroll_ = new QScrollArea(pane);
     scroll_->setWidgetResizable(true);  // content as wide as the visible area
@@ -569,6 +578,7 @@ BatchJob BatchWindow::current_job() const {
     job.fixed = fixed_;
     job.policy = OverwritePolicy::overwrite;
     job.white_detail = keep_white_on_ ? WhiteDetail::keep : WhiteDetail::clean;
+    job.contact_sheet = contact_sheet_;
     // The main window's Castrelle-size and keep-frames options, read as the run starts.
     job.apng = main_.state().anim.apng_options();
     return job;

@@ -100,6 +100,7 @@ public:
     QCheckBox* variants_box() const { return variants_; }
     QCheckBox* keep_white_box() const { return keep_white_; }
     bool keep_white() const { return keep_white_on_; }
+    QCheckBox* contact_sheet_box() const { return contact_sheet_box_; }
     QPushButton* sync_button() const { return sync_btn_; }
     QPushButton* icon_swatch() const { return icon_swatch_; }
     QPushButton* second_swatch() const { return second_swatch_; }
@@ -136,6 +137,7 @@ private:
     BatchFixedParams fixed_;
     bool fixed_sync_ = false;
     bool keep_white_on_ = false;
+    bool contact_sheet_ = true;
     bool released_ = false;
     bool closing_ = false;
     std::string name_preview_text_;
@@ -188,6 +190,7 @@ private:
     QCheckBox* directions_ = nullptr;
     QCheckBox* variants_ = nullptr;
     QCheckBox* keep_white_ = nullptr;
+    QCheckBox* contact_sheet_box_ = nullptr;
     QPushButton* sync_btn_ = nullptr;
     QPushButton* icon_swatch_ = nullptr;
     QPushButton* second_swatch_ = nullptr;  // effect colour (anim) or frame colour (fixed)

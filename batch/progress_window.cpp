@@ -65,6 +65,7 @@ ProgressWindow::ProgressWindow(BatchJob job, MainWindow* main, QWidget* parent)
     : QDialog(parent),
       engine_(std::move(job)),
       run_(engine_.total()),
+      sheet_(engine_),
       main_(main),
       services_(main ? main->services() : Services{}) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -199,6 +200,7 @@ void ProgressWindow::process_next(std::size_t index) {
     file_->setText(qs(pp.file_name));
     const PictureResult r = engine_.process_picture(index, [this](const LogLine& l) { log(l); });
     run_.add(r);
+    if (engine_.job().contact_sheet) sheet_.add(r);
     results_.push_back(r);
     bar_->setValue(static_cast<int>(run_.progress_percent()));
     in_picture_ = false;
@@ -214,6 +216,13 @@ void ProgressWindow::set_mode_status(const QString& text) {
     else main_->set_anim_status_sticky(text);
 }
 
+void ProgressWindow::write_contact_sheet() {
+    if (!engine_.job().contact_sheet) return;
+    const ContactSheetFiles files = write_contact_sheets(sheet_.sheets(), engine_);
+    for (const auto& l : files.lines) log(l);
+    if (!files.pages.empty()) sheet_page_ = qs(path_text(files.pages.front()));
+}
+
 void ProgressWindow::finish() {
     ended_ = true;
     next_timer_.stop();
@@ -224,6 +233,7 @@ void ProgressWindow::finish() {
     counter_->setText(qs(end.counter_text));
     time_->setText(qs(t("batch_total_duration", {{"s", end.total_seconds}})));
     file_->clear();
+    write_contact_sheet();  // before the closing lines, which end the log
     for (const auto& l : end.lines) log(l);
     set_mode_status(qs(end.status_line));
     close_btn_->setEnabled(true);
@@ -237,7 +247,8 @@ void ProgressWindow::finish() {
     }
     dbg("Lot terminé : " + end.counter_text, "BATCH");
     emit run_ended();
-    summary_ = show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, services_, this);
+    summary_ = show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, services_,
+                                  this, 0, sheet_page_);
 }
 
 void ProgressWindow::finish_stopped() {
@@ -250,6 +261,7 @@ void ProgressWindow::finish_stopped() {
     BatchRun done(attempted);
     for (const auto& r : results_) done.add(r);
     end_ = done.finish(engine_.job());
+    write_contact_sheet();
     const BatchSummary& s = end_->summary;
     const std::size_t left = engine_.total() - attempted;
     set_mode_status(QString::fromUtf8("Lot interrompu — %1/%2 fichiers créés %3, %4 non traité(s)")
@@ -263,7 +275,7 @@ void ProgressWindow::finish_stopped() {
     // The progress window is going away: the summary stands over the main window.
     QWidget* over = main_ ? static_cast<QWidget*>(main_.data()) : nullptr;
     show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, services_, over,
-                       left);
+                       left, sheet_page_);
 }
 
 void ProgressWindow::reject() {

@@ -13,6 +13,7 @@
 #include "app/services_dialog.h"
 #include "batch/batch_engine.h"
 #include "batch/batch_summary_dialog.h"
+#include "batch/contact_sheet.h"
 
 class QLabel;
 class QProgressBar;
@@ -50,6 +51,8 @@ public:
     const BatchRun& run() const { return run_; }
     const std::optional<BatchEnd>& end() const { return end_; }
     const std::vector<IconRecord>& records() const { return run_.records(); }
+    // The contact sheet's page once the run has written it (when the job asks for one).
+    const QString& contact_sheet_page() const { return sheet_page_; }
 
     QLabel* header_label() const { return header_; }
     QLabel* counter_label() const { return counter_; }
@@ -84,9 +87,12 @@ private:
     void finish();
     void finish_stopped();
     void set_mode_status(const QString& text);
+    void write_contact_sheet();
 
     BatchEngine engine_;
     BatchRun run_;
+    ContactSheetBuilder sheet_;
+    QString sheet_page_;
     QPointer<MainWindow> main_;
     Services services_;
     std::vector<PictureResult> results_;

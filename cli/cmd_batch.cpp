@@ -16,6 +16,7 @@
 #include "batch/batch_engine.h"
 #include "batch/batch_naming.h"
 #include "batch/batch_precheck.h"
+#include "batch/contact_sheet.h"
 #include "cli/anim_options.h"
 #include "cli/args.h"
 #include "cli/command.h"
@@ -156,6 +157,7 @@ int run(const std::vector<std::string>& argv) {
     set_worker_count(jobs);  // the whole command's threads, inner loops included
     job.apng.castrelle_size = !args.flag("no-castrelle-size");
     job.apng.keep_frames = args.flag("keep-frames");
+    job.contact_sheet = args.flag("contact-sheet");
     const bool quiet = args.flag("quiet");
     job.intake_console = quiet ? nullptr : stderr;  // stdout carries only JSON
     job.white_detail = white_detail_option(args);
@@ -191,6 +193,7 @@ int run(const std::vector<std::string>& argv) {
                         names_list(check.duplicates));
 
     BatchRun state(engine.total());
+    ContactSheetBuilder sheet(engine);
     for (const auto& l : engine.start_lines()) console.line(l);
     stop_cleanly_on_signals();
     // Lines come either live or with each result, never both.
@@ -202,9 +205,15 @@ int run(const std::vector<std::string>& argv) {
                 for (const auto& l : r.log) console.line(l);
             for (const auto& rec : r.records) console.json(record_to_json(rec));
             state.add(r);
+            if (engine.job().contact_sheet) sheet.add(r);
         },
         [&](const LogLine& l) { console.line(l); }, [&](std::size_t done) { console.progress(done); });
 
+    ContactSheetFiles sheet_files;
+    if (engine.job().contact_sheet) {
+        sheet_files = write_contact_sheets(sheet.sheets(), engine);
+        for (const auto& l : sheet_files.lines) console.line(l);
+    }
     const BatchEnd end = state.finish(engine.job());
     for (const auto& l : end.lines) console.line(l);
     console.close();
@@ -219,6 +228,11 @@ int run(const std::vector<std::string>& argv) {
         summary["interrupted"] = true;
         summary["not_done"] = failure_list(s.not_done);
     }
+    if (engine.job().contact_sheet) {
+        ojson pages = ojson::array();
+        for (const auto& p : sheet_files.pages) pages.push_back(path_to_utf8(p));
+        summary["contact_sheets"] = pages;
+    }
     print_json_line(ojson{{"summary", summary}});
     if (interrupt_requested()) return interrupted_status();
     return s.failed.empty() ? EXIT_OK : EXIT_FAILED;
@@ -231,6 +245,7 @@ const CommandRegistrar reg{{
         "Usage: elvarin-cli batch INPUT... --mode anim|fixed [--out DIR] [--prefix P] [--suffix S]\n"
         "                         [--existing overwrite|skip] [--directions] [--variants]\n"
         "                         [--jobs N] [--quiet] [--no-castrelle-size] [--keep-frames]\n"
+        "                         [--contact-sheet]\n"
         "                         [animation or fixed options]\n\n"
         "Writes, for every INPUT, PREFIX + STEM + SUFFIX [+ _DIR] [+ _colour] + .apng (mode\n"
         "anim, with a STEM…_static_preview.png beside each) or + .png (mode fixed, 128 × 128),\n"
@@ -245,7 +260,8 @@ const CommandRegistrar reg{{
         "stderr: the run log (not with --quiet) and, on a terminal, a progress bar.\n"
         "stdout: one JSON record per file written, in list order, then\n"
         "{\"summary\": {\"ok\": N, \"total\": N, \"failed\": [{\"file\": NAME, \"path\": PATH,\n"
-        "\"error\": TEXT}...], \"folder\": PATH, \"files\": [...]}}.\n"
+        "\"error\": TEXT}...], \"folder\": PATH, \"files\": [...]}} (with --contact-sheet also\n"
+        "\"contact_sheets\": [PAGE...]).\n"
         "Exit 0 when every picture succeeded, 1 when any failed (the others are written).\n"
         "Ctrl-C or SIGTERM stops after the file being written: every file written has\n"
         "its record, the summary adds \"interrupted\": true and \"not_done\" (the pictures\n"
@@ -266,7 +282,10 @@ const CommandRegistrar reg{{
         "  --quiet           no run log\n"
         "  --no-castrelle-size  keep the generator's frame size (mode anim)\n"
         "  --keep-frames     also write the frames to frames_temp (mode anim)\n"
-        "  --optimize        smaller APNG files, same pixels (mode anim)\n\n"
+        "  --optimize        smaller APNG files, same pixels (mode anim)\n"
+        "  --contact-sheet   also write contact_sheet.html (every output, playing, with\n"
+        "                    its picture and size, and the failures) and\n"
+        "                    contact_sheet.png (a still montage) beside the outputs\n\n"
         "Animation options (--mode anim):\n") +
         anim_options_usage() + "\n  --sync            the effect takes the icon colour (--tint)" +
         "\n\nFixed options (--mode fixed):\n" + fixed_options_usage(),

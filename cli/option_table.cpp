@@ -48,7 +48,7 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
         add(set, {"out"}, {});
     } else if (command == "batch") {
         add(set, {"mode", "out", "prefix", "suffix", "existing", "jobs"},
-            {"directions", "variants", "quiet", "no-castrelle-size", "keep-frames"});
+            {"directions", "variants", "quiet", "no-castrelle-size", "keep-frames", "contact-sheet"});
         if (batch_mode != "fixed") {
             animation_options(set);
             add(set, {}, {"sync", "optimize"});

@@ -204,6 +204,19 @@ constexpr MessageEntry DE[] = {
     {"load_fault_damaged", "beschädigte oder abgeschnittene Datei"},
     {"load_fault_too_many_pixels", "Bild zu groß (mehr als {mp} Megapixel)"},
     {"tooltip_open_picture", "Bild öffnen ({keys})"},
+    // Contact sheet of a batch run and undo of an integration.
+    {"batch_contact_sheet", "Kontaktbogen"},
+    {"batch_summary_open_sheet", "Kontaktbogen öffnen"},
+    {"sheet_title", "Kontaktbogen"},
+    {"sheet_count", "{files} Datei(en) · {pictures} Bild(er)"},
+    {"sheet_failed", "⚠ {n} Bild(er) fehlgeschlagen"},
+    {"sheet_picture", "Bild: {name}"},
+    {"sheet_size", "{n} Byte"},
+    {"sheet_still", "Standbild ({n} Byte)"},
+    {"sheet_montage", "Standbild-Montage (PNG)"},
+    {"integ_undo", "Integration rückgängig machen"},
+    {"integ_undo_done", "✓ Integration rückgängig gemacht"},
+    {"integ_undo_error", "✗ Rückgängig nicht möglich: {e}"},
 };
 }  // namespace
 

@@ -204,6 +204,19 @@ constexpr MessageEntry EN[] = {
     {"load_fault_damaged", "damaged or truncated file"},
     {"load_fault_too_many_pixels", "picture too large (more than {mp} megapixels)"},
     {"tooltip_open_picture", "Open a picture ({keys})"},
+    // Contact sheet of a batch run and undo of an integration.
+    {"batch_contact_sheet", "Contact sheet"},
+    {"batch_summary_open_sheet", "Open the sheet"},
+    {"sheet_title", "Contact sheet"},
+    {"sheet_count", "{files} file(s) · {pictures} picture(s)"},
+    {"sheet_failed", "⚠ {n} picture(s) failed"},
+    {"sheet_picture", "Picture: {name}"},
+    {"sheet_size", "{n} bytes"},
+    {"sheet_still", "Still preview ({n} bytes)"},
+    {"sheet_montage", "Still montage (PNG)"},
+    {"integ_undo", "Undo the integration"},
+    {"integ_undo_done", "✓ Integration undone"},
+    {"integ_undo_error", "✗ Cannot undo: {e}"},
 };
 }  // namespace
 

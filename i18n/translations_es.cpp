@@ -204,6 +204,19 @@ constexpr MessageEntry ES[] = {
     {"load_fault_damaged", "archivo dañado o truncado"},
     {"load_fault_too_many_pixels", "imagen demasiado grande (más de {mp} megapíxeles)"},
     {"tooltip_open_picture", "Abrir una imagen ({keys})"},
+    // Contact sheet of a batch run and undo of an integration.
+    {"batch_contact_sheet", "Hoja de contactos"},
+    {"batch_summary_open_sheet", "Abrir la hoja"},
+    {"sheet_title", "Hoja de contactos"},
+    {"sheet_count", "{files} archivo(s) · {pictures} imagen(es)"},
+    {"sheet_failed", "⚠ {n} imagen(es) con error"},
+    {"sheet_picture", "Imagen: {name}"},
+    {"sheet_size", "{n} octetos"},
+    {"sheet_still", "Vista fija ({n} octetos)"},
+    {"sheet_montage", "Montaje fijo (PNG)"},
+    {"integ_undo", "Deshacer la integración"},
+    {"integ_undo_done", "✓ Integración deshecha"},
+    {"integ_undo_error", "✗ No se puede deshacer: {e}"},
 };
 }  // namespace
 

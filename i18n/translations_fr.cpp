@@ -204,6 +204,19 @@ constexpr MessageEntry FR[] = {
     {"load_fault_damaged", "fichier endommagé ou tronqué"},
     {"load_fault_too_many_pixels", "image trop grande (plus de {mp} mégapixels)"},
     {"tooltip_open_picture", "Ouvrir une image ({keys})"},
+    // Contact sheet of a batch run and undo of an integration.
+    {"batch_contact_sheet", "Planche contact"},
+    {"batch_summary_open_sheet", "Ouvrir la planche"},
+    {"sheet_title", "Planche contact"},
+    {"sheet_count", "{files} fichier(s) · {pictures} image(s)"},
+    {"sheet_failed", "⚠ {n} image(s) en échec"},
+    {"sheet_picture", "Image : {name}"},
+    {"sheet_size", "{n} octets"},
+    {"sheet_still", "Aperçu fixe ({n} octets)"},
+    {"sheet_montage", "Montage fixe (PNG)"},
+    {"integ_undo", "Annuler l'intégration"},
+    {"integ_undo_done", "✓ Intégration annulée"},
+    {"integ_undo_error", "✗ Annulation impossible : {e}"},
 };
 }  // namespace
 

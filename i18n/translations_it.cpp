@@ -204,6 +204,19 @@ constexpr MessageEntry IT[] = {
     {"load_fault_damaged", "file danneggiato o troncato"},
     {"load_fault_too_many_pixels", "immagine troppo grande (oltre {mp} megapixel)"},
     {"tooltip_open_picture", "Apri un'immagine ({keys})"},
+    // Contact sheet of a batch run and undo of an integration.
+    {"batch_contact_sheet", "Provino"},
+    {"batch_summary_open_sheet", "Apri il provino"},
+    {"sheet_title", "Provino"},
+    {"sheet_count", "{files} file · {pictures} immagine/i"},
+    {"sheet_failed", "⚠ {n} immagine/i non riuscita/e"},
+    {"sheet_picture", "Immagine: {name}"},
+    {"sheet_size", "{n} byte"},
+    {"sheet_still", "Anteprima fissa ({n} byte)"},
+    {"sheet_montage", "Montaggio fisso (PNG)"},
+    {"integ_undo", "Annulla l'integrazione"},
+    {"integ_undo_done", "✓ Integrazione annullata"},
+    {"integ_undo_error", "✗ Impossibile annullare: {e}"},
 };
 }  // namespace
 

@@ -16,6 +16,8 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libvips-dev ffmpeg python3 openssl
   # benchmark baseline for the optimised APNG, and the real icons it is measured on
   apngasm papirus-icon-theme
+  # a real browser renders the batch contact sheet in its test
+  chromium
   # fonts carrying the interface's symbols (⚠ ✓ ⮞ 🎯 📂 …)
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fontconfig
 )

@@ -179,6 +179,26 @@ TEST(BatchCli, WithoutOutputFolderOutputsGoBesideEachPicture) {
 
 // Several pictures at once write the same bytes and print the same records in
 // the same order as one at a time.
+TEST(BatchCli, ContactSheetOnlyWhenAskedForAndNamedInTheSummary) {
+    TempDir dir;
+    const auto a = make_picture(dir / "a.png", 24, 40).string();
+    CliResult r = cli({a, "--mode", "fixed", "--out", (dir / "plain").string(), "--jobs", "2"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(r.lines().back()["summary"].contains("contact_sheets"));
+    EXPECT_FALSE(fs::exists(dir / "plain" / "contact_sheet.html"));
+
+    r = cli({a, "--mode", "fixed", "--out", (dir / "out").string(), "--contact-sheet", "--variants"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const fs::path page = dir / "out" / "contact_sheet.html";
+    EXPECT_EQ(r.lines().back()["summary"]["contact_sheets"], ojson::array({page.string()}));
+    EXPECT_EQ(r.lines().size(), 4u) << "the sheet is no icon record";
+    EXPECT_TRUE(fs::is_regular_file(dir / "out" / "contact_sheet.png"));
+    const std::string html = testing::read_file(page);
+    for (const char* colour : {"noir", "gris", "blanc"})
+        EXPECT_NE(html.find(std::string("a_Elvarin_Halo_classique_") + colour + ".png"), std::string::npos) << colour;
+    EXPECT_NE(r.err.find("Planche contact : " + page.string()), std::string::npos) << r.err;
+}
+
 TEST(BatchCli, FourJobsMatchOneJobByteForByte) {
     TempDir dir;
     std::vector<std::string> inputs;

@@ -175,15 +175,19 @@ TEST(BatchRun, FourPicturesOneCorruptRunToTheSummaryAsTheCommandLineDoes) {
     EXPECT_EQ(s->records().size(), 3u);
     ASSERT_NE(s->open_folder_button(), nullptr);
     ASSERT_NE(s->integrate_button(), nullptr);
+    ASSERT_NE(s->contact_sheet_button(), nullptr);  // the check box is on by default
+    EXPECT_EQ(pw->contact_sheet_page(), q((out_gui.path() / "contact_sheet.html").string()));
 
     // Exactly what the command line writes with one job: names, bytes, records.
-    const auto lines = cli_lines("batch --mode anim --jobs 1 --quiet --out '" + out_cli.path().string() + "' '" +
-                                 pics[0] + "' '" + pics[1] + "' '" + pics[2] + "' '" + pics[3] + "'");
+    const auto lines = cli_lines("batch --mode anim --jobs 1 --quiet --contact-sheet --out '" + out_cli.path().string() +
+                                 "' '" + pics[0] + "' '" + pics[1] + "' '" + pics[2] + "' '" + pics[3] + "'");
     const auto gui_files = files_in(out_gui.path());
-    EXPECT_EQ(gui_files.size(), 6u);  // three APNG and their static previews
+    EXPECT_EQ(gui_files.size(), 8u);  // three APNG and their static previews, the sheet's page and montage
     EXPECT_EQ(gui_files, files_in(out_cli.path()));
-    for (const auto& f : gui_files)
+    for (const auto& f : gui_files) {
+        if (f == "contact_sheet.html") continue;  // in the interface's language, which the command need not share
         EXPECT_EQ(testing::read_file(out_gui / f), testing::read_file(out_cli / f)) << f;
+    }
     std::vector<std::string> cli_records;
     for (const auto& l : lines)
         if (l.find("\"summary\"") == std::string::npos) cli_records.push_back(l);
@@ -327,7 +331,9 @@ TEST(BatchRun, ClosingTheProgressWindowStopsAfterTheCurrentPicture) {
     QTest::qWait(50);  // no further picture comes
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(pw);
-    EXPECT_EQ(files_in(out.path()), (std::set<std::string>{"a_Elvarin_Halo_classique.png", "b_Elvarin_Halo_classique.png"}));
+    // The sheet shows what was made before the window closed.
+    EXPECT_EQ(files_in(out.path()), (std::set<std::string>{"a_Elvarin_Halo_classique.png", "b_Elvarin_Halo_classique.png",
+                                                           "contact_sheet.html", "contact_sheet.png"}));
     // What was written is summarised over the main window.
     const auto open = summaries();
     ASSERT_EQ(open.size(), 1u);
@@ -451,6 +457,46 @@ TEST(BatchRun, TheExistingFilesDialogSitsAboveTheScreenCentre) {
         EXPECT_EQ(d.size(), QSize(440, 200 + 18 * static_cast<int>(std::min<std::size_t>(n, 5))));
         EXPECT_EQ(d.pos(), QPoint(g.x() + (g.width() - 440) / 2, g.y() + (g.height() - 300) / 2));
     }
+}
+
+TEST(BatchRun, ContactSheetFollowsTheCheckBoxAndOpensFromTheSummary) {
+    testing::ScopedAppData appdata;
+    testing::TempDir src, out;
+    const std::vector<std::string> pics = {write_picture(src.path(), "a.png", 20, 20).string()};
+    std::vector<QString> opened;
+    BatchSummaryDialog::set_page_opener([&](const QString& page) { opened.push_back(page); });
+    Harness h;
+    h.win->tabs()->setCurrentIndex(1);  // fixed icons: quick
+    for (const bool wanted : {false, true}) {
+        QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, pics);
+        // On at first; then as the previous window left it, through the settings file.
+        EXPECT_EQ(w->contact_sheet_box()->isChecked(), !wanted);
+        EXPECT_EQ(w->contact_sheet_box()->text(), q(t("batch_contact_sheet")));
+        if (w->contact_sheet_box()->isChecked() != wanted) w->contact_sheet_box()->click();
+        EXPECT_EQ(_load_integration_settings().value("batch_contact_sheet", !wanted), wanted);
+        fs::create_directories(out.path() / (wanted ? "on" : "off"));
+        h.choosers->folders.push_back(q((out.path() / (wanted ? "on" : "off")).string()));
+        w->browse_output();
+        QPointer<ProgressWindow> pw = run_to_end(w);
+        ASSERT_TRUE(pw);
+        ASSERT_TRUE(pw->summary());
+        const fs::path page = out.path() / (wanted ? "on" : "off") / "contact_sheet.html";
+        EXPECT_EQ(fs::exists(page), wanted);
+        EXPECT_TRUE(fs::exists(page.parent_path() / "a_Elvarin_Halo_classique.png"));
+        if (wanted) {
+            ASSERT_NE(pw->summary()->contact_sheet_button(), nullptr);
+            EXPECT_EQ(pw->summary()->contact_sheet_button()->text(), q(t("batch_summary_open_sheet")));
+            EXPECT_TRUE(pw->log_text().contains(QString::fromUtf8("Planche contact : ") + q(page.string())));
+            pw->summary()->contact_sheet_button()->click();
+            EXPECT_EQ(opened, std::vector<QString>{q(page.string())});
+        } else {
+            EXPECT_EQ(pw->summary()->contact_sheet_button(), nullptr);
+            EXPECT_TRUE(pw->contact_sheet_page().isEmpty());
+        }
+        close_windows();
+    }
+    BatchSummaryDialog::set_page_opener(nullptr);
+    wait_for_workers();
 }
 
 TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {

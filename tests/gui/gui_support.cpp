@@ -37,6 +37,7 @@ Services test_services(ScriptedChoosers** choosers) {
     s.choosers = c;
     // Tests never open a real file manager.
     s.open_folder = [](const QString&) {};
+    s.open_page = [](const QString&) {};
     return s;
 }
 
