@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "catalogue/integration_journal.h"
 #include "catalogue/library_index.h"
 #include "catalogue/record_integration.h"
 #include "platform/file_lock.h"
@@ -56,13 +57,15 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, std:
     const FileLock lock(library_lock_file(library.folder));
     LibraryIndexes indexes = load_library_indexes(library);
 
+    IntegrationJournal journal(library.official ? official_journal_place(*castrelle_root) : personal_journal_place(),
+                               std::string(mode));
     EntryTexts text{mode, pack_name_fr, category, std::nullopt};
     if (concept_i18n)
         if (auto it = concept_i18n->find("fr"); it != concept_i18n->end()) text.concept_fr = it->second;
 
     IntegrationResult result;
     NamesSummary names;
-    RecordIntegrator integrator(library, indexes, std::move(text), on_conflict, say, result);
+    RecordIntegrator integrator(library, indexes, std::move(text), on_conflict, say, result, &journal);
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (interrupt_requested()) {
             for (std::size_t k = i; k < records.size(); ++k) result.not_processed.push_back(records[k].path);
@@ -76,10 +79,14 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, std:
         break;
     }
 
+    for (const fs::path& index : library.official ? std::vector<fs::path>{library.fixed_index, library.anim_index}
+                                                  : std::vector<fs::path>{library.user_index})
+        journal.before_rewrite(index, JournalRole::index);
     write_library_indexes(library, indexes);
 
     if (library.official && concept_i18n && result.integrated > 0) {
         try {
+            journal.before_rewrite(names_file_path(*castrelle_root), JournalRole::names_file);
             const int n = write_icon_names_file(*castrelle_root, *concept_i18n, names.colors, names.effect,
                                                  names.circled ? "encercle" : "");
             say("  ✓ " + std::to_string(n) + " entrée(s) i18n ajoutée(s) dans icon-names-i18n.js");
@@ -87,6 +94,13 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, std:
             result.errors.push_back(std::string("i18n : ") + e.what());
             say(std::string("  ✗ Erreur écriture i18n : ") + e.what());
         }
+    }
+    try {
+        if (journal.commit()) result.run_id = journal.run_id();
+    } catch (const std::exception& e) {
+        // The icons are in; only taking them back later is lost.
+        result.warnings.push_back(std::string("journal : ") + e.what());
+        say(std::string("  ⚠ Journal d'annulation non écrit : ") + e.what());
     }
     return result;
 }

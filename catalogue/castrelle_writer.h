@@ -26,6 +26,9 @@ struct IntegrationResult {
     // and the indexes are written for it.
     bool cancelled = false;
     std::vector<std::string> not_processed;
+    // The run's journal (integration_journal.h), for undo_integration; empty
+    // when the run changed no file.
+    std::string run_id;
 };
 
 // Asked at most once per run with the file name of the first icon that

@@ -24,6 +24,7 @@
 #include "catalogue/castrelle_root.h"
 #include "catalogue/duplicate_dialog.h"
 #include "catalogue/integration_run.h"
+#include "catalogue/integration_undo.h"
 #include "i18n/messages.h"
 #include "platform/settings_file.h"
 #include "platform/files.h"
@@ -183,6 +184,15 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     errors_->setMaximumWidth(520);
     errors_->hide();
     lay->addWidget(errors_);
+    undo_btn_ = new QPushButton(qs(t("integ_undo")), this);
+    undo_btn_->setFont(ui_font(9));
+    undo_btn_->setCursor(Qt::PointingHandCursor);
+    undo_btn_->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 4px 12px; }"
+                                     "QPushButton:hover { background: %3; }")
+                                 .arg(PANEL2, TEXT, BORDER));
+    connect(undo_btn_, &QPushButton::clicked, this, [this] { undo_last_run(); });
+    undo_btn_->hide();
+    lay->addWidget(undo_btn_, 0, Qt::AlignLeft);
 
     auto* buttons = new QHBoxLayout();
     cancel_btn_ = new QPushButton(qs(t("common_cancel")), this);
@@ -254,6 +264,8 @@ void IntegrationDialog::browse_root() {
 void IntegrationDialog::integrate() {
     errors_->clear();
     errors_->hide();
+    undo_btn_->hide();
+    last_run_.reset();
     IntegrationForm form;
     form.mode = std_string(mode());
     form.root = std_string(root_->text());
@@ -295,7 +307,28 @@ void IntegrationDialog::integrate() {
         errors_->setText(integration_error_details(result.errors));
         errors_->show();
     }
+    if (!result.run_id.empty()) {
+        last_run_ = MadeRun{journal_place_for(plan), result.run_id};
+        undo_btn_->show();
+    }
     emit run_finished();
+}
+
+void IntegrationDialog::undo_last_run() {
+    if (!last_run_) return;
+    try {
+        undo_integration(last_run_->place, last_run_->run_id);
+        dbg("Intégration " + last_run_->run_id + " annulée", "INTEGRATION");
+        last_run_.reset();
+        undo_btn_->hide();
+        errors_->clear();
+        errors_->hide();
+        set_status(qs(t("integ_undo_done")), OK_GREEN);
+    } catch (const std::exception& e) {
+        // Refused or failed: the library is as it was, and the button stays for another try.
+        set_status(qs(t("integ_undo_error", {{"e", sanitize_utf8(e.what())}})), ERR_RED);
+    }
+    emit undo_finished();
 }
 
 IntegrationDialog* open_integration_dialog(QWidget* parent, const std::vector<IconRecord>& records,

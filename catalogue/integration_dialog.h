@@ -5,9 +5,12 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/services_dialog.h"
+#include "catalogue/integration_journal.h"
 #include "engine/icon_record.h"
 #include "platform/json_format.h"
 
@@ -37,6 +40,8 @@ public:
 
     // The run of the Integrate button.
     void integrate();
+    // "Annuler l'intégration": takes back the run the dialog just made.
+    void undo_last_run();
     void browse_root();
 
     // The status line and its colour ("#rrggbb").
@@ -59,10 +64,13 @@ public:
     const std::array<QLineEdit*, 5>& concept_edits() const { return concepts_; }
     QPushButton* integrate_button() const { return integrate_btn_; }
     QPushButton* cancel_button() const { return cancel_btn_; }
+    // Shown after a run that changed the library, until it is undone.
+    QPushButton* undo_button() const { return undo_btn_; }
     const std::vector<IconRecord>& records() const { return records_; }
 
 signals:
-    void run_finished();  // after every press of Integrate, whatever came of it
+    void run_finished();   // after every press of Integrate, whatever came of it
+    void undo_finished();  // after every press of the undo button
 
 private:
     void rebuild_preview();
@@ -74,6 +82,11 @@ private:
     bool admin_ = false;
     Services services_;
     QString status_colour_;
+    struct MadeRun {
+        JournalPlace place;
+        std::string run_id;
+    };
+    std::optional<MadeRun> last_run_;
 
     QLabel* header_ = nullptr;
     QLabel* user_only_ = nullptr;
@@ -89,6 +102,7 @@ private:
     QLabel* errors_ = nullptr;
     QPushButton* integrate_btn_ = nullptr;
     QPushButton* cancel_btn_ = nullptr;
+    QPushButton* undo_btn_ = nullptr;
 };
 
 // Opens the dialog over `parent` with the records and returns at once (the

@@ -6,6 +6,7 @@
 #include "catalogue/catalogue_text.h"
 #include "catalogue/icon_id.h"
 #include "i18n/lang.h"
+#include "platform/path_text.h"
 
 namespace elvarin {
 
@@ -89,6 +90,10 @@ IntegrationResult run_integration(const std::vector<IconRecord>& records, const 
     return integrate_records(records, plan.mode, plan.pack_name, plan.id_category(),
                                          official ? std::optional<std::filesystem::path>(plan.root) : std::nullopt,
                                          on_conflict, both, plan.concept_i18n);
+}
+
+JournalPlace journal_place_for(const IntegrationPlan& plan) {
+    return plan.mode == "admin" ? official_journal_place(utf8_to_path(plan.root)) : personal_journal_place();
 }
 
 void remember_integration_run(ojson& settings, const IntegrationPlan& plan) {

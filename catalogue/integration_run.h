@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/castrelle_writer.h"
+#include "catalogue/integration_journal.h"
 #include "engine/icon_record.h"
 #include "platform/json_format.h"
 
@@ -61,5 +62,8 @@ IntegrationResult run_integration(const std::vector<IconRecord>& records, const 
 // Sets last_mode, castrelle_root, last_pack_name and last_category in `settings`
 // (the object read when the dialog opened); saving it is the caller's move.
 void remember_integration_run(ojson& settings, const IntegrationPlan& plan);
+
+// Where the plan's library keeps its journal (for undo_integration).
+JournalPlace journal_place_for(const IntegrationPlan& plan);
 
 }  // namespace elvarin

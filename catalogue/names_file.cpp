@@ -59,10 +59,12 @@ std::string names_file_line(std::string_view key, std::string_view en, std::stri
            ", it: " + json_string(it) + ", de: " + json_string(de) + " },";
 }
 
+fs::path names_file_path(const fs::path& castrelle_root) { return castrelle_root / "js" / "icon-names-i18n.js"; }
+
 int write_icon_names_file(const fs::path& castrelle_root, const ConceptNames& concept_i18n,
                            const std::set<std::string>& colors_fr, std::string_view effect_slug,
                            std::string_view frame_variant) {
-    const fs::path js_path = castrelle_root / "js" / "icon-names-i18n.js";
+    const fs::path js_path = names_file_path(castrelle_root);
     std::error_code ec;
     if (!fs::exists(js_path, ec)) throw std::runtime_error("icon-names-i18n.js introuvable : " + path_to_utf8(js_path));
     // Castrelle's own tools and other Elvarin runs edit the file too.

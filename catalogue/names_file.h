@@ -11,6 +11,9 @@ namespace elvarin {
 
 inline constexpr std::string_view NAMES_FILE_MARKER = "const ICON_NAME_I18N = {";
 
+// js/icon-names-i18n.js of a catalogue root.
+std::filesystem::path names_file_path(const std::filesystem::path& castrelle_root);
+
 // Concept name typed by the user, by language code (fr, en, es, it, de).
 using ConceptNames = std::map<std::string, std::string>;
 

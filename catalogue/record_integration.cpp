@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_entry.h"
 #include "catalogue/icon_file_check.h"
 #include "catalogue/icon_id.h"
+#include "catalogue/integration_journal.h"
 #include "platform/files.h"
 #include "platform/path_text.h"
 
@@ -25,9 +26,11 @@ std::string record_label(const IconRecord& r) { return r.path.empty() ? std::str
 
 RecordIntegrator::RecordIntegrator(const LibraryLayout& library, LibraryIndexes& indexes, EntryTexts texts,
                                    const ConflictCallback& on_conflict,
-                                   const std::function<void(const std::string&)>& say, IntegrationResult& result)
+                                   const std::function<void(const std::string&)>& say, IntegrationResult& result,
+                                   IntegrationJournal* journal)
     : library_(library), indexes_(indexes), texts_(std::move(texts)), on_conflict_(on_conflict), say_(say),
-      result_(result) {}
+      result_(result),
+      journal_(journal) {}
 
 bool RecordIntegrator::integrate(const IconRecord& rec) {
     try {
@@ -108,6 +111,7 @@ RecordIntegrator::Answer RecordIntegrator::decide(const std::string& file_name) 
 void RecordIntegrator::copy_files(const IconRecord& rec, const Placement& place) {
     const fs::path src = utf8_to_path(rec.path);
     if (!exists_on_disk(src)) throw std::runtime_error("Fichier introuvable : " + rec.path);
+    if (journal_) journal_->before_write(place.icon_file, JournalRole::icon);
     copy_file_with_mtime(src, place.icon_file, MAX_PICTURE_FILE_BYTES, [&](std::string_view bytes) {
         try {
             check_icon_file(bytes, rec.animated);
@@ -117,6 +121,7 @@ void RecordIntegrator::copy_files(const IconRecord& rec, const Placement& place)
     });
     if (!place.still_source) return;
     try {
+        if (journal_) journal_->before_write(place.still_file, JournalRole::still);
         copy_file_with_mtime(*place.still_source, place.still_file, MAX_PICTURE_FILE_BYTES,
                              [](std::string_view bytes) { check_icon_file(bytes, false); });
     } catch (const std::exception& e) {

@@ -15,6 +15,8 @@
 
 namespace elvarin {
 
+class IntegrationJournal;
+
 // What every entry of a run carries besides the record itself.
 struct EntryTexts {
     std::string_view mode;  // "admin" or "user"
@@ -31,7 +33,7 @@ public:
     // the duplicate question is asked once and then kept for every record.
     RecordIntegrator(const LibraryLayout& library, LibraryIndexes& indexes, EntryTexts texts,
                      const ConflictCallback& on_conflict, const std::function<void(const std::string&)>& say,
-                     IntegrationResult& result);
+                     IntegrationResult& result, IntegrationJournal* journal = nullptr);
 
     // Copies the record's files and adds its entry to the loaded indexes, or
     // skips it, or lists its failure in the result. False when the user
@@ -63,6 +65,7 @@ private:
     const ConflictCallback& on_conflict_;
     const std::function<void(const std::string&)>& say_;
     IntegrationResult& result_;
+    IntegrationJournal* journal_;  // what the run will let the undo take back; none in tests
     std::optional<Answer> policy_;
 };
 

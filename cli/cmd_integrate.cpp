@@ -6,6 +6,7 @@
 
 #include "catalogue/castrelle_root.h"
 #include "catalogue/integration_run.h"
+#include "catalogue/integration_undo.h"
 #include "cli/args.h"
 #include "cli/command.h"
 #include "platform/json_lossless.h"
@@ -15,6 +16,7 @@
 #include "platform/interrupt.h"
 #include "platform/path_text.h"
 #include "platform/machine_id.h"
+#include "platform/path_text.h"
 
 namespace elvarin::cli {
 
@@ -68,10 +70,53 @@ int run_machine_id() {
     return id ? EXIT_OK : EXIT_FAILED;
 }
 
+void refuse_unless_admin_machine(bool admin_machine) {
+    if (admin_machine) return;
+    const auto id = machine_id();
+    throw std::runtime_error("admin mode refused: this machine (" + id.value_or("identifier unavailable") +
+                             ") is not an administrator machine; its identifier must be listed in " +
+                             path_to_utf8(admin_machines_path()));
+}
+
+// --undo: the newest run of the personal library (--mode user) or of the
+// official library of --root (or of the root the dialog would open with).
+int run_undo(const Args& args) {
+    for (const char* option : {"records", "pack", "category", "on-duplicate"})
+        if (args.has(option)) throw UsageError(std::string("--undo takes no --") + option);
+    const auto mode = args.get("mode");
+    const auto root = args.get("root");
+    if (mode && *mode != "user" && *mode != "admin") throw UsageError("--mode must be user or admin, not '" + *mode + "'");
+    if (!mode && !root) throw UsageError("--undo needs --root DIR (official library) or --mode user");
+    if (mode == "user" && root) throw UsageError("--root names an official library: not with --mode user");
+
+    JournalPlace place;
+    if (mode == "user") {
+        place = personal_journal_place();
+    } else {
+        const bool admin_machine = is_admin_machine();
+        refuse_unless_admin_machine(admin_machine);
+        const std::string dir = root ? *root : initial_integration_form(load_integration_settings(), admin_machine).root;
+        if (!is_valid_castrelle_root(dir)) throw std::runtime_error(t("integ_err_root"));
+        place = official_journal_place(utf8_to_path(dir));
+    }
+    const UndoResult undone = undo_integration(place);
+    if (!args.flag("quiet"))
+        std::cerr << "elvarin-cli integrate: integration " << undone.run_id << " of " << undone.time << " undone: "
+                  << undone.restored << " file(s) restored, " << undone.removed << " removed\n";
+    ojson out = ojson::object();
+    out["undone"] = undone.run_id;
+    out["time"] = undone.time;
+    out["restored"] = undone.restored;
+    out["removed"] = undone.removed;
+    print_json_line(out);
+    return EXIT_OK;
+}
+
 int run_integrate(const std::vector<std::string>& argv) {
     const Args args(argv, command_options("integrate"));
     if (!args.positional().empty()) throw UsageError("unexpected argument: " + args.positional().front());
     if (args.flag("machine-id")) return run_machine_id();
+    if (args.flag("undo")) return run_undo(args);
 
     const std::string records_file = args.require("records");
     const std::string mode = args.require("mode");
@@ -81,12 +126,7 @@ int run_integrate(const std::vector<std::string>& argv) {
         throw UsageError("--on-duplicate must be overwrite, skip or cancel, not '" + *duplicate + "'");
 
     const bool admin_machine = is_admin_machine();
-    if (mode == "admin" && !admin_machine) {
-        const auto id = machine_id();
-        throw std::runtime_error("admin mode refused: this machine (" + id.value_or("identifier unavailable") +
-                                 ") is not an administrator machine; its identifier must be listed in " +
-                                 path_to_utf8(admin_machines_path()));
-    }
+    if (mode == "admin") refuse_unless_admin_machine(admin_machine);
 
     const std::vector<IconRecord> records = read_records(records_file);
 
@@ -136,6 +176,7 @@ const CommandRegistrar registrar{{
     "integrate",
     "integrate generated icons into a Castrelle library",
     "Usage: elvarin-cli integrate --records FILE --mode user|admin [options]\n"
+    "       elvarin-cli integrate --undo --root DIR | --mode user|admin [--quiet]\n"
     "       elvarin-cli integrate --machine-id\n"
     "\n"
     "Copies the icons named by FILE (the JSON lines printed by animate, fixed\n"
@@ -165,10 +206,18 @@ const CommandRegistrar registrar{{
     "  --machine-id        print this machine's identifier and whether it is an\n"
     "                      administrator machine\n"
     "\n"
-    "Exit 1 when the run fails, any icon failed or the run was cancelled. Ctrl-C\n"
-    "or SIGTERM stops after the icon being copied; the indexes are written for\n"
-    "what was copied, the result adds \"interrupted\": true and \"not_processed\"\n"
-    "(record paths), and the exit code is 130 (143 for SIGTERM).",
+    "  --undo              take back the newest integration of the library: its\n"
+    "                      indexes, names file and backups get their earlier\n"
+    "                      bytes, the icons it added go, those it replaced come\n"
+    "                      back. Refused when a later integration changed the\n"
+    "                      library (undo that one first) or a file changed since.\n"
+    "                      Prints {\"undone\": ID, \"time\": T, \"restored\": N,\n"
+    "                      \"removed\": N}.\n"
+    "\n"
+    "Exit 1 when the run fails, any icon failed, the run was cancelled or the undo\n"
+    "is refused. Ctrl-C or SIGTERM stops after the icon being copied; the indexes\n"
+    "are written for what was copied, the result adds \"interrupted\": true and\n"
+    "\"not_processed\" (record paths), and the exit code is 130 (143 for SIGTERM).",
     run_integrate,
 }};
 

@@ -58,7 +58,7 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
         add(set,
             {"records", "mode", "root", "pack", "category", "on-duplicate", "concept-fr", "concept-en", "concept-es",
              "concept-it", "concept-de"},
-            {"quiet", "machine-id"});
+            {"quiet", "machine-id", "undo"});
     } else if (command == "messages") {
         add(set, {"lang"}, {});
     } else if (command == "check-update") {
