@@ -274,11 +274,11 @@ void BatchWindow::build_config_pane(QWidget* pane) {
     name_preview_->setFont(italic);
     lay->addWidget(name_preview_);
 
-    contact_sheet_ = contact_sheet_wanted(_load_integration_settings());
+    contact_sheet_ = contact_sheet_wanted(load_settings());
     contact_sheet_box_ = check_box(pane, qs(t("batch_contact_sheet")), &contact_sheet_, false, [](bool on) {
-        ojson updated = _load_integration_settings();
+        ojson updated = load_settings();
         set_contact_sheet_wanted(updated, on);
-        _save_integration_settings(updated);  // a failure only reaches the debug log
+        save_settings(updated);  // a failure only reaches the debug log
     });
     lay->addWidget(contact_sheet_box_);
 

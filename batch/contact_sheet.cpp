@@ -75,15 +75,15 @@ void ContactSheetBuilder::add(const PictureResult& result) {
     ++sheet.pictures;
     for (std::size_t k = 0; k < result.records.size(); ++k) {
         const IconRecord& rec = result.records[k];
-        const fs::path path = path_from_utf8(rec.path);
+        const fs::path path = utf8_to_path(rec.path);
         SheetOutput out;
         out.picture_name = pp.file_name;
-        out.file_name = k < result.written.size() ? result.written[k] : path_text(path.filename());
+        out.file_name = k < result.written.size() ? result.written[k] : path_to_utf8(path.filename());
         out.size_bytes = size_or_zero(path);
         out.animated = rec.animated;
         if (rec.static_preview_path) {
-            const fs::path still = path_from_utf8(*rec.static_preview_path);
-            out.still_name = path_text(still.filename());
+            const fs::path still = utf8_to_path(*rec.static_preview_path);
+            out.still_name = path_to_utf8(still.filename());
             out.still_bytes = size_or_zero(still);
         }
         sheet.outputs.push_back(std::move(out));
@@ -100,7 +100,7 @@ ContactSheetFiles write_contact_sheets(const std::vector<ContactSheet>& sheets, 
         const fs::path montage = sheet.folder / CONTACT_SHEET_MONTAGE;
         auto refuse_if_protected = [&](const fs::path& target) {
             if (untouchable.count(comparable(target)) == 0) return false;
-            files.lines.push_back(sheet_line(LogLevel::warn, "  ⚠ Planche contact non écrite : " + path_text(target) +
+            files.lines.push_back(sheet_line(LogLevel::warn, "  ⚠ Planche contact non écrite : " + path_to_utf8(target) +
                                                                  " est un fichier du lot"));
             return true;
         };
@@ -108,7 +108,7 @@ ContactSheetFiles write_contact_sheets(const std::vector<ContactSheet>& sheets, 
             if (!refuse_if_protected(page)) {
                 write_file_atomic(page, contact_sheet_html(sheet), Durability::fast);
                 files.pages.push_back(page);
-                files.lines.push_back(sheet_line(LogLevel::info, "Planche contact : " + path_text(page)));
+                files.lines.push_back(sheet_line(LogLevel::info, "Planche contact : " + path_to_utf8(page)));
             }
         } catch (const std::exception& e) {
             files.lines.push_back(sheet_line(LogLevel::warn, std::string("  ⚠ Planche contact non écrite : ") +
@@ -117,7 +117,7 @@ ContactSheetFiles write_contact_sheets(const std::vector<ContactSheet>& sheets, 
         try {
             if (!sheet.outputs.empty() && !refuse_if_protected(montage)) {
                 write_png_file(contact_sheet_montage(sheet), montage);
-                files.lines.push_back(sheet_line(LogLevel::info, "Planche contact : " + path_text(montage)));
+                files.lines.push_back(sheet_line(LogLevel::info, "Planche contact : " + path_to_utf8(montage)));
             }
         } catch (const std::exception& e) {
             files.lines.push_back(sheet_line(LogLevel::warn, std::string("  ⚠ Planche contact non écrite : ") +

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "batch/batch_engine.h"
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "imaging/image.h"
 
 namespace elvarin {

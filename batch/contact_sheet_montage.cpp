@@ -24,7 +24,7 @@ constexpr Rgba MORE_COLOUR{0x2a, 0xb8, 0xc8, 255};
 Image tile_picture(const ContactSheet& sheet, const SheetOutput& o) {
     const std::string& name = (o.animated && !o.still_name.empty()) ? o.still_name : o.file_name;
     try {
-        return decode_image_file(sheet.folder / path_from_utf8(name));
+        return decode_image_file(sheet.folder / utf8_to_path(name));
     } catch (const std::exception&) {
         return {};
     }

@@ -220,7 +220,7 @@ void ProgressWindow::write_contact_sheet() {
     if (!engine_.job().contact_sheet) return;
     const ContactSheetFiles files = write_contact_sheets(sheet_.sheets(), engine_);
     for (const auto& l : files.lines) log(l);
-    if (!files.pages.empty()) sheet_page_ = qs(path_text(files.pages.front()));
+    if (!files.pages.empty()) sheet_page_ = qs(path_to_utf8(files.pages.front()));
 }
 
 void ProgressWindow::finish() {

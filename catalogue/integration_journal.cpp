@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "i18n/json_format.h"
+#include "platform/json_format.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +105,7 @@ JournalRun run_from_json(const ojson& j) {
         file.copy = f.value("copy", std::string());
         if (file.before.present && (file.copy.empty() || file.copy.find_first_of("/\\") != std::string::npos ||
                                     file.copy == ".."))
-            throw std::runtime_error("copie invalide pour " + path_text(file.path));
+            throw std::runtime_error("copie invalide pour " + path_to_utf8(file.path));
         run.files.push_back(std::move(file));
     }
     return run;
@@ -187,7 +187,7 @@ FileState file_state(const fs::path& file) {
     const fs::file_status st = fs::symlink_status(file, ec);
     if (ec || !fs::exists(st)) return {};
     if (!fs::is_regular_file(fs::status(file, ec)))
-        throw std::runtime_error(path_text(file) + " n'est pas un fichier");
+        throw std::runtime_error(path_to_utf8(file) + " n'est pas un fichier");
     const std::string bytes = read_file_bytes(file);
     return {true, bytes.size(), sha256_hex(bytes)};
 }
@@ -211,10 +211,10 @@ std::vector<JournalRun> load_journals(const JournalPlace& place) {
             if (run.run_id != p.stem().string()) throw std::runtime_error("identifiant " + run.run_id + " différent du nom");
             runs.push_back(std::move(run));
         } catch (const std::exception& ex) {
-            throw std::runtime_error("Journal d'intégration illisible : " + path_text(p) + " : " + ex.what());
+            throw std::runtime_error("Journal d'intégration illisible : " + path_to_utf8(p) + " : " + ex.what());
         }
     }
-    if (ec) throw std::runtime_error("Journal d'intégration illisible : " + path_text(place.folder()) + " : " + ec.message());
+    if (ec) throw std::runtime_error("Journal d'intégration illisible : " + path_to_utf8(place.folder()) + " : " + ec.message());
     std::sort(runs.begin(), runs.end(), [](const JournalRun& a, const JournalRun& b) { return a.seq < b.seq; });
     return runs;
 }
@@ -257,7 +257,7 @@ void IntegrationJournal::before_write(const fs::path& file, JournalRole role) {
     noted.role = role;
     noted.before = file_state(file);
     if (noted.before.present) {
-        noted.copy = std::to_string(run_.files.size()) + "-" + path_text(file.filename());
+        noted.copy = std::to_string(run_.files.size()) + "-" + path_to_utf8(file.filename());
         const fs::path folder = run_folder(place_, run_.run_id);
         std::error_code ec;
         fs::create_directories(folder, ec);

@@ -36,16 +36,16 @@ void put(const fs::path& target, const std::optional<fs::path>& source) {
         return;
     }
     std::error_code ec;
-    if (!fs::remove(target, ec) && ec) throw std::runtime_error("Suppression impossible : " + path_text(target) + " : " + ec.message());
+    if (!fs::remove(target, ec) && ec) throw std::runtime_error("Suppression impossible : " + path_to_utf8(target) + " : " + ec.message());
 }
 
 const JournalRun& chosen_run(const JournalPlace& place, const std::vector<JournalRun>& runs,
                              const std::optional<std::string>& run_id) {
-    if (runs.empty()) throw std::runtime_error("Aucune intégration à annuler dans " + path_text(place.library));
+    if (runs.empty()) throw std::runtime_error("Aucune intégration à annuler dans " + path_to_utf8(place.library));
     if (!run_id) return runs.back();
     const auto it = std::find_if(runs.begin(), runs.end(), [&](const JournalRun& r) { return r.run_id == *run_id; });
     if (it == runs.end())
-        throw std::runtime_error("L'intégration " + *run_id + " n'est plus dans le journal de " + path_text(place.library) +
+        throw std::runtime_error("L'intégration " + *run_id + " n'est plus dans le journal de " + path_to_utf8(place.library) +
                                  " (déjà annulée ?)");
     if (&*it != &runs.back())
         throw std::runtime_error("Une intégration plus récente, " + run_label(runs.back()) +
@@ -59,7 +59,7 @@ UndoResult undo_integration(const JournalPlace& place, const std::optional<std::
                             const UndoStepProbe& probe) {
     std::error_code ec;
     if (!fs::is_directory(place.library, ec))
-        throw std::runtime_error("Aucune intégration à annuler dans " + path_text(place.library));
+        throw std::runtime_error("Aucune intégration à annuler dans " + path_to_utf8(place.library));
     const FileLock lock(library_lock_file(place.library));
     const std::vector<JournalRun> runs = load_journals(place);
     JournalRun run = chosen_run(place, runs, run_id);
@@ -132,7 +132,7 @@ UndoResult undo_integration(const JournalPlace& place, const std::optional<std::
 
     // The journal goes last: until then a new attempt can finish the undo.
     if (!fs::remove(journal_file(place, run.run_id), ec) && ec)
-        throw std::runtime_error("Journal non retiré : " + path_text(journal_file(place, run.run_id)) + " : " + ec.message());
+        throw std::runtime_error("Journal non retiré : " + path_to_utf8(journal_file(place, run.run_id)) + " : " + ec.message());
     fs::remove_all(copies, ec);
     if (fs::is_empty(place.folder(), ec)) fs::remove(place.folder(), ec);
     return result;

@@ -91,7 +91,7 @@ void expect_only_own_files(const ojson& o, const fs::path& folder) {
         EXPECT_EQ(address.find(':'), std::string::npos) << address;
         EXPECT_EQ(name.find('/'), std::string::npos) << address;
         EXPECT_NE(name, "..") << address;
-        EXPECT_TRUE(fs::is_regular_file(folder / path_from_utf8(name))) << address;
+        EXPECT_TRUE(fs::is_regular_file(folder / utf8_to_path(name))) << address;
     }
 }
 
@@ -148,7 +148,7 @@ TEST(ContactSheet, BothModesWithDirectionsVariantsAndAFailure) {
                                                                : fs::path(r.records[k].path);
                 stills.push_back(still);
                 EXPECT_TRUE(addresses.count(r.written[k])) << r.written[k];
-                EXPECT_TRUE(addresses.count(path_text(still.filename()))) << still;
+                EXPECT_TRUE(addresses.count(path_to_utf8(still.filename()))) << still;
             }
         ASSERT_EQ(written.size(), 48u);
         EXPECT_EQ(written.front(), output_file_name(mode, "", "café #1 & co", job.suffix, "N", "noir"));

@@ -468,12 +468,12 @@ TEST(BatchRun, ContactSheetFollowsTheCheckBoxAndOpensFromTheSummary) {
     Harness h;
     h.win->tabs()->setCurrentIndex(1);  // fixed icons: quick
     for (const bool wanted : {false, true}) {
-        QPointer<BatchWindow> w = _run_batch_with_paths(*h.win, pics);
+        QPointer<BatchWindow> w = open_batch_with_paths(*h.win, pics);
         // On at first; then as the previous window left it, through the settings file.
         EXPECT_EQ(w->contact_sheet_box()->isChecked(), !wanted);
         EXPECT_EQ(w->contact_sheet_box()->text(), q(t("batch_contact_sheet")));
         if (w->contact_sheet_box()->isChecked() != wanted) w->contact_sheet_box()->click();
-        EXPECT_EQ(_load_integration_settings().value("batch_contact_sheet", !wanted), wanted);
+        EXPECT_EQ(load_settings().value("batch_contact_sheet", !wanted), wanted);
         fs::create_directories(out.path() / (wanted ? "on" : "off"));
         h.choosers->folders.push_back(q((out.path() / (wanted ? "on" : "off")).string()));
         w->browse_output();
