@@ -5,6 +5,7 @@
 
 #include "batch/batch_naming.h"
 #include "imaging/codec.h"
+#include "platform/path_text.h"
 #include "platform/files.h"
 
 namespace elvarin {

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "batch/batch_naming.h"
 #include "batch/contact_sheet.h"
 #include "imaging/codec.h"
+#include "platform/path_text.h"
 #include "imaging/composite.h"
 #include "imaging/glyphs.h"
 #include "imaging/resize.h"

@@ -10,16 +10,16 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/json_format.h"
+#include "catalogue/castrelle_root.h"
 #include "platform/files.h"
+#include "platform/json_format.h"
+#include "platform/path_text.h"
 
 namespace fs = std::filesystem;
 
 namespace elvarin {
 
 namespace {
-
-fs::path utf8_path(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
 
 constexpr JournalRole ROLES[] = {JournalRole::icon, JournalRole::still, JournalRole::index, JournalRole::names_file,
                                  JournalRole::backup};
@@ -79,7 +79,7 @@ std::optional<JournalRole> role_from_name(std::string_view name) {
 // A relative path that stays inside the place: a journal edited by hand
 // must not make undo write elsewhere.
 fs::path checked_relative(const std::string& text) {
-    const fs::path p = utf8_path(text);
+    const fs::path p = utf8_to_path(text);
     if (p.empty() || p.is_absolute() || p.has_root_name())
         throw std::runtime_error("chemin hors de la bibliothèque : " + text);
     for (const auto& part : p)
@@ -156,6 +156,11 @@ int seq_of_name(const std::string& stem) {
     return r.ec == std::errc() && r.ptr == stem.data() + 6 && stem.size() > 6 && stem[6] == '-' ? seq : -1;
 }
 
+bool same_time(const fs::path& a, const fs::path& b) {
+    std::error_code ea, eb;
+    return fs::last_write_time(a, ea) == fs::last_write_time(b, eb) && !ea && !eb;
+}
+
 void remove_run(const JournalPlace& place, const std::string& run_id) {
     std::error_code ec;
     fs::remove(journal_file(place, run_id), ec);
@@ -196,7 +201,7 @@ fs::path journal_file(const JournalPlace& place, const std::string& run_id) { re
 fs::path run_folder(const JournalPlace& place, const std::string& run_id) { return place.folder() / run_id; }
 
 fs::path kept_copy(const JournalPlace& place, const JournalRun& run, const JournalFile& file) {
-    return run_folder(place, run.run_id) / utf8_path(file.copy);
+    return run_folder(place, run.run_id) / utf8_to_path(file.copy);
 }
 
 std::vector<JournalRun> load_journals(const JournalPlace& place) {
@@ -255,13 +260,17 @@ void IntegrationJournal::before_write(const fs::path& file, JournalRole role) {
     JournalFile noted;
     noted.path = relative;
     noted.role = role;
-    noted.before = file_state(file);
-    if (noted.before.present) {
-        noted.copy = std::to_string(run_.files.size()) + "-" + path_to_utf8(file.filename());
-        const fs::path folder = run_folder(place_, run_.run_id);
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        copy_file_with_mtime(file, kept_copy(place_, run_, noted));
+    try {
+        noted.before = file_state(file);
+        if (noted.before.present) {
+            noted.copy = std::to_string(run_.files.size()) + "-" + path_to_utf8(file.filename());
+            std::error_code ec;
+            fs::create_directories(run_folder(place_, run_.run_id), ec);
+            copy_file_with_mtime(file, kept_copy(place_, run_, noted));
+        }
+    } catch (const std::exception& e) {
+        noted_.erase(relative);
+        throw std::runtime_error(std::string("Sauvegarde impossible : ") + e.what());
     }
     run_.files.push_back(std::move(noted));
 }
@@ -278,7 +287,8 @@ bool IntegrationJournal::commit() {
     std::vector<JournalFile> changed;
     for (auto& f : run_.files) {
         f.after = file_state(place_.base / f.path);
-        if (f.after == f.before) {
+        // Rewritten with the same bytes still changes the file's time, which undo gives back too.
+        if (f.after == f.before && (!f.before.present || same_time(place_.base / f.path, kept_copy(place_, run_, f)))) {
             std::error_code ec;
             if (!f.copy.empty()) fs::remove(kept_copy(place_, run_, f), ec);
             continue;

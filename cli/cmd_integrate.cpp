@@ -95,7 +95,7 @@ int run_undo(const Args& args) {
     } else {
         const bool admin_machine = is_admin_machine();
         refuse_unless_admin_machine(admin_machine);
-        const std::string dir = root ? *root : initial_integration_form(load_integration_settings(), admin_machine).root;
+        const std::string dir = root ? *root : initial_integration_form(load_settings(), admin_machine).root;
         if (!is_valid_castrelle_root(dir)) throw std::runtime_error(t("integ_err_root"));
         place = official_journal_place(utf8_to_path(dir));
     }

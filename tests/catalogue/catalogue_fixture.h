@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include "catalogue/castrelle_writer.h"
+#include "catalogue/integration_journal.h"
 #include "engine/icon_record.h"
 #include "imaging/codec.h"
 #include "support/test_env.h"
@@ -94,11 +95,17 @@ private:
 };
 
 // Every file under a folder, relative, sorted.
+// The integration journal is left out: its own tests look at it.
 inline std::vector<std::string> tree(const fs::path& dir) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->path().filename() == JOURNAL_FOLDER) {
+            it.disable_recursion_pending();
+            continue;
+        }
         out.push_back(fs::relative(it->path(), dir).string() + (it->is_directory() ? "/" : ""));
+    }
     std::sort(out.begin(), out.end());
     return out;
 }

@@ -101,6 +101,36 @@ TEST(CliIntegrate, FailuresAndRefusals) {
     EXPECT_NE(r.err.find("line 1"), std::string::npos) << r.err;
 }
 
+TEST(CliIntegrate, UndoTakesBackTheNewestRunOfTheNamedLibrary) {
+    CliFixture f;
+    const fs::path lib = f.tmp / "appdata" / "Castrelle" / "user_icons";
+    auto r = integrate(f.tmp, f.appdata, {"--undo", "--mode", "user"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Aucune intégration à annuler"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+
+    ASSERT_EQ(integrate(f.tmp, f.appdata, {"--records", f.records.string(), "--mode", "user", "--quiet"}).status, 0);
+    r = integrate(f.tmp, f.appdata, {"--undo", "--mode", "user"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const ojson out = ojson::parse(r.out);
+    EXPECT_TRUE(out["undone"].get<std::string>().starts_with("000001-")) << r.out;
+    EXPECT_EQ(out["restored"], 0);
+    EXPECT_EQ(out["removed"], 4);  // two icons, a still picture, the index
+    EXPECT_NE(r.err.find("undone"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(lib / "user_icons_index.json"));
+    EXPECT_FALSE(fs::exists(lib / "animated" / "classic_custom_museum_halo_anim.apng"));
+
+    struct Usage {
+        std::vector<std::string> args;
+    } bad[] = {{{"--undo"}}, {{"--undo", "--mode", "user", "--root", f.tmp.path().string()}},
+               {{"--undo", "--mode", "user", "--records", f.records.string()}}, {{"--undo", "--mode", "both"}}};
+    for (const auto& b : bad) EXPECT_EQ(integrate(f.tmp, f.appdata, b.args).status, 2) << b.args.size();
+    // The official library of another machine is not this machine's to change.
+    r = integrate(f.tmp, f.appdata, {"--undo", "--root", f.tmp.path().string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("admin mode refused"), std::string::npos) << r.err;
+}
+
 TEST(CliIntegrate, AdminModeOnAnAdministratorMachine) {
     const auto id = machine_id();
     if (!id) GTEST_SKIP() << "this machine has no machine id";
@@ -127,6 +157,12 @@ TEST(CliIntegrate, AdminModeOnAnAdministratorMachine) {
     EXPECT_EQ(idx[0]["name"], "Musee - Cercle (Noir)");
     EXPECT_NE(read_file(root / "js" / "icon-names-i18n.js").find("\"Musee - Cercle (Noir) - Halo\": { en: \"Museum - Circle (Black) - Halo\""),
               std::string::npos);
+
+    r = integrate(f.tmp, env, {"--undo", "--root", root.string(), "--quiet"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(root / "icons" / "index.json"), "[]");
+    EXPECT_EQ(read_file(root / "js" / "icon-names-i18n.js"), "const ICON_NAME_I18N = {\n};\n");
+    EXPECT_EQ(r.err, "");
 
     r = integrate(f.tmp, env, {"--machine-id"});
     EXPECT_EQ(r.status, 0);

@@ -465,7 +465,8 @@ TEST(CatalogueWriter, IndexReplacedMidRunKeepsEveryFileAndBackup) {
         EXPECT_NE(std::string(e.what()).find("Sauvegarde impossible"), std::string::npos) << e.what();
     }
     EXPECT_EQ(read_file(lib.icons() / "index.json"), original);
-    EXPECT_EQ(read_file(lib.icons() / "index.json.bak"), original);
+    // Every index is looked at before the first backup: none was made.
+    EXPECT_FALSE(fs::exists(lib.icons() / "index.json.bak"));
     EXPECT_EQ(read_file(lib.icons() / "index_anim.json.bak"), "older");
 }
 

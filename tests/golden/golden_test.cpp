@@ -94,7 +94,9 @@ public:
     std::vector<std::string> listing() {
         std::vector<fs::path> files;
         for (const auto& e : fs::recursive_directory_iterator(work()))
-            if (e.is_regular_file()) files.push_back(e.path());
+            // The undo journal holds the time of each run: its own tests pin it.
+            if (e.is_regular_file() && e.path().string().find("/.elvarin-journal/") == std::string::npos)
+                files.push_back(e.path());
         std::sort(files.begin(), files.end());
         std::vector<std::string> out = listing_;
         for (const auto& f : files) {

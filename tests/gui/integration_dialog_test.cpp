@@ -18,6 +18,7 @@
 #include "catalogue/duplicate_dialog.h"
 #include "catalogue/integration_dialog.h"
 #include "catalogue/integration_run.h"
+#include "catalogue/integration_undo.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
 #include "platform/settings_file.h"
@@ -149,6 +150,41 @@ TEST(IntegrationDialog, UserModeWritesThePersonalLibrary) {
     d->cancel_button()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(d);
+}
+
+TEST(IntegrationDialog, TheUndoButtonTakesBackTheRunItJustMade) {
+    testing::ScopedAppData appdata;
+    testing::TempDir src;
+    const std::vector<IconRecord> records{fixed_record(src.path(), "arrow")};
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
+    ASSERT_NE(d->undo_button(), nullptr);
+    EXPECT_TRUE(d->undo_button()->isHidden());
+    EXPECT_EQ(d->undo_button()->text(), q(t("integ_undo")));
+    d->integrate();
+    EXPECT_FALSE(d->undo_button()->isHidden());
+    const fs::path index = user_icons_root() / "user_icons_index.json";
+    ASSERT_TRUE(fs::exists(index));
+
+    // A run made elsewhere since (the command line, another window) comes first.
+    testing::TempDir other;
+    integrate_records({fixed_record(other.path(), "pin")}, "user", "", "");
+    QSignalSpy undone(d.data(), &IntegrationDialog::undo_finished);
+    d->undo_button()->click();
+    EXPECT_EQ(undone.count(), 1);
+    EXPECT_TRUE(d->status_text().startsWith(q(t("integ_undo_error", {{"e", ""}}))));
+    EXPECT_TRUE(d->status_text().contains(QString::fromUtf8("annulez-la d'abord"))) << d->status_text().toStdString();
+    EXPECT_EQ(d->status_colour(), "#e05050");
+    EXPECT_FALSE(d->undo_button()->isHidden());
+
+    undo_integration(personal_journal_place());  // the later run, from elsewhere
+    d->undo_button()->click();
+    EXPECT_EQ(d->status_text(), q(t("integ_undo_done")));
+    EXPECT_EQ(d->status_colour(), "#4cdf80");
+    EXPECT_TRUE(d->undo_button()->isHidden());
+    EXPECT_FALSE(fs::exists(index));
+    EXPECT_FALSE(found_under(user_icons_root(), integration_preview_names(records, "")[0]));
+    d->cancel_button()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST(IntegrationDialog, TheWritersErrorTextsAreShownNotOnlyTheirCount) {
