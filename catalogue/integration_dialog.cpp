@@ -184,12 +184,7 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     errors_->setMaximumWidth(520);
     errors_->hide();
     lay->addWidget(errors_);
-    undo_btn_ = new QPushButton(qs(t("integ_undo")), this);
-    undo_btn_->setFont(ui_font(9));
-    undo_btn_->setCursor(Qt::PointingHandCursor);
-    undo_btn_->setStyleSheet(QString("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 4px 12px; }"
-                                     "QPushButton:hover { background: %3; }")
-                                 .arg(PANEL2, TEXT, BORDER));
+    undo_btn_ = make_flat_button(this, qs(t("integ_undo")), TEXT, PANEL2, false, 26, 12);
     connect(undo_btn_, &QPushButton::clicked, this, [this] { undo_last_run(); });
     undo_btn_->hide();
     lay->addWidget(undo_btn_, 0, Qt::AlignLeft);
