@@ -464,8 +464,7 @@ TEST(BatchRun, ContactSheetFollowsTheCheckBoxAndOpensFromTheSummary) {
     testing::TempDir src, out;
     const std::vector<std::string> pics = {write_picture(src.path(), "a.png", 20, 20).string()};
     std::vector<QString> opened;
-    BatchSummaryDialog::set_page_opener([&](const QString& page) { opened.push_back(page); });
-    Harness h;
+    Harness h([&](Services& s) { s.open_page = [&](const QString& page) { opened.push_back(page); }; });
     h.win->tabs()->setCurrentIndex(1);  // fixed icons: quick
     for (const bool wanted : {false, true}) {
         QPointer<BatchWindow> w = open_batch_with_paths(*h.win, pics);
@@ -495,7 +494,6 @@ TEST(BatchRun, ContactSheetFollowsTheCheckBoxAndOpensFromTheSummary) {
         }
         close_windows();
     }
-    BatchSummaryDialog::set_page_opener(nullptr);
     wait_for_workers();
 }
 

@@ -156,7 +156,7 @@ TEST(IntegrationDialog, TheUndoButtonTakesBackTheRunItJustMade) {
     testing::ScopedAppData appdata;
     testing::TempDir src;
     const std::vector<IconRecord> records{fixed_record(src.path(), "arrow")};
-    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records);
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records, testing::test_services());
     ASSERT_NE(d->undo_button(), nullptr);
     EXPECT_TRUE(d->undo_button()->isHidden());
     EXPECT_EQ(d->undo_button()->text(), q(t("integ_undo")));
