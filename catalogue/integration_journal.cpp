@@ -161,6 +161,21 @@ bool same_time(const fs::path& a, const fs::path& b) {
     return fs::last_write_time(a, ea) == fs::last_write_time(b, eb) && !ea && !eb;
 }
 
+// The run ids of the journal files, oldest first.
+std::vector<std::string> journal_ids(const JournalPlace& place) {
+    std::vector<std::pair<int, std::string>> found;
+    std::error_code ec;
+    if (fs::is_directory(place.folder(), ec))
+        for (const auto& e : fs::directory_iterator(place.folder(), ec)) {
+            const std::string stem = e.path().stem().string();
+            if (e.path().extension() == ".json" && seq_of_name(stem) >= 0) found.emplace_back(seq_of_name(stem), stem);
+        }
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> ids;
+    for (auto& f : found) ids.push_back(std::move(f.second));
+    return ids;
+}
+
 void remove_run(const JournalPlace& place, const std::string& run_id) {
     std::error_code ec;
     fs::remove(journal_file(place, run_id), ec);
@@ -231,11 +246,8 @@ void write_journal(const JournalPlace& place, const JournalRun& run) {
 }
 
 IntegrationJournal::IntegrationJournal(JournalPlace place, std::string mode) : place_(std::move(place)) {
-    int last = 0;
-    std::error_code ec;
-    if (fs::is_directory(place_.folder(), ec))
-        for (const auto& e : fs::directory_iterator(place_.folder(), ec))
-            last = std::max(last, seq_of_name(e.path().stem().string()));
+    const std::vector<std::string> ids = journal_ids(place_);
+    const int last = ids.empty() ? 0 : seq_of_name(ids.back());
     const auto [iso, compact] = utc_now_texts();
     char seq[16];
     std::snprintf(seq, sizeof seq, "%06d", last + 1);
@@ -266,7 +278,12 @@ void IntegrationJournal::before_write(const fs::path& file, JournalRole role) {
             noted.copy = std::to_string(run_.files.size()) + "-" + path_to_utf8(file.filename());
             std::error_code ec;
             fs::create_directories(run_folder(place_, run_.run_id), ec);
-            copy_file_with_mtime(file, kept_copy(place_, run_, noted));
+            // Every write replaces a file by renaming a new one over it, so a
+            // second name for the old one keeps it, bytes and time, for free.
+            // A copy where links cannot be made (another volume, FAT).
+            const fs::path kept = kept_copy(place_, run_, noted);
+            fs::create_hard_link(file, kept, ec);
+            if (ec) copy_file_with_mtime(file, kept);
         }
     } catch (const std::exception& e) {
         noted_.erase(relative);
@@ -304,8 +321,9 @@ bool IntegrationJournal::commit() {
     write_journal(place_, run_);
     // The oldest runs go: they can only be undone after every later one,
     // and their copies would grow without end.
-    const auto runs = load_journals(place_);
-    for (std::size_t i = 0; i + JOURNALS_KEPT < runs.size(); ++i) remove_run(place_, runs[i].run_id);
+    // Their names order them; the journals themselves need not be read.
+    const std::vector<std::string> ids = journal_ids(place_);
+    for (std::size_t i = 0; i + JOURNALS_KEPT < ids.size(); ++i) remove_run(place_, ids[i]);
     return true;
 }
 

@@ -4,7 +4,8 @@
 //
 // Before the run writes a file for the first time (an icon, a still picture,
 // an index, the names file, a ".bak"), the journal notes whether the file was
-// there and keeps a copy of it. When the run ends it writes, in
+// there and keeps a copy of it (a second link to it where the file system
+// allows: the run replaces files, it never writes into them). When the run ends it writes, in
 // "<library>/.elvarin-journal/<run id>.json", the run's id, time and mode and,
 // for every file it changed, the state before (absent, or present with its
 // size and SHA-256 and the name of the copy) and the state after. The copies
