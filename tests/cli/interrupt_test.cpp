@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/cli_process.h"
+#include "platform/file_lock.h"
 
 namespace elvarin {
 namespace {
