@@ -494,7 +494,7 @@ TEST(BatchRun, ContactSheetFollowsTheCheckBoxAndOpensFromTheSummary) {
         }
         close_windows();
     }
-    wait_for_workers();
+    wait_for_batch_workers();
 }
 
 TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {
