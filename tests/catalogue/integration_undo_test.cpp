@@ -37,7 +37,8 @@ Snapshot snapshot(const fs::path& dir) {
             it.disable_recursion_pending();
             continue;
         }
-        if (!it->is_regular_file() || it->path().filename() == library_lock_file(dir).filename()) continue;
+        // Lock files hold no data and stay by design (the library's, the names file's).
+        if (!it->is_regular_file() || it->path().extension() == ".lock") continue;
         out[fs::relative(it->path(), dir).generic_string()] = {read_file(it->path()), fs::last_write_time(it->path())};
     }
     return out;
