@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -173,12 +174,14 @@ BENCHMARK(BM_ApngWriter)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.2);
 
-// Framed 128 px icons of seven real icons in the seven frame designs.
+// Framed 128 px icons of twenty real icons in the seven frame designs.
 const std::vector<Image>& fixed_icons() {
     static std::vector<Image> icons;
     if (icons.empty()) {
-        for (const char* name : {"vlc.svg", "firefox.svg", "gimp.svg", "inkscape.svg", "blender.svg", "0ad.svg", "010editor.svg"}) {
-            const Image pic = load_source_image(PAPIRUS / name);
+        for (const char* name : {"vlc", "firefox", "gimp", "inkscape", "blender", "0ad", "010editor", "thunderbird", "libreoffice-writer",
+                                 "libreoffice-calc", "chromium", "steam", "krita", "audacity", "kdenlive", "obs", "code",
+                                 "telegram", "discord", "gparted"}) {
+            const Image pic = load_source_image(PAPIRUS / (std::string(name) + ".svg"));
             for (const auto& row : FRAME_PARAMS) {
                 icons.push_back(normalize_for_catalogue(
                     {render_fixed_icon(pic, row.frame_type, "#2ab8c8", row.fp1.def, row.fp2.def, 4.0, 128)})[0]);
@@ -213,6 +216,8 @@ Bytes libpng_level6(const Image& img) {
     return out;
 }
 
+// Counters: "bytes" in total, and for ours "worst" (the largest size ratio of
+// one file against libpng's) and "larger" (files larger than libpng's).
 void BM_PngWriter(benchmark::State& state) {
     const auto& icons = fixed_icons();
     const bool ours = state.range(0) != 0;
@@ -222,6 +227,17 @@ void BM_PngWriter(benchmark::State& state) {
         for (const Image& icon : icons) bytes += (ours ? encode_png(icon) : libpng_level6(icon)).size();
     }
     state.counters["bytes"] = static_cast<double>(bytes);
+    if (ours) {
+        double worst = 0;
+        int larger = 0;
+        for (const Image& icon : icons) {
+            const double ratio = static_cast<double>(encode_png(icon).size()) / static_cast<double>(libpng_level6(icon).size());
+            worst = std::max(worst, ratio);
+            larger += ratio > 1;
+        }
+        state.counters["worst"] = worst;
+        state.counters["larger"] = larger;
+    }
     state.SetLabel(std::to_string(icons.size()) + (ours ? " icons, ours" : " icons, libpng level 6"));
 }
 BENCHMARK(BM_PngWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

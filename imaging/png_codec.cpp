@@ -131,19 +131,50 @@ Image decode_png(const std::vector<std::uint8_t>& bytes) {
     return detail::decode_png_data(bytes.data(), bytes.size());
 }
 
+namespace {
+
+// Measured on 140 framed 128 px icons (twenty real icons in the seven frame
+// designs) against libpng's level 6 with its adaptive filters, the writer this
+// one replaced: filter "none" at level 6 is smaller on all but the few
+// pictures whose smooth shading the adaptive filters suit (there it lost by up
+// to 2.4 %). Those are the pictures whose adaptive rows deflate, at the
+// quickest level, nearly as small as their unfiltered ones or smaller (judged
+// on the middle half of the rows, where the picture is): for them the
+// adaptive rows are also compressed harder and the smaller kept. With that no
+// file of the set is larger, and the writer stays quicker than libpng.
+constexpr int PLAIN_LEVEL = 6;
+constexpr int SHADED_LEVEL = 8;
+constexpr std::size_t SHADED_MARGIN_PERCENT = 2;
+
+std::vector<std::uint8_t> compressed_rows(const Image& img) {
+    const auto row_bytes = static_cast<std::size_t>(img.width()) * 4;
+    const std::vector<std::uint8_t> plain = filter_image(img.data(), row_bytes, img.height(), 4, FilterPlan::none);
+    std::vector<std::uint8_t> best = zlib_compress(plain.data(), plain.size(), PLAIN_LEVEL);
+    const int first = img.height() / 4, rows = img.height() - 2 * first;
+    const std::vector<std::uint8_t> shaded_band =
+        filter_image(img.data() + static_cast<std::size_t>(first) * row_bytes, row_bytes, rows, 4, FilterPlan::adaptive);
+    const std::size_t plain_quick =
+        zlib_compress(plain.data() + static_cast<std::size_t>(first) * (row_bytes + 1), shaded_band.size(), DEFLATE_LEVEL_MIN).size();
+    const std::size_t shaded_quick = zlib_compress(shaded_band.data(), shaded_band.size(), DEFLATE_LEVEL_MIN).size();
+    if (shaded_quick * 100 < plain_quick * (100 + SHADED_MARGIN_PERCENT)) {
+        const std::vector<std::uint8_t> shaded = filter_image(img.data(), row_bytes, img.height(), 4, FilterPlan::adaptive);
+        std::vector<std::uint8_t> z = zlib_compress(shaded.data(), shaded.size(), SHADED_LEVEL);
+        if (z.size() < best.size()) best = std::move(z);
+    }
+    return best;
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> encode_png(const Image& img) {
     if (img.empty()) throw ImageError("image vide : encodage PNG impossible");
-    // Written by our own encoder rather than libpng's: filter "none" and
-    // libdeflate's level 6, measured on 140 framed 128 px icons, give files
-    // 15 % smaller in total in a third of libpng's time (its level 6 with
-    // adaptive filters). No time or text chunks: the same picture always
-    // gives the same bytes.
-    const auto row_bytes = static_cast<std::size_t>(img.width()) * 4;
-    const std::vector<std::uint8_t> rows = filter_image(img.data(), row_bytes, img.height(), 4, FilterPlan::none);
+    // Written by our own encoder rather than libpng's: about 16 % smaller in
+    // total and quicker (see compressed_rows). No time or text chunks: the
+    // same picture always gives the same bytes.
     std::vector<std::uint8_t> out = png_signature();
     put_png_header(out, img.width(), img.height(), PngColour::rgba);
     try {
-        put_png_chunk(out, "IDAT", zlib_compress(rows.data(), rows.size(), 6));
+        put_png_chunk(out, "IDAT", compressed_rows(img));
     } catch (const std::exception& e) {
         throw ImageError(std::string("encodage PNG impossible (") + e.what() + ")");
     }

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "imaging/deflate.h"
 #include "imaging/imaging_fixtures.h"
+#include "imaging/png_filter.h"
 #include "support/test_env.h"
 
 namespace elvarin {
@@ -82,6 +84,24 @@ TEST(Codec, PngRoundTripIsExactAndDeterministic) {
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text.find("tIME"), std::string::npos);
     EXPECT_EQ(text.find("tEXt"), std::string::npos);
+}
+
+// Smooth shading deflates far smaller through the adaptive filters than
+// unfiltered: the writer must find that, and still decode exactly, for every
+// height its sampling of the rows meets (one row, a few, many).
+TEST(Codec, PngOfSmoothShadingIsAdaptivelyFilteredAndExact) {
+    for (const int height : {1, 3, 128}) {
+        Image img(128, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 128; ++x)
+                img.set_pixel(x, y, {static_cast<std::uint8_t>(x * 2), static_cast<std::uint8_t>(y * 2), 90,
+                                     static_cast<std::uint8_t>(255 - x)});
+        const auto bytes = encode_png(img);
+        EXPECT_EQ(decode_png(bytes), img) << height;
+        if (height < 128) continue;
+        const auto rows = filter_image(img.data(), 128 * 4, height, 4, FilterPlan::none);
+        EXPECT_LT(bytes.size(), zlib_compress(rows.data(), rows.size(), DEFLATE_LEVEL_MAX).size());
+    }
 }
 
 TEST(Codec, PngGreyFormatsBecomeRgba) {
