@@ -38,7 +38,7 @@ LibraryLayout library_for(bool official, const std::optional<fs::path>& castrell
 
 }  // namespace
 
-IntegrationResult integrate_records(const std::vector<IconRecord>& records, std::string_view mode,
+IntegrationResult integrate_records(const std::vector<IconRecord>& records, IntegrationMode mode,
                                     std::string_view pack_name_fr, std::string_view category,
                                     const std::optional<fs::path>& castrelle_root, const ConflictCallback& on_conflict,
                                     const LogCallback& log, const std::optional<ConceptNames>& concept_i18n) {
@@ -51,14 +51,13 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, std:
         }
     };
 
-    if (mode != "admin" && mode != "user") throw std::runtime_error("mode doit être 'admin' ou 'user'");
-    const LibraryLayout library = library_for(mode == "admin", castrelle_root);
+    const LibraryLayout library = library_for(mode == IntegrationMode::admin, castrelle_root);
     make_library_folders(library);
     const FileLock lock(library_lock_file(library.folder));
     LibraryIndexes indexes = load_library_indexes(library);
 
     IntegrationJournal journal(library.official ? official_journal_place(*castrelle_root) : personal_journal_place(),
-                               std::string(mode));
+                               std::string(mode_name(mode)));
     EntryTexts text{mode, pack_name_fr, category, std::nullopt};
     if (concept_i18n)
         if (auto it = concept_i18n->find("fr"); it != concept_i18n->end()) text.concept_fr = it->second;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/integration_mode.h"
 #include "engine/icon_record.h"
 #include "catalogue/names_file.h"
 
@@ -38,15 +39,15 @@ struct IntegrationResult {
 using ConflictCallback = std::function<std::string(const std::string& file_name)>;
 using LogCallback = std::function<void(const std::string& line)>;
 
-// `mode` is "admin" (official library under castrelle_root/icons) or "user"
-// (personal library, user_icons_root()). Throws std::runtime_error only for
-// failures of the whole run (bad mode, missing root, unreadable or malformed
+// `mode` admin writes the official library under castrelle_root/icons, user
+// the personal library (user_icons_root()). Throws std::runtime_error only for
+// failures of the whole run (missing root, unreadable or malformed
 // index, folder that cannot be created, index that cannot be written); a
 // failing record is listed in the result and the run goes on. A record's
 // file must be a PNG (an APNG when animated) that decodes.
 // The whole run holds the library's lock (platform/file_lock.h), so runs of
 // this and other processes on one library follow each other.
-IntegrationResult integrate_records(const std::vector<IconRecord>& records, std::string_view mode,
+IntegrationResult integrate_records(const std::vector<IconRecord>& records, IntegrationMode mode,
                                                 std::string_view pack_name_fr, std::string_view category,
                                                 const std::optional<std::filesystem::path>& castrelle_root = std::nullopt,
                                                 const ConflictCallback& on_conflict = nullptr,

@@ -34,10 +34,10 @@ std::string icon_file_name(std::string_view icon_id, bool animated) {
     return portable_file_name(std::string(icon_id) + (animated ? ".apng" : ".png"));
 }
 
-ojson make_catalogue_entry(const IconRecord& record, std::string_view mode, std::string_view icon_id,
+ojson make_catalogue_entry(const IconRecord& record, IntegrationMode mode, std::string_view icon_id,
                        std::string_view file_name, std::string_view name, std::string_view pack_name_fr,
                        std::string_view category, const std::optional<std::string>& color_en) {
-    const bool official = mode == "admin";
+    const bool official = mode == IntegrationMode::admin;
     ojson e = ojson::object();
     e["id"] = std::string(icon_id);
     if (official)

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/integration_mode.h"
 #include "engine/icon_record.h"
 #include "platform/json_format.h"
 
@@ -19,8 +20,8 @@ inline constexpr std::string_view USER_PACK_ANIMATED = "Mes icônes animées";
 std::string catalogue_name(const IconRecord& record, const std::optional<std::string>& concept_fr = std::nullopt);
 
 // The index entry: id, file, name, pack, category, color, frame, fill, in
-// that order. `mode` is "admin" (official library) or "user" (personal library).
-ojson make_catalogue_entry(const IconRecord& record, std::string_view mode, std::string_view icon_id,
+// that order, for the official (admin) or personal (user) library.
+ojson make_catalogue_entry(const IconRecord& record, IntegrationMode mode, std::string_view icon_id,
                        std::string_view file_name, std::string_view name, std::string_view pack_name_fr,
                        std::string_view category, const std::optional<std::string>& color_en);
 

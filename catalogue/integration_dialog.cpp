@@ -110,7 +110,7 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
         auto* group = new QButtonGroup(this);
         group->addButton(admin_radio_);
         group->addButton(user_radio_);
-        (initial.mode == "user" ? user_radio_ : admin_radio_)->setChecked(true);
+        (initial.mode == IntegrationMode::user ? user_radio_ : admin_radio_)->setChecked(true);
         row->addStretch(1);
         lay->addLayout(row);
         connect(admin_radio_, &QRadioButton::toggled, this, [this](bool) { on_mode_changed(); });
@@ -161,7 +161,7 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
         grid->addWidget(concepts_[i], r++, 1, Qt::AlignLeft);
     }
     lay->addWidget(admin_block_);
-    admin_block_->setVisible(mode() == "admin");
+    admin_block_->setVisible(mode() == IntegrationMode::admin);
 
     // Preview of the final names.
     lay->addWidget(label(this, qs(t("integ_preview_title")), 9, true, LABEL));
@@ -215,18 +215,18 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     fit_to_screen(this, size());
 }
 
-QString IntegrationDialog::mode() const {
-    if (!admin_) return "user";
-    return user_radio_->isChecked() ? "user" : "admin";
+IntegrationMode IntegrationDialog::mode() const {
+    if (!admin_) return IntegrationMode::user;
+    return user_radio_->isChecked() ? IntegrationMode::user : IntegrationMode::admin;
 }
 
-void IntegrationDialog::set_mode(const QString& m) {
+void IntegrationDialog::set_mode(IntegrationMode m) {
     if (!admin_) return;
-    (m == "user" ? user_radio_ : admin_radio_)->setChecked(true);
+    (m == IntegrationMode::user ? user_radio_ : admin_radio_)->setChecked(true);
 }
 
 void IntegrationDialog::on_mode_changed() {
-    admin_block_->setVisible(mode() == "admin");
+    admin_block_->setVisible(mode() == IntegrationMode::admin);
     rebuild_preview();
 }
 
@@ -262,7 +262,7 @@ void IntegrationDialog::integrate() {
     undo_btn_->hide();
     last_run_.reset();
     IntegrationForm form;
-    form.mode = std_string(mode());
+    form.mode = mode();
     form.root = std_string(root_->text());
     form.pack_name = std_string(pack_->text());
     form.category = std_string(category_->text());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/services_dialog.h"
+#include "catalogue/integration_mode.h"
 #include "catalogue/integration_journal.h"
 #include "engine/icon_record.h"
 #include "platform/json_format.h"
@@ -34,9 +35,8 @@ public:
     IntegrationDialog(std::vector<IconRecord> records, const Services& services, QWidget* parent);
 
     bool admin_machine() const { return admin_; }
-    // "admin" or "user".
-    QString mode() const;
-    void set_mode(const QString& mode);
+    IntegrationMode mode() const;
+    void set_mode(IntegrationMode mode);
 
     // The run of the Integrate button.
     void integrate();

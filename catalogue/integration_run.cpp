@@ -14,13 +14,13 @@ std::string IntegrationPlan::id_category() const { return category.empty() ? std
 
 IntegrationCheck check_integration_form(const IntegrationForm& form, bool admin_machine) {
     IntegrationPlan plan;
-    plan.mode = (form.mode == "admin" && !admin_machine) ? std::string("user") : form.mode;
+    plan.mode = admin_machine ? form.mode : IntegrationMode::user;
     plan.pack_name = trim_text(form.pack_name);
     if (plan.pack_name.empty()) plan.pack_name = DEFAULT_PACK_NAME;
     plan.category = trim_text(form.category);
     plan.root = trim_text(form.root);
 
-    if (plan.mode == "admin") {
+    if (plan.mode == IntegrationMode::admin) {
         if (!is_valid_castrelle_root(plan.root)) return {std::nullopt, "integ_err_root"};
         if (plan.category.empty()) return {std::nullopt, "integ_err_category"};
         auto field = [&](std::string_view lang) {
@@ -52,12 +52,11 @@ IntegrationForm initial_integration_form(const ojson& settings, bool admin_machi
     IntegrationForm form;
     const std::string saved_root = saved_text(settings, "castrelle_root");
     if (admin_machine) {
-        const std::string mode = saved_text(settings, "last_mode");
-        form.mode = mode == "user" ? "user" : "admin";
+        form.mode = parse_integration_mode(saved_text(settings, "last_mode")).value_or(IntegrationMode::admin);
         form.root = resolve_castrelle_root(saved_root);
         if (form.root.empty()) form.root = saved_root;
     } else {
-        form.mode = "user";
+        form.mode = IntegrationMode::user;
         form.root = saved_root;
     }
     form.pack_name = saved_text(settings, "last_pack_name");
@@ -82,7 +81,7 @@ std::vector<std::string> integration_preview_names(const std::vector<IconRecord>
 
 IntegrationResult run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
                                    const ConflictCallback& on_conflict, const LogCallback& log) {
-    const bool official = plan.mode == "admin";
+    const bool official = plan.mode == IntegrationMode::admin;
     LogCallback both = [&log](const std::string& line) {
         dbg(line, "INTEGRATION");
         if (log) log(line);
@@ -93,12 +92,12 @@ IntegrationResult run_integration(const std::vector<IconRecord>& records, const 
 }
 
 JournalPlace journal_place_for(const IntegrationPlan& plan) {
-    return plan.mode == "admin" ? official_journal_place(utf8_to_path(plan.root)) : personal_journal_place();
+    return plan.mode == IntegrationMode::admin ? official_journal_place(utf8_to_path(plan.root)) : personal_journal_place();
 }
 
 void remember_integration_run(ojson& settings, const IntegrationPlan& plan) {
     if (!settings.is_object()) settings = ojson::object();
-    settings["last_mode"] = plan.mode;
+    settings["last_mode"] = std::string(mode_name(plan.mode));
     settings["castrelle_root"] = plan.root;
     settings["last_pack_name"] = plan.pack_name;
     settings["last_category"] = plan.category;

@@ -10,6 +10,7 @@
 
 #include "catalogue/castrelle_writer.h"
 #include "catalogue/integration_journal.h"
+#include "catalogue/integration_mode.h"
 #include "engine/icon_record.h"
 #include "platform/json_format.h"
 
@@ -20,7 +21,7 @@ inline constexpr std::string_view DEFAULT_PACK_NAME = "Mes icônes";
 
 // The fields as the user left them (nothing trimmed yet).
 struct IntegrationForm {
-    std::string mode;                                   // "admin" or "user"
+    IntegrationMode mode = IntegrationMode::admin;
     std::string root;                                   // catalogue root text
     std::string pack_name;
     std::string category;
@@ -29,7 +30,7 @@ struct IntegrationForm {
 
 // A run ready for the writer.
 struct IntegrationPlan {
-    std::string mode;       // "user" whenever this is not an administrator machine
+    IntegrationMode mode = IntegrationMode::user;  // user whenever this is not an administrator machine
     std::string root;       // trimmed root text (saved as castrelle_root, used in admin mode)
     std::string pack_name;  // trimmed, or DEFAULT_PACK_NAME
     std::string category;   // trimmed, possibly empty (saved as last_category)
@@ -46,9 +47,9 @@ struct IntegrationCheck {
 IntegrationCheck check_integration_form(const IntegrationForm& form, bool admin_machine);
 
 // The fields as the dialog opens with the saved settings: on an administrator
-// machine the saved mode (default "admin") and the root found by
+// machine the saved mode (default admin) and the root found by
 // resolve_castrelle_root (the saved root itself when that finds nothing);
-// elsewhere "user" and the saved root. No concept names.
+// elsewhere user and the saved root. No concept names.
 IntegrationForm initial_integration_form(const ojson& settings, bool admin_machine);
 
 // The file name each record will get, in order (the dialog's preview).

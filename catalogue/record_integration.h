@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "catalogue/castrelle_writer.h"
+#include "catalogue/integration_mode.h"
 #include "catalogue/library_index.h"
 #include "engine/icon_record.h"
 
@@ -19,7 +20,7 @@ class IntegrationJournal;
 
 // What every entry of a run carries besides the record itself.
 struct EntryTexts {
-    std::string_view mode;  // "admin" or "user"
+    IntegrationMode mode;
     std::string_view pack_name_fr, category;
     std::optional<std::string> concept_fr;  // French concept name typed by the user
 };

@@ -78,19 +78,26 @@ void refuse_unless_admin_machine(bool admin_machine) {
                              path_to_utf8(admin_machines_path()));
 }
 
+// --mode user|admin.
+IntegrationMode mode_option(const Args& args) {
+    const std::string text = args.require("mode");
+    const auto mode = parse_integration_mode(text);
+    if (!mode) throw UsageError("--mode must be user or admin, not '" + text + "'");
+    return *mode;
+}
+
 // --undo: the newest run of the personal library (--mode user) or of the
 // official library of --root (or of the root the dialog would open with).
 int run_undo(const Args& args) {
     for (const char* option : {"records", "pack", "category", "on-duplicate"})
         if (args.has(option)) throw UsageError(std::string("--undo takes no --") + option);
-    const auto mode = args.get("mode");
+    const std::optional<IntegrationMode> mode = args.get("mode") ? std::optional(mode_option(args)) : std::nullopt;
     const auto root = args.get("root");
-    if (mode && *mode != "user" && *mode != "admin") throw UsageError("--mode must be user or admin, not '" + *mode + "'");
     if (!mode && !root) throw UsageError("--undo needs --root DIR (official library) or --mode user");
-    if (mode == "user" && root) throw UsageError("--root names an official library: not with --mode user");
+    if (mode == IntegrationMode::user && root) throw UsageError("--root names an official library: not with --mode user");
 
     JournalPlace place;
-    if (mode == "user") {
+    if (mode == IntegrationMode::user) {
         place = personal_journal_place();
     } else {
         const bool admin_machine = is_admin_machine();
@@ -119,14 +126,13 @@ int run_integrate(const std::vector<std::string>& argv) {
     if (args.flag("undo")) return run_undo(args);
 
     const std::string records_file = args.require("records");
-    const std::string mode = args.require("mode");
-    if (mode != "user" && mode != "admin") throw UsageError("--mode must be user or admin, not '" + mode + "'");
+    const IntegrationMode mode = mode_option(args);
     const auto duplicate = args.get("on-duplicate");
     if (duplicate && *duplicate != "overwrite" && *duplicate != "skip" && *duplicate != "cancel")
         throw UsageError("--on-duplicate must be overwrite, skip or cancel, not '" + *duplicate + "'");
 
     const bool admin_machine = is_admin_machine();
-    if (mode == "admin") refuse_unless_admin_machine(admin_machine);
+    if (mode == IntegrationMode::admin) refuse_unless_admin_machine(admin_machine);
 
     const std::vector<IconRecord> records = read_records(records_file);
 
@@ -137,14 +143,14 @@ int run_integrate(const std::vector<std::string>& argv) {
     form.category = args.get("category").value_or("");
     if (auto root = args.get("root"))
         form.root = *root;
-    else if (mode == "admin")
+    else if (mode == IntegrationMode::admin)
         form.root = initial_integration_form(load_settings(), admin_machine).root;
     for (const char* lang : {"fr", "en", "es", "it", "de"})
         if (auto v = args.get(std::string("concept-") + lang)) form.concept_fields[lang] = *v;
 
     const IntegrationCheck check = check_integration_form(form, admin_machine);
     if (!check.plan) throw std::runtime_error(t(check.error_key));
-    if (check.plan->mode == "user" && !form.concept_fields.empty())
+    if (check.plan->mode == IntegrationMode::user && !form.concept_fields.empty())
         std::cerr << "elvarin-cli integrate: concept names are only used by the official library (--mode admin)\n";
 
     ConflictCallback on_conflict;

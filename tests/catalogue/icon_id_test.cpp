@@ -83,16 +83,16 @@ TEST(IconId, FileNamesAndEntriesOfBothLibraries) {
     EXPECT_EQ(icon_file_name(fid, false), "classic_tourism_museum_NE_black_encercle.png");
     EXPECT_EQ(icon_file_name(aid, true), "classic_tourism_museum_gray_halo_anim.apng");
 
-    const ojson official_fixed = make_catalogue_entry(fixed, "admin", fid, icon_file_name(fid, false), "N", "Pack", "tourism", fen);
+    const ojson official_fixed = make_catalogue_entry(fixed, IntegrationMode::admin, fid, icon_file_name(fid, false), "N", "Pack", "tourism", fen);
     EXPECT_EQ(official_fixed.dump(),
               R"({"id":"classic_tourism_museum_NE_black_encercle","file":"navigation/classic_tourism_museum_NE_black_encercle.png","name":"N","pack":"Pack","category":"tourism","color":"black","frame":"encercle","fill":null})");
-    const ojson official_anim = make_catalogue_entry(anim, "admin", aid, icon_file_name(aid, true), "A", "Pack", "tourism", aen);
+    const ojson official_anim = make_catalogue_entry(anim, IntegrationMode::admin, aid, icon_file_name(aid, true), "A", "Pack", "tourism", aen);
     EXPECT_EQ(official_anim.dump(),
               R"({"id":"classic_tourism_museum_gray_halo_anim","file":"animated/classic_tourism_museum_gray_halo_anim.apng","name":"A","pack":"Pack animes","category":"tourism","color":"gray","frame":null,"fill":null})");
-    const ojson user_fixed = make_catalogue_entry(fixed, "user", fid, icon_file_name(fid, false), "N", "Pack", "tourism", fen);
+    const ojson user_fixed = make_catalogue_entry(fixed, IntegrationMode::user, fid, icon_file_name(fid, false), "N", "Pack", "tourism", fen);
     EXPECT_EQ(user_fixed.dump(-1, ' ', false),
               R"({"id":"classic_tourism_museum_NE_black_encercle","file":"classic_tourism_museum_NE_black_encercle.png","name":"N","pack":"Mes icônes","category":null,"color":"black","frame":"encercle","fill":null})");
-    const ojson user_anim = make_catalogue_entry(anim, "user", aid, icon_file_name(aid, true), "A", "Pack", "", aen);
+    const ojson user_anim = make_catalogue_entry(anim, IntegrationMode::user, aid, icon_file_name(aid, true), "A", "Pack", "", aen);
     EXPECT_EQ(user_anim["pack"], "Mes icônes animées");
     EXPECT_EQ(user_anim["file"], "classic_tourism_museum_gray_halo_anim.apng");
 }

@@ -21,23 +21,23 @@ struct Installation {
 TEST(IntegrationRun, ChecksInTheDialogsOrder) {
     Installation inst;
     struct Case {
-        const char* mode;
+        IntegrationMode mode;
         bool admin_machine;
         std::string root;
         const char* category;
         const char* error_key;
-        const char* mode_out;
+        std::optional<IntegrationMode> mode_out;  // nothing: no plan
     };
     const Case cases[] = {
-        {"admin", true, "/nowhere", "", "integ_err_root", ""},  // root before category
-        {"admin", true, "", "tourism", "integ_err_root", ""},
-        {"admin", true, "  " + inst.root + "  ", "  ", "integ_err_category", ""},
-        {"admin", true, inst.root, " tourism ", "", "admin"},
-        {"admin", false, "/nowhere", "", "", "user"},  // not an administrator machine: the personal library
-        {"user", true, "/nowhere", "", "", "user"},
+        {IntegrationMode::admin, true, "/nowhere", "", "integ_err_root", std::nullopt},  // root before category
+        {IntegrationMode::admin, true, "", "tourism", "integ_err_root", std::nullopt},
+        {IntegrationMode::admin, true, "  " + inst.root + "  ", "  ", "integ_err_category", std::nullopt},
+        {IntegrationMode::admin, true, inst.root, " tourism ", "", IntegrationMode::admin},
+        {IntegrationMode::admin, false, "/nowhere", "", "", IntegrationMode::user},  // not an administrator machine: the personal library
+        {IntegrationMode::user, true, "/nowhere", "", "", IntegrationMode::user},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.mode) + " " + c.root + " " + c.category);
+        SCOPED_TRACE(std::string(mode_name(c.mode)) + " " + c.root + " " + c.category);
         IntegrationForm form;
         form.mode = c.mode;
         form.root = c.root;
@@ -53,7 +53,7 @@ TEST(IntegrationRun, ChecksInTheDialogsOrder) {
 
 TEST(IntegrationRun, PackCategoryAndConceptNames) {
     Installation inst;
-    IntegrationForm form{"admin", inst.root + " ", "   ", " tourism ",
+    IntegrationForm form{IntegrationMode::admin, inst.root + " ", "   ", " tourism ",
                          {{"fr", "  Musée  "}, {"en", ""}, {"es", " Museo "}, {"it", "   "}}};
     auto plan = check_integration_form(form, true).plan;
     ASSERT_TRUE(plan);
@@ -67,7 +67,7 @@ TEST(IntegrationRun, PackCategoryAndConceptNames) {
     form.concept_fields["fr"] = "  ";
     EXPECT_FALSE(check_integration_form(form, true).plan->concept_i18n);
     form.concept_fields["fr"] = "Musée";
-    form.mode = "user";  // names typed in user mode are not used
+    form.mode = IntegrationMode::user;  // names typed in user mode are not used
     plan = check_integration_form(form, true).plan;
     EXPECT_FALSE(plan->concept_i18n);
     form.category = "";
@@ -78,13 +78,13 @@ TEST(IntegrationRun, InitialFormFromTheSavedSettings) {
     Installation inst;
     const ojson saved = {{"last_mode", "user"}, {"castrelle_root", " " + inst.root + "/./ "}, {"last_pack_name", "Lieux"}, {"last_category", "tourism"}};
     IntegrationForm form = initial_integration_form(saved, true);
-    EXPECT_EQ(form.mode, "user");
+    EXPECT_EQ(form.mode, IntegrationMode::user);
     EXPECT_EQ(form.root, inst.root);  // found, in normalised form
     EXPECT_EQ(form.pack_name, "Lieux");
     EXPECT_EQ(form.category, "tourism");
-    EXPECT_EQ(initial_integration_form({{"castrelle_root", inst.root}}, true).mode, "admin");
+    EXPECT_EQ(initial_integration_form({{"castrelle_root", inst.root}}, true).mode, IntegrationMode::admin);
     form = initial_integration_form({{"last_mode", "admin"}, {"castrelle_root", " /gone "}, {"last_category", 3}}, false);
-    EXPECT_EQ(form.mode, "user");
+    EXPECT_EQ(form.mode, IntegrationMode::user);
     EXPECT_EQ(form.root, " /gone ");  // elsewhere the saved text itself
     EXPECT_EQ(form.category, "");
     EXPECT_EQ(initial_integration_form(ojson::array(), false).root, "");
@@ -101,7 +101,7 @@ TEST(IntegrationRun, PreviewFollowsTheCategoryField) {
 TEST(IntegrationRun, EmptyPackInAdminModeAndRememberedSettings) {
     Installation inst;
     Sources src;
-    IntegrationForm form{"admin", inst.root, "", "tourism", {}};
+    IntegrationForm form{IntegrationMode::admin, inst.root, "", "tourism", {}};
     const auto plan = *check_integration_form(form, true).plan;
     const auto res = run_integration({src.fixed("m"), src.animated("m", std::nullopt, "halo")}, plan);
     EXPECT_EQ(res.integrated, 2);
@@ -117,7 +117,7 @@ TEST(IntegrationRun, EmptyPackInAdminModeAndRememberedSettings) {
 TEST(IntegrationRun, UserModeWritesThePersonalLibraryWithCustomIds) {
     ScopedAppData appdata;
     Sources src;
-    IntegrationForm form{"admin", "/nowhere", "", "", {{"fr", "Musée"}}};
+    IntegrationForm form{IntegrationMode::admin, "/nowhere", "", "", {{"fr", "Musée"}}};
     const auto plan = *check_integration_form(form, false).plan;
     const auto res = run_integration({src.fixed("m")}, plan);
     EXPECT_EQ(res.integrated, 1);

@@ -69,7 +69,7 @@ struct OfficialRoot {
 IntegrationResult integrate_official(const OfficialRoot& lib, const std::vector<IconRecord>& records,
                                      const char* answer = "overwrite") {
     const ConceptNames names{{"fr", "Musée"}, {"en", "Museum"}, {"es", "Museo"}, {"it", "Museo"}, {"de", "Museum"}};
-    return integrate_records(records, "admin", "Pack", "t", lib.root(),
+    return integrate_records(records, IntegrationMode::admin, "Pack", "t", lib.root(),
                              [answer](const std::string&) { return std::string(answer); }, nullptr, names);
 }
 
@@ -112,10 +112,10 @@ TEST(IntegrationUndo, PersonalRunsUndoneNewestFirstDownToAnEmptyLibrary) {
     ScopedAppData appdata;
     Sources src;
     const JournalPlace place = personal_journal_place();
-    const IntegrationResult first = integrate_records({src.fixed("museum")}, "user", "", "");
+    const IntegrationResult first = integrate_records({src.fixed("museum")}, IntegrationMode::user, "", "");
     const Snapshot after_first = snapshot(place.library);
     const IntegrationResult second =
-        integrate_records({src.fixed("tower", "blanc"), src.animated("tower", std::nullopt, "scan")}, "user", "", "");
+        integrate_records({src.fixed("tower", "blanc"), src.animated("tower", std::nullopt, "scan")}, IntegrationMode::user, "", "");
     ASSERT_EQ(second.integrated, 2);
     EXPECT_TRUE(second.run_id.starts_with("000002-")) << second.run_id;
 
@@ -211,9 +211,9 @@ TEST(IntegrationUndo, AnUndoThatDiedHalfWayIsFinishedByTheNextOne) {
     ScopedAppData appdata;
     Sources src;
     const JournalPlace place = personal_journal_place();
-    integrate_records({src.fixed("museum")}, "user", "", "");
+    integrate_records({src.fixed("museum")}, IntegrationMode::user, "", "");
     const Snapshot before = snapshot(place.library);
-    integrate_records({src.fixed("tower")}, "user", "", "");
+    integrate_records({src.fixed("tower")}, IntegrationMode::user, "", "");
     // As a killed undo leaves it: marked started, the index already put back, the icon still there.
     JournalRun run = load_journals(place).back();
     run.undo_started = true;
@@ -231,7 +231,7 @@ TEST(IntegrationUndo, OnlyTheNewestRunsKeepTheirJournal) {
     Sources src;
     std::vector<std::string> ids;
     for (std::size_t i = 0; i < JOURNALS_KEPT + 2; ++i)
-        ids.push_back(integrate_records({src.fixed("c" + std::to_string(i))}, "user", "", "").run_id);
+        ids.push_back(integrate_records({src.fixed("c" + std::to_string(i))}, IntegrationMode::user, "", "").run_id);
     const auto runs = load_journals(personal_journal_place());
     ASSERT_EQ(runs.size(), JOURNALS_KEPT);
     EXPECT_EQ(runs.front().run_id, ids[2]);

@@ -60,7 +60,7 @@ TEST(LibrarySteps, OneRecordChangesTheLoadedIndexesNotTheFiles) {
         asked.push_back(f);
         return std::string("skip");
     };
-    RecordIntegrator integrator(library, indexes, EntryTexts{"user", "", "c", std::nullopt}, ask, say, result);
+    RecordIntegrator integrator(library, indexes, EntryTexts{IntegrationMode::user, "", "c", std::nullopt}, ask, say, result);
 
     EXPECT_TRUE(integrator.integrate(src.fixed("new")));
     EXPECT_TRUE(integrator.integrate(src.fixed("old")));

@@ -38,7 +38,7 @@ TEST(NamesFile, ThreeColoursInOrderThenNothingOnASecondRun) {
     const std::vector<IconRecord> records{src.fixed("museum", "noir", "encercle"), src.fixed("museum", "blanc", "encercle"),
                                           src.fixed("museum", "gris", "encercle")};
     std::vector<std::string> log;
-    auto res = integrate_records(records, "admin", "P", "tourism", cat.root(), nullptr,
+    auto res = integrate_records(records, IntegrationMode::admin, "P", "tourism", cat.root(), nullptr,
                                              [&](const std::string& l) { log.push_back(l); }, MUSEUM);
     EXPECT_EQ(res.integrated, 3);
     EXPECT_TRUE(res.errors.empty());
@@ -64,7 +64,7 @@ TEST(NamesFile, ThreeColoursInOrderThenNothingOnASecondRun) {
     fs::last_write_time(cat.js(), stamp);
     fs::last_write_time(cat.js().string() + ".bak", stamp);
     log.clear();
-    res = integrate_records(records, "admin", "P", "tourism", cat.root(),
+    res = integrate_records(records, IntegrationMode::admin, "P", "tourism", cat.root(),
                                         [](const std::string&) { return std::string("overwrite"); },
                                         [&](const std::string& l) { log.push_back(l); }, MUSEUM);
     EXPECT_EQ(res.integrated, 3);
@@ -112,7 +112,7 @@ TEST(NamesFile, FailuresAreListedAndIconsStand) {
         if (!c.js) fs::remove(cat.js());
         Sources src;
         std::vector<std::string> log;
-        const auto res = integrate_records({src.fixed("m", "noir")}, "admin", "P", "t", cat.root(), nullptr,
+        const auto res = integrate_records({src.fixed("m", "noir")}, IntegrationMode::admin, "P", "t", cat.root(), nullptr,
                                                        [&](const std::string& l) { log.push_back(l); }, c.names);
         EXPECT_EQ(res.integrated, 1);
         ASSERT_EQ(res.errors.size(), 1u);
@@ -134,18 +134,18 @@ TEST(NamesFile, WrittenOnlyInAdminModeWithAnIntegratedIcon) {
     std::vector<std::string> log;
     auto logger = [&](const std::string& l) { log.push_back(l); };
 
-    integrate_records({src.fixed("m")}, "admin", "P", "t", cat.root(), nullptr, logger, names);
+    integrate_records({src.fixed("m")}, IntegrationMode::admin, "P", "t", cat.root(), nullptr, logger, names);
     EXPECT_EQ(log.back(), "  ✓ 0 entrée(s) i18n ajoutée(s) dans icon-names-i18n.js");  // no colour, no names
 
     IconRecord black = src.fixed("b", "noir");
-    integrate_records({black}, "admin", "P", "t", cat.root());  // no concept names given
+    integrate_records({black}, IntegrationMode::admin, "P", "t", cat.root());  // no concept names given
     log.clear();
-    auto res = integrate_records({black}, "admin", "P", "t", cat.root(), nullptr, logger, names);
+    auto res = integrate_records({black}, IntegrationMode::admin, "P", "t", cat.root(), nullptr, logger, names);
     EXPECT_EQ(res.integrated, 0);
     EXPECT_EQ(log, (std::vector<std::string>{"  ⊘ Ignoré (déjà présent) : classic_t_b_black.png"}));
 
     ScopedAppData appdata;
-    res = integrate_records({src.fixed("z", "noir")}, "user", "P", "t", cat.root(), nullptr, nullptr, names);
+    res = integrate_records({src.fixed("z", "noir")}, IntegrationMode::user, "P", "t", cat.root(), nullptr, nullptr, names);
     EXPECT_EQ(res.integrated, 1);
     EXPECT_EQ(read_file(cat.js()), js);
     EXPECT_FALSE(fs::exists(cat.js().string() + ".bak"));

@@ -49,12 +49,12 @@ TEST(WriterFaults, AnotherIconsFileUnderTheSameNameFollowsThePolicy) {
             const IconRecord anim = src.animated("star");
             const IconRecord& first = fixed_first ? fixed : anim;
             const IconRecord& second = fixed_first ? anim : fixed;
-            ASSERT_EQ(integrate_records({first}, "user", "", "c").integrated, 1);
+            ASSERT_EQ(integrate_records({first}, IntegrationMode::user, "", "c").integrated, 1);
             const fs::path shared = user_icons_root() / "fixed" / "classic_c_star_anim.png";
             const std::string before = read_file(shared);
 
             std::vector<std::string> asked;
-            const auto res = integrate_records({second}, "user", "", "c", std::nullopt, answering(answer, asked));
+            const auto res = integrate_records({second}, IntegrationMode::user, "", "c", std::nullopt, answering(answer, asked));
             EXPECT_EQ(asked, std::vector<std::string>{"classic_c_star_anim.png"});
             if (answer == "skip") {
                 EXPECT_EQ(read_file(shared), before);
@@ -92,7 +92,7 @@ TEST(WriterFaults, RecordFilesMustBePicturesOfTheirKind) {
         write_file(r.path, c.bytes);
         records.push_back(r);
     }
-    const auto res = integrate_records(records, "user", "", "c");
+    const auto res = integrate_records(records, IntegrationMode::user, "", "c");
     EXPECT_EQ(res.integrated, 2);
     std::size_t failed = 0;
     for (const auto& c : cases) {
@@ -115,7 +115,7 @@ TEST(WriterFaults, ForeignNumbersAndMembersSurviveARewrite) {
     write_file(user_icons_root() / "user_icons_index.json",
                "{\"fixed\": [" + entry + "], \"animated\": [], \"version\": 2.50}");
     Sources src;
-    ASSERT_EQ(integrate_records({src.fixed("m")}, "user", "", "c").integrated, 1);
+    ASSERT_EQ(integrate_records({src.fixed("m")}, IntegrationMode::user, "", "c").integrated, 1);
     const std::string text = read_file(user_icons_root() / "user_icons_index.json");
     for (const char* kept : {"\"size\": 123456789012345678901234567890,", "\"ratio\": 1E-7,", "\"version\": 2.50"})
         EXPECT_NE(text.find(kept), std::string::npos) << kept << "\n" << text;
@@ -146,7 +146,7 @@ TEST(WriterFaults, HostileIndexesFailBeforeAnyCopy) {
             write_file(index, c.content);
         Sources src;
         try {
-            integrate_records({src.fixed("m")}, "user", "", "c");
+            integrate_records({src.fixed("m")}, IntegrationMode::user, "", "c");
             ADD_FAILURE() << "integrated";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
@@ -172,7 +172,7 @@ TEST(WriterFaults, IndexRewritesKeepModeAndLinks) {
     write_file(root / "icons" / "index_anim.json", "[]");
     ASSERT_EQ(::chmod((root / "icons" / "index_anim.json").c_str(), 0600), 0);
     Sources src;
-    const auto res = integrate_records({src.fixed("f"), src.animated("a")}, "admin", "P", "t", root);
+    const auto res = integrate_records({src.fixed("f"), src.animated("a")}, IntegrationMode::admin, "P", "t", root);
     ASSERT_EQ(res.integrated, 2) << (res.errors.empty() ? "" : res.errors[0]);
     auto mode = [](const fs::path& p) {
         struct stat st {};
@@ -193,7 +193,7 @@ TEST(WriterFaults, IdsArePortableFileNames) {
     Sources src;
     IconRecord odd = src.fixed("a<b>c");
     odd.concept_name = "a:b|c?d*e\"f<g>";
-    const auto res = integrate_records({odd, src.fixed("plain_name")}, "user", "", "c");
+    const auto res = integrate_records({odd, src.fixed("plain_name")}, IntegrationMode::user, "", "c");
     ASSERT_EQ(res.integrated, 2);
     EXPECT_EQ(ids_in(personal_index()["fixed"]), (std::vector<std::string>{"classic_c_a_b_c_d_e_f_g_", "classic_c_plain_name"}));
     EXPECT_EQ(tree(user_icons_root() / "fixed"),

@@ -48,7 +48,7 @@ TEST(CatalogueWriter, OfficialLibraryByteExact) {
     IconRecord fixed = src.fixed("museum_NE", "noir", "encercle");
     IconRecord anim = src.animated("museum", "gris", "halo");
     LogCapture run;
-    const auto res = integrate_records({fixed, anim}, "admin", "Musées", "tourism", lib.root(), nullptr, run.logger());
+    const auto res = integrate_records({fixed, anim}, IntegrationMode::admin, "Musées", "tourism", lib.root(), nullptr, run.logger());
 
     EXPECT_EQ(res.integrated, 2);
     EXPECT_TRUE(res.skipped.empty());
@@ -110,7 +110,7 @@ TEST(CatalogueWriter, PersonalLibraryByteExactThenBackedUp) {
     const fs::path lib = user_icons_root();
     EXPECT_EQ(lib, appdata.path() / "Castrelle" / "user_icons");
     Sources src;
-    const auto first = integrate_records({src.fixed("museum")}, "user", "ignored", "custom");
+    const auto first = integrate_records({src.fixed("museum")}, IntegrationMode::user, "ignored", "custom");
     EXPECT_EQ(first.integrated, 1);
     EXPECT_TRUE(fs::is_directory(lib / "fixed"));
     EXPECT_TRUE(fs::is_directory(lib / "animated"));
@@ -132,7 +132,7 @@ TEST(CatalogueWriter, PersonalLibraryByteExactThenBackedUp) {
     EXPECT_EQ(read_file(lib / "user_icons_index.json"), after_first);
     EXPECT_FALSE(fs::exists(lib / "user_icons_index.json.bak"));
 
-    const auto second = integrate_records({src.animated("Élan_N", std::nullopt, "", false)}, "user", "", "");
+    const auto second = integrate_records({src.animated("Élan_N", std::nullopt, "", false)}, IntegrationMode::user, "", "");
     EXPECT_EQ(second.integrated, 1);
     EXPECT_EQ(read_file(lib / "user_icons_index.json.bak"), after_first);
     const ojson doc = ojson::parse(read_file(lib / "user_icons_index.json"));
@@ -149,7 +149,7 @@ TEST(CatalogueWriter, UserObjectWithoutMembersAndUnknownMembers) {
     fs::create_directories(lib);
     write_file(lib / "user_icons_index.json", "{\"animated\": [{\"id\": \"a\", \"x\": 1}]}");
     Sources src;
-    const auto res = integrate_records({src.fixed("m")}, "user", "", "c");
+    const auto res = integrate_records({src.fixed("m")}, IntegrationMode::user, "", "c");
     EXPECT_EQ(res.integrated, 1);
     const ojson doc = ojson::parse(read_file(lib / "user_icons_index.json"));
     EXPECT_EQ(doc.dump(), R"({"fixed":[{"id":"classic_c_m","file":"classic_c_m.png","name":"M","pack":"Mes icônes","category":null,"color":null,"frame":"sans_cadre","fill":null}],"animated":[{"id":"a","x":1}]})");
@@ -178,7 +178,7 @@ struct ConflictFixture {
 TEST(CatalogueWriter, OverwriteChosenOnceReplacesAllAndAppends) {
     ConflictFixture f;
     const std::string original = read_file(f.lib.icons() / "index.json");
-    const auto res = integrate_records(f.records, "admin", "P", "t", f.lib.root(), f.answer("overwrite"));
+    const auto res = integrate_records(f.records, IntegrationMode::admin, "P", "t", f.lib.root(), f.answer("overwrite"));
     EXPECT_EQ(f.asked, (std::vector<std::string>{"classic_t_a.png"}));
     EXPECT_EQ(res.integrated, 4);
     EXPECT_TRUE(res.skipped.empty());
@@ -197,7 +197,7 @@ TEST(CatalogueWriter, SkipLeavesExistingIconsAndStillRewritesIndexes) {
         ConflictFixture f;
         const std::string original = read_file(f.lib.icons() / "index.json");
         LogCapture run;
-        const auto res = integrate_records(f.records, "admin", "P", "t", f.lib.root(),
+        const auto res = integrate_records(f.records, IntegrationMode::admin, "P", "t", f.lib.root(),
                                                        with_callback ? f.answer("skip") : nullptr, run.logger());
         EXPECT_EQ(f.asked.size(), with_callback ? 1u : 0u);
         EXPECT_EQ(res.integrated, 1);
@@ -226,7 +226,7 @@ TEST(CatalogueWriter, CancelAtSecondOfFive) {
     std::vector<std::string> asked;
     LogCapture run;
     const auto res = integrate_records(
-        records, "admin", "P", "t", lib.root(),
+        records, IntegrationMode::admin, "P", "t", lib.root(),
         [&](const std::string& f) {
             asked.push_back(f);
             return std::string("cancel");
@@ -257,7 +257,7 @@ TEST(CatalogueWriter, SameIdTwiceInOneRunFollowsThePolicy) {
     {
         Sources src;
         const auto res = integrate_records({src.fixed("m", {}, "sans_cadre", "first"), src.fixed("m", {}, "sans_cadre", "second")},
-                                                       "user", "", "c");
+                                                       IntegrationMode::user, "", "c");
         EXPECT_EQ(res.integrated, 1);
         EXPECT_EQ(res.skipped, (std::vector<std::string>{"classic_c_m.png"}));
         EXPECT_EQ(ids_of(lib / "user_icons_index.json", "fixed"), (std::vector<std::string>{"classic_c_m"}));
@@ -268,7 +268,7 @@ TEST(CatalogueWriter, SameIdTwiceInOneRunFollowsThePolicy) {
         int asked = 0;
         const auto res = integrate_records(
             {src.fixed("n", {}, "sans_cadre", "first"), src.fixed("n", {}, "sans_cadre", "second"), src.fixed("n", {}, "sans_cadre", "third")},
-            "user", "", "c", std::nullopt, [&](const std::string&) {
+            IntegrationMode::user, "", "c", std::nullopt, [&](const std::string&) {
                 ++asked;
                 return std::string("overwrite");
             });
@@ -290,17 +290,16 @@ TEST(CatalogueWriter, RunLevelFailuresTouchNothing) {
         }
         return std::string("no failure");
     };
-    EXPECT_EQ(message([&] { integrate_records(one, "root", "", "c"); }), "mode doit être 'admin' ou 'user'");
     TempDir dir;
     write_file(dir / "plain", "x");
     for (const std::optional<fs::path>& root : {std::optional<fs::path>(), std::optional<fs::path>(""),
                                                 std::optional<fs::path>(dir / "missing"), std::optional<fs::path>(dir / "plain")})
-        EXPECT_EQ(message([&] { integrate_records(one, "admin", "", "c", root); }), "Dossier racine Castrelle invalide");
+        EXPECT_EQ(message([&] { integrate_records(one, IntegrationMode::admin, "", "c", root); }), "Dossier racine Castrelle invalide");
     EXPECT_EQ(tree(dir.path()), (std::vector<std::string>{"plain"}));
 
     Official blocked;
     write_file(blocked.icons() / "navigation", "a file where a folder should be");
-    EXPECT_NE(message([&] { integrate_records(one, "admin", "", "c", blocked.root()); }).find("Création du dossier impossible"),
+    EXPECT_NE(message([&] { integrate_records(one, IntegrationMode::admin, "", "c", blocked.root()); }).find("Création du dossier impossible"),
               std::string::npos);
 }
 
@@ -326,7 +325,7 @@ TEST(CatalogueWriter, MalformedOfficialIndexesFailBeforeAnyCopy) {
         write_file(lib.icons() / "index.json.bak", "previous backup");
         Sources src;
         try {
-            integrate_records({src.fixed("m"), src.animated("m")}, "admin", "", "c", lib.root());
+            integrate_records({src.fixed("m"), src.animated("m")}, IntegrationMode::admin, "", "c", lib.root());
             ADD_FAILURE() << "no failure";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
@@ -352,7 +351,7 @@ TEST(CatalogueWriter, MalformedPersonalIndexIsKept) {
         write_file(lib / "user_icons_index.json", bytes);
         write_file(lib / "user_icons_index.json.bak", "older");
         Sources src;
-        EXPECT_THROW(integrate_records({src.fixed("m")}, "user", "", "c"), std::runtime_error);
+        EXPECT_THROW(integrate_records({src.fixed("m")}, IntegrationMode::user, "", "c"), std::runtime_error);
         EXPECT_EQ(read_file(lib / "user_icons_index.json"), bytes);
         EXPECT_EQ(read_file(lib / "user_icons_index.json.bak"), "older");
         EXPECT_TRUE(fs::is_empty(lib / "fixed"));
@@ -375,7 +374,7 @@ TEST(CatalogueWriter, RecordFailuresAreListedAndTheRunGoesOn) {
     IconRecord good = src.fixed("fine");
     LogCapture run;
     const auto res = integrate_records({missing, no_path, no_concept, escape, absolute, bad_color, bad_effect, good},
-                                                   "admin", "", "t", lib.root(), nullptr, run.logger());
+                                                   IntegrationMode::admin, "", "t", lib.root(), nullptr, run.logger());
     EXPECT_EQ(res.integrated, 1);
     ASSERT_EQ(res.errors.size(), 7u);
     EXPECT_EQ(res.errors[0], missing.path + " : Fichier introuvable : " + missing.path);
@@ -402,7 +401,7 @@ TEST(CatalogueWriter, StaticPreviewCopyFailureIsOnlyAWarning) {
     IconRecord gone = src.animated("n", std::nullopt, "halo");
     fs::remove(*gone.static_preview_path);  // never written: silently nothing
     LogCapture run;
-    const auto res = integrate_records({anim, gone}, "admin", "", "t", lib.root(), nullptr, run.logger());
+    const auto res = integrate_records({anim, gone}, IntegrationMode::admin, "", "t", lib.root(), nullptr, run.logger());
     EXPECT_EQ(res.integrated, 2);
     EXPECT_TRUE(res.errors.empty());
     ASSERT_EQ(res.warnings.size(), 1u);
@@ -418,7 +417,7 @@ TEST(CatalogueWriter, DestinationLostMidRunKeepsIndexesExact) {
     Sources src;
     const std::vector<IconRecord> records{src.fixed("f1"), src.animated("a1"), src.fixed("f2"), src.animated("a2")};
     bool broken = false;
-    const auto res = integrate_records(records, "admin", "", "t", lib.root(), nullptr, [&](const std::string& line) {
+    const auto res = integrate_records(records, IntegrationMode::admin, "", "t", lib.root(), nullptr, [&](const std::string& line) {
         if (broken || line.rfind("  ✓ Intégré", 0) != 0) return;
         // Works as root too: the animated folder becomes a plain file.
         fs::remove_all(lib.icons() / "animated");
@@ -442,7 +441,7 @@ TEST(CatalogueWriter, BackupThatCannotBeMadeStopsBeforeRewriting) {
     Official lib(original);
     fs::create_directories(lib.icons() / "index.json.bak" / "occupied");
     Sources src;
-    EXPECT_THROW(integrate_records({src.fixed("f1")}, "admin", "", "t", lib.root()), std::runtime_error);
+    EXPECT_THROW(integrate_records({src.fixed("f1")}, IntegrationMode::admin, "", "t", lib.root()), std::runtime_error);
     EXPECT_EQ(read_file(lib.icons() / "index.json"), original);
     EXPECT_FALSE(fs::exists(lib.icons() / "index_anim.json"));
     // The icon itself was copied before: it stays.
@@ -456,7 +455,7 @@ TEST(CatalogueWriter, IndexReplacedMidRunKeepsEveryFileAndBackup) {
     write_file(lib.icons() / "index_anim.json.bak", "older");
     Sources src;
     try {
-        integrate_records({src.fixed("f1")}, "admin", "", "t", lib.root(), nullptr, [&](const std::string&) {
+        integrate_records({src.fixed("f1")}, IntegrationMode::admin, "", "t", lib.root(), nullptr, [&](const std::string&) {
             fs::remove(lib.icons() / "index_anim.json");
             fs::create_directories(lib.icons() / "index_anim.json" / "x");
         });

@@ -110,7 +110,7 @@ TEST(IntegrationDialog, UserModeWritesThePersonalLibrary) {
     EXPECT_EQ(d->user_only_label()->text(), q(t("integ_user_only")));
     EXPECT_EQ(d->admin_radio(), nullptr);
     EXPECT_TRUE(d->admin_block()->isHidden());
-    EXPECT_EQ(d->mode(), "user");
+    EXPECT_EQ(d->mode(), IntegrationMode::user);
     EXPECT_EQ(d->preview_text(), expected_preview(records, ""));
     EXPECT_TRUE(d->preview_text().contains("custom"));
     EXPECT_TRUE(d->status_text().isEmpty());
@@ -167,7 +167,7 @@ TEST(IntegrationDialog, TheUndoButtonTakesBackTheRunItJustMade) {
 
     // A run made elsewhere since (the command line, another window) comes first.
     testing::TempDir other;
-    integrate_records({fixed_record(other.path(), "pin")}, "user", "", "");
+    integrate_records({fixed_record(other.path(), "pin")}, IntegrationMode::user, "", "");
     QSignalSpy undone(d.data(), &IntegrationDialog::undo_finished);
     d->undo_button()->click();
     EXPECT_EQ(undone.count(), 1);
@@ -224,7 +224,7 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records, services);
     ASSERT_NE(d->admin_radio(), nullptr);
     EXPECT_EQ(d->user_only_label(), nullptr);
-    EXPECT_EQ(d->mode(), "admin");  // no saved mode
+    EXPECT_EQ(d->mode(), IntegrationMode::admin);  // no saved mode
     EXPECT_FALSE(d->admin_block()->isHidden());
 
     // Not a catalogue root.
@@ -265,14 +265,14 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     EXPECT_EQ(settings.value("last_category", ""), "tourism");
 
     // The personal library hides the block and keeps the category in the ids.
-    d->set_mode("user");
+    d->set_mode(IntegrationMode::user);
     EXPECT_TRUE(d->admin_block()->isHidden());
     EXPECT_EQ(d->preview_text(), expected_preview(records, "tourism"));
     delete d;
 
     // Reopened: the saved mode, root and category come back.
     QPointer<IntegrationDialog> again = open_integration_dialog(nullptr, records, services);
-    EXPECT_EQ(again->mode(), "admin");
+    EXPECT_EQ(again->mode(), IntegrationMode::admin);
     EXPECT_EQ(again->root_edit()->text(), q(install.path().string()));
     EXPECT_EQ(again->category_edit()->text(), "tourism");
     delete again;
@@ -288,7 +288,7 @@ TEST(IntegrationDialog, AnAdministratorMachineStartsFromTheSavedFields) {
     const std::vector<IconRecord> records{fixed_record(src.path(), "arrow"), fixed_record(src.path(), "pin")};
     QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records, testing::test_services());
     EXPECT_EQ(d->header_label()->text(), q(t("integ_header", {{"n", 2}})));
-    EXPECT_EQ(d->mode(), "user");
+    EXPECT_EQ(d->mode(), IntegrationMode::user);
     EXPECT_TRUE(d->user_radio()->isChecked());
     EXPECT_TRUE(d->admin_block()->isHidden());
     EXPECT_EQ(d->pack_edit()->text(), "Pack A");
@@ -302,7 +302,7 @@ TEST(IntegrationDialog, AnAdministratorMachineStartsFromTheSavedFields) {
         EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
     for (auto* e : d->concept_edits()) EXPECT_TRUE(e->text().isEmpty());
     // Switching to the official library shows the block and keeps its fields.
-    d->set_mode("admin");
+    d->set_mode(IntegrationMode::admin);
     EXPECT_FALSE(d->admin_block()->isHidden());
     EXPECT_EQ(d->category_edit()->text(), "signs");
     delete d;
