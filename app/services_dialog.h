@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/chooser_dialog.h"
-#include "batch/batch_job.h"
 #include "engine/icon_record.h"
+#include "engine/overwrite_policy.h"
 
 class QWidget;
 
@@ -29,9 +29,8 @@ struct Services {
     std::function<void(const QString& folder)> open_folder;
     // Shows a local page (a batch's contact sheet) in the user's web browser.
     std::function<void(const QString& page)> open_page;
-    // The catalogue writer's question when icons exist ("overwrite", "skip",
-    // "cancel"); empty: the duplicate dialog.
-    std::function<std::string(QWidget* parent, const std::string& file_name)> ask_duplicate;
+    // The catalogue writer's question when icons exist; empty: the duplicate dialog.
+    std::function<OverwritePolicy(QWidget* parent, const std::string& file_name)> ask_duplicate;
     // The batch run's question when outputs exist; empty: the existing-files dialog.
     std::function<OverwritePolicy(QWidget* parent, const std::vector<std::string>& names)> ask_existing_files;
     // Starts the program again; empty: the real restart.

@@ -4,25 +4,9 @@ namespace elvarin {
 
 std::string_view mode_name(BatchMode m) { return m == BatchMode::fixed ? "fixed" : "anim"; }
 
-std::string_view policy_name(OverwritePolicy p) {
-    switch (p) {
-        case OverwritePolicy::skip: return "skip";
-        case OverwritePolicy::cancel: return "cancel";
-        case OverwritePolicy::overwrite: break;
-    }
-    return "overwrite";
-}
-
 std::optional<BatchMode> parse_mode(std::string_view text) {
     if (text == "anim") return BatchMode::anim;
     if (text == "fixed") return BatchMode::fixed;
-    return std::nullopt;
-}
-
-std::optional<OverwritePolicy> parse_policy(std::string_view text) {
-    if (text == "overwrite") return OverwritePolicy::overwrite;
-    if (text == "skip") return OverwritePolicy::skip;
-    if (text == "cancel") return OverwritePolicy::cancel;
     return std::nullopt;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "animated/anim_params.h"
+#include "engine/overwrite_policy.h"
 #include "animated/animation_files.h"
 #include "fixed/fixed_params.h"
 #include "fixed/frame_catalogue.h"
@@ -24,14 +25,8 @@ namespace elvarin {
 // `anim` writes APNG animations with their static previews, `fixed` 128 px framed PNG icons.
 enum class BatchMode { anim, fixed };
 
-// `overwrite` replaces existing outputs (also the policy when nothing exists),
-// `skip` leaves them untouched, `cancel` means the user went back: no run.
-enum class OverwritePolicy { overwrite, skip, cancel };
-
 std::string_view mode_name(BatchMode m);             // "anim" / "fixed"
-std::string_view policy_name(OverwritePolicy p);     // "overwrite" / "skip" / "cancel"
 std::optional<BatchMode> parse_mode(std::string_view text);
-std::optional<OverwritePolicy> parse_policy(std::string_view text);
 
 // The batch parameter record (mode `anim`): the batch window's animation
 // settings, the engine's parameter set (its delay being the batch's own speed,

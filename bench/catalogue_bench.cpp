@@ -69,7 +69,7 @@ void run(benchmark::State& state, bool clash) {
         lib.reset();
         state.ResumeTiming();
         auto res = integrate_records(lib.records, IntegrationMode::admin, "Lieux", "tourism", lib.root(),
-                                                 [](const std::string&) { return std::string("overwrite"); });
+                                                 [](const std::string&) { return OverwritePolicy::overwrite; });
         if (res.integrated != state.range(1)) state.SkipWithError("not every record was integrated");
         benchmark::DoNotOptimize(res);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/integration_mode.h"
+#include "engine/overwrite_policy.h"
 #include "engine/icon_record.h"
 #include "catalogue/names_file.h"
 
@@ -35,8 +36,8 @@ struct IntegrationResult {
 // Asked at most once per run with the file name of the first icon that
 // already exists (its id is in the index, or one of the files it would write
 // is there already, such as another icon's file under the same name);
-// answers "overwrite", "skip" or "cancel" (any other answer counts as "skip").
-using ConflictCallback = std::function<std::string(const std::string& file_name)>;
+// answers how this and every later conflict of the run is treated.
+using ConflictCallback = std::function<OverwritePolicy(const std::string& file_name)>;
 using LogCallback = std::function<void(const std::string& line)>;
 
 // `mode` admin writes the official library under castrelle_root/icons, user

@@ -55,27 +55,27 @@ DuplicateDialog::DuplicateDialog(const std::string& file_name, QWidget* parent) 
     row->addStretch(1);
     row->addWidget(cancel_);
     lay->addLayout(row);
-    connect(overwrite_, &QPushButton::clicked, this, [this] { choose("overwrite"); });
-    connect(skip_, &QPushButton::clicked, this, [this] { choose("skip"); });
-    connect(cancel_, &QPushButton::clicked, this, [this] { choose("cancel"); });
+    connect(overwrite_, &QPushButton::clicked, this, [this] { choose(OverwritePolicy::overwrite); });
+    connect(skip_, &QPushButton::clicked, this, [this] { choose(OverwritePolicy::skip); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { choose(OverwritePolicy::cancel); });
 
     adjustSize();
     setFixedSize(size());
     fit_to_screen(this, size());
 }
 
-void DuplicateDialog::choose(const char* answer) {
+void DuplicateDialog::choose(OverwritePolicy answer) {
     answer_ = answer;
     accept();
 }
 
-std::string ask_duplicate(QWidget* parent, const std::string& file_name) {
+OverwritePolicy ask_duplicate(QWidget* parent, const std::string& file_name) {
     QPointer<DuplicateDialog> dlg = new DuplicateDialog(file_name, parent);
     dlg->raise();
     dlg->activateWindow();
     dlg->exec();
-    if (!dlg) return "cancel";
-    std::string answer = dlg->answer();
+    if (!dlg) return OverwritePolicy::cancel;
+    const OverwritePolicy answer = dlg->answer();
     delete dlg;
     return answer;
 }

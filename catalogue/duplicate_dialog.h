@@ -8,6 +8,8 @@
 class QLabel;
 class QPushButton;
 
+#include "engine/overwrite_policy.h"
+
 namespace elvarin {
 
 class DuplicateDialog : public QDialog {
@@ -15,8 +17,8 @@ class DuplicateDialog : public QDialog {
 public:
     DuplicateDialog(const std::string& file_name, QWidget* parent);
 
-    // "overwrite", "skip" or "cancel"; cancel until a button chose otherwise.
-    const std::string& answer() const { return answer_; }
+    // cancel until a button chose otherwise.
+    OverwritePolicy answer() const { return answer_; }
 
     QLabel* message_label() const { return message_; }
     QPushButton* overwrite_button() const { return overwrite_; }
@@ -24,9 +26,9 @@ public:
     QPushButton* cancel_button() const { return cancel_; }
 
 private:
-    void choose(const char* answer);
+    void choose(OverwritePolicy answer);
 
-    std::string answer_ = "cancel";
+    OverwritePolicy answer_ = OverwritePolicy::cancel;
     QLabel* message_ = nullptr;
     QPushButton* overwrite_ = nullptr;
     QPushButton* skip_ = nullptr;
@@ -34,6 +36,6 @@ private:
 };
 
 // Shows the dialog and waits for its answer.
-std::string ask_duplicate(QWidget* parent, const std::string& file_name);
+OverwritePolicy ask_duplicate(QWidget* parent, const std::string& file_name);
 
 }  // namespace elvarin

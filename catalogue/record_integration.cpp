@@ -50,14 +50,14 @@ bool RecordIntegrator::integrate_or_throw(const IconRecord& rec) {
 
     if (auto clash = conflict(place, list)) {
         switch (decide(*clash)) {
-            case Answer::cancel:
+            case OverwritePolicy::cancel:
                 say_("Intégration annulée par l'utilisateur (doublon).");
                 return false;
-            case Answer::skip:
+            case OverwritePolicy::skip:
                 result_.skipped.push_back(place.file_name);
                 say_("  ⊘ Ignoré (déjà présent) : " + place.file_name);
                 return true;
-            case Answer::overwrite:
+            case OverwritePolicy::overwrite:
                 break;
         }
     }
@@ -65,7 +65,7 @@ bool RecordIntegrator::integrate_or_throw(const IconRecord& rec) {
     const std::string name = catalogue_name(rec, texts_.concept_fr);
     ojson entry = make_catalogue_entry(rec, texts_.mode, place.icon_id, place.file_name, name, texts_.pack_name_fr,
                                        texts_.category, place.color_en);
-    if (policy_ == Answer::overwrite) list.remove_id(place.icon_id);
+    if (policy_ == OverwritePolicy::overwrite) list.remove_id(place.icon_id);
     list.append(std::move(entry));
     ++result_.integrated;
     say_("  ✓ Intégré : " + place.file_name);
@@ -100,12 +100,9 @@ std::optional<std::string> RecordIntegrator::conflict(const Placement& place, co
     return std::nullopt;
 }
 
-RecordIntegrator::Answer RecordIntegrator::decide(const std::string& file_name) {
-    if (!policy_ && on_conflict_) {
-        const std::string answer = on_conflict_(file_name);
-        policy_ = answer == "overwrite" ? Answer::overwrite : answer == "cancel" ? Answer::cancel : Answer::skip;
-    }
-    return policy_.value_or(Answer::skip);
+OverwritePolicy RecordIntegrator::decide(const std::string& file_name) {
+    if (!policy_ && on_conflict_) policy_ = on_conflict_(file_name);
+    return policy_.value_or(OverwritePolicy::skip);
 }
 
 void RecordIntegrator::copy_files(const IconRecord& rec, const Placement& place) {

@@ -42,7 +42,6 @@ public:
     bool integrate(const IconRecord& record);
 
 private:
-    enum class Answer { overwrite, skip, cancel };
 
     // Where one record goes in the library.
     struct Placement {
@@ -57,7 +56,7 @@ private:
     bool integrate_or_throw(const IconRecord& rec);
     Placement placement(const IconRecord& rec) const;
     static std::optional<std::string> conflict(const Placement& place, const EntryList& list);
-    Answer decide(const std::string& file_name);
+    OverwritePolicy decide(const std::string& file_name);
     void copy_files(const IconRecord& rec, const Placement& place);
 
     const LibraryLayout& library_;
@@ -67,7 +66,7 @@ private:
     const std::function<void(const std::string&)>& say_;
     IntegrationResult& result_;
     IntegrationJournal* journal_;  // what the run will let the undo take back; none in tests
-    std::optional<Answer> policy_;
+    std::optional<OverwritePolicy> policy_;
 };
 
 }  // namespace elvarin

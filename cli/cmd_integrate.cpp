@@ -127,9 +127,11 @@ int run_integrate(const std::vector<std::string>& argv) {
 
     const std::string records_file = args.require("records");
     const IntegrationMode mode = mode_option(args);
-    const auto duplicate = args.get("on-duplicate");
-    if (duplicate && *duplicate != "overwrite" && *duplicate != "skip" && *duplicate != "cancel")
-        throw UsageError("--on-duplicate must be overwrite, skip or cancel, not '" + *duplicate + "'");
+    std::optional<OverwritePolicy> duplicate;
+    if (auto text = args.get("on-duplicate")) {
+        duplicate = parse_policy(*text);
+        if (!duplicate) throw UsageError("--on-duplicate must be overwrite, skip or cancel, not '" + *text + "'");
+    }
 
     const bool admin_machine = is_admin_machine();
     if (mode == IntegrationMode::admin) refuse_unless_admin_machine(admin_machine);
@@ -154,7 +156,7 @@ int run_integrate(const std::vector<std::string>& argv) {
         std::cerr << "elvarin-cli integrate: concept names are only used by the official library (--mode admin)\n";
 
     ConflictCallback on_conflict;
-    if (duplicate) on_conflict = [answer = *duplicate](const std::string&) { return answer; };
+    if (duplicate) on_conflict = [policy = *duplicate](const std::string&) { return policy; };
     LogCallback log;
     if (!args.flag("quiet")) log = [](const std::string& line) { std::cerr << line << '\n'; };
 

@@ -70,7 +70,8 @@ IntegrationResult integrate_official(const OfficialRoot& lib, const std::vector<
                                      const char* answer = "overwrite") {
     const ConceptNames names{{"fr", "Musée"}, {"en", "Museum"}, {"es", "Museo"}, {"it", "Museo"}, {"de", "Museum"}};
     return integrate_records(records, IntegrationMode::admin, "Pack", "t", lib.root(),
-                             [answer](const std::string&) { return std::string(answer); }, nullptr, names);
+                             [policy = parse_policy(answer).value()](const std::string&) { return policy; }, nullptr,
+                             names);
 }
 
 TEST(IntegrationUndo, OfficialRunUndoneToTheByteWithItsJournalSaying) {

@@ -58,7 +58,7 @@ TEST(LibrarySteps, OneRecordChangesTheLoadedIndexesNotTheFiles) {
     std::vector<std::string> asked;
     const ConflictCallback ask = [&](const std::string& f) {
         asked.push_back(f);
-        return std::string("skip");
+        return OverwritePolicy::skip;
     };
     RecordIntegrator integrator(library, indexes, EntryTexts{IntegrationMode::user, "", "c", std::nullopt}, ask, say, result);
 

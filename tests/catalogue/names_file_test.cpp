@@ -65,7 +65,7 @@ TEST(NamesFile, ThreeColoursInOrderThenNothingOnASecondRun) {
     fs::last_write_time(cat.js().string() + ".bak", stamp);
     log.clear();
     res = integrate_records(records, IntegrationMode::admin, "P", "tourism", cat.root(),
-                                        [](const std::string&) { return std::string("overwrite"); },
+                                        [](const std::string&) { return OverwritePolicy::overwrite; },
                                         [&](const std::string& l) { log.push_back(l); }, MUSEUM);
     EXPECT_EQ(res.integrated, 3);
     EXPECT_EQ(log.back(), "  ✓ 0 entrée(s) i18n ajoutée(s) dans icon-names-i18n.js");

@@ -30,9 +30,9 @@ std::vector<std::string> ids_in(const ojson& list) {
 ojson personal_index() { return ojson::parse(read_file(user_icons_root() / "user_icons_index.json")); }
 
 ConflictCallback answering(const std::string& answer, std::vector<std::string>& asked) {
-    return [answer, &asked](const std::string& f) {
+    return [policy = parse_policy(answer).value(), &asked](const std::string& f) {
         asked.push_back(f);
-        return answer;
+        return policy;
     };
 }
 

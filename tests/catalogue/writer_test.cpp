@@ -167,9 +167,9 @@ struct ConflictFixture {
         for (const char* n : {"a", "b", "c"}) write_file(lib.icons() / "navigation" / (std::string("classic_t_") + n + ".png"), "old");
     }
     ConflictCallback answer(const std::string& a) {
-        return [this, a](const std::string& fname) {
+        return [this, policy = parse_policy(a).value()](const std::string& fname) {
             asked.push_back(fname);
-            return a;
+            return policy;
         };
     }
     std::string icon(const char* n) const { return read_file(lib.icons() / "navigation" / (std::string("classic_t_") + n + ".png")); }
@@ -229,7 +229,7 @@ TEST(CatalogueWriter, CancelAtSecondOfFive) {
         records, IntegrationMode::admin, "P", "t", lib.root(),
         [&](const std::string& f) {
             asked.push_back(f);
-            return std::string("cancel");
+            return OverwritePolicy::cancel;
         },
         run.logger(), ConceptNames{{"fr", "Ancre"}});
     EXPECT_EQ(asked, (std::vector<std::string>{"classic_t_a_gray.png"}));
@@ -270,7 +270,7 @@ TEST(CatalogueWriter, SameIdTwiceInOneRunFollowsThePolicy) {
             {src.fixed("n", {}, "sans_cadre", "first"), src.fixed("n", {}, "sans_cadre", "second"), src.fixed("n", {}, "sans_cadre", "third")},
             IntegrationMode::user, "", "c", std::nullopt, [&](const std::string&) {
                 ++asked;
-                return std::string("overwrite");
+                return OverwritePolicy::overwrite;
             });
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(res.integrated, 3);

@@ -58,7 +58,7 @@ bool found_under(const fs::path& dir, const std::string& name) {
 
 // Counts the duplicate questions and gives a fixed answer.
 struct ScriptedDuplicate {
-    std::string answer = "cancel";
+    OverwritePolicy answer = OverwritePolicy::cancel;
     int asked = 0;
     std::string last;
     // Test services whose duplicate question this object answers.
@@ -135,12 +135,12 @@ TEST(IntegrationDialog, UserModeWritesThePersonalLibrary) {
     EXPECT_EQ(settings.value("last_pack_name", ""), "Mes icônes");
 
     // A second run asks about the duplicates once, whatever their number.
-    dup.answer = "skip";
+    dup.answer = OverwritePolicy::skip;
     d->integrate();
     EXPECT_EQ(dup.asked, 1);
     EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 0}}) + t("integ_result_skipped", {{"n", 2}})));
     EXPECT_EQ(d->status_colour(), "#4cdf80");
-    dup.answer = "overwrite";
+    dup.answer = OverwritePolicy::overwrite;
     d->integrate();
     EXPECT_EQ(dup.asked, 2);  // each run has its own question
     EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 2}})));
@@ -311,9 +311,10 @@ TEST(IntegrationDialog, AnAdministratorMachineStartsFromTheSavedFields) {
 TEST(IntegrationDialog, TheDuplicateQuestionAnswers) {
     struct Case {
         int button;  // 0 overwrite, 1 skip, 2 cancel, 3 closed
-        const char* answer;
+        OverwritePolicy answer;
     };
-    for (const Case& c : {Case{0, "overwrite"}, Case{1, "skip"}, Case{2, "cancel"}, Case{3, "cancel"}}) {
+    for (const Case& c : {Case{0, OverwritePolicy::overwrite}, Case{1, OverwritePolicy::skip},
+                          Case{2, OverwritePolicy::cancel}, Case{3, OverwritePolicy::cancel}}) {
         DuplicateDialog d("arrow.png", nullptr);
         EXPECT_EQ(d.windowTitle(), q(t("integ_dup_title")));
         EXPECT_EQ(d.message_label()->text(), q(t("integ_dup_msg", {{"fname", "arrow.png"}})));
