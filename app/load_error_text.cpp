@@ -17,6 +17,7 @@ const char* fault_key(ImageFault f) {
         case ImageFault::unknown_format: return "load_fault_unknown_format";
         case ImageFault::damaged: return "load_fault_damaged";
         case ImageFault::too_many_pixels: return "load_fault_too_many_pixels";
+        case ImageFault::too_complex: return "load_fault_too_complex";
         case ImageFault::other: break;
     }
     return nullptr;

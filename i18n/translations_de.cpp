@@ -203,6 +203,7 @@ constexpr MessageEntry DE[] = {
     {"load_fault_unknown_format", "unbekanntes Bildformat (PNG, JPEG, WebP oder SVG erwartet)"},
     {"load_fault_damaged", "beschädigte oder abgeschnittene Datei"},
     {"load_fault_too_many_pixels", "Bild zu groß (mehr als {mp} Megapixel)"},
+    {"load_fault_too_complex", "Bild zu komplex"},
     {"tooltip_open_picture", "Bild öffnen ({keys})"},
     // Contact sheet of a batch run and undo of an integration.
     {"batch_contact_sheet", "Kontaktbogen"},

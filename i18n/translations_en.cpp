@@ -203,6 +203,7 @@ constexpr MessageEntry EN[] = {
     {"load_fault_unknown_format", "unrecognised picture format (PNG, JPEG, WebP or SVG expected)"},
     {"load_fault_damaged", "damaged or truncated file"},
     {"load_fault_too_many_pixels", "picture too large (more than {mp} megapixels)"},
+    {"load_fault_too_complex", "picture too complex"},
     {"tooltip_open_picture", "Open a picture ({keys})"},
     // Contact sheet of a batch run and undo of an integration.
     {"batch_contact_sheet", "Contact sheet"},

@@ -203,6 +203,7 @@ constexpr MessageEntry ES[] = {
     {"load_fault_unknown_format", "formato de imagen no reconocido (se espera PNG, JPEG, WebP o SVG)"},
     {"load_fault_damaged", "archivo dañado o truncado"},
     {"load_fault_too_many_pixels", "imagen demasiado grande (más de {mp} megapíxeles)"},
+    {"load_fault_too_complex", "imagen demasiado compleja"},
     {"tooltip_open_picture", "Abrir una imagen ({keys})"},
     // Contact sheet of a batch run and undo of an integration.
     {"batch_contact_sheet", "Hoja de contactos"},

@@ -203,6 +203,7 @@ constexpr MessageEntry FR[] = {
     {"load_fault_unknown_format", "format d'image non reconnu (PNG, JPEG, WebP ou SVG attendu)"},
     {"load_fault_damaged", "fichier endommagé ou tronqué"},
     {"load_fault_too_many_pixels", "image trop grande (plus de {mp} mégapixels)"},
+    {"load_fault_too_complex", "image trop complexe"},
     {"tooltip_open_picture", "Ouvrir une image ({keys})"},
     // Contact sheet of a batch run and undo of an integration.
     {"batch_contact_sheet", "Planche contact"},

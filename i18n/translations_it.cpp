@@ -203,6 +203,7 @@ constexpr MessageEntry IT[] = {
     {"load_fault_unknown_format", "formato immagine non riconosciuto (atteso PNG, JPEG, WebP o SVG)"},
     {"load_fault_damaged", "file danneggiato o troncato"},
     {"load_fault_too_many_pixels", "immagine troppo grande (oltre {mp} megapixel)"},
+    {"load_fault_too_complex", "immagine troppo complessa"},
     {"tooltip_open_picture", "Apri un'immagine ({keys})"},
     // Contact sheet of a batch run and undo of an integration.
     {"batch_contact_sheet", "Provino"},

@@ -12,7 +12,10 @@ namespace elvarin {
 
 // What went wrong, so the windows can say it in the interface language; the
 // text stays the technical French one of the logs and the command line.
-enum class ImageFault { other, missing, folder, file_too_big, empty, unknown_format, damaged, too_many_pixels };
+// too_complex: a picture that asks more of the renderer than any picture may
+// (an SVG with too many elements or an entity expanded without end, or one
+// that reached a limit of the SVG helper process).
+enum class ImageFault { other, missing, folder, file_too_big, empty, unknown_format, damaged, too_many_pixels, too_complex };
 
 struct ImageError : std::runtime_error {
     explicit ImageError(const std::string& text, ImageFault f = ImageFault::other, std::string file_name = {})

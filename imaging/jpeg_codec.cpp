@@ -1,8 +1,9 @@
 // JPEG through libjpeg-turbo. Errors arrive by longjmp from the library, so
 // the function that calls setjmp keeps its state in a caller-owned context.
 #include <cstdio>  // jpeglib.h needs FILE and size_t first
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: the warnings it lists depend on the library's configuration.
+#include <jerror.h>
 
 #include <csetjmp>
 #include <string>
@@ -14,12 +15,15 @@ namespace elvarin {
 
 namespace {
 
+// What a warning says about the scan data.
+enum class ScanFault { none, truncated, corrupt };
+
 struct JpegContext {
     jpeg_error_mgr mgr{};
     jpeg_decompress_struct cinfo{};
     std::jmp_buf jump{};
     char message[JMSG_LENGTH_MAX] = {};
-    bool truncated = false;
+    ScanFault fault{};
     bool too_large = false;
     unsigned long width = 0, height = 0;
     Image* image = nullptr;
@@ -32,14 +36,32 @@ void on_error_exit(j_common_ptr cinfo) {
     std::longjmp(ctx->jump, 1);
 }
 
-// A truncated file is "repaired" by libjpeg with grey rows and only a warning;
-// refuse it instead, as a picture half made of grey is not the user's picture.
+// libjpeg "repairs" a file whose scan data is cut short or damaged with grey
+// rows and only a warning; refuse it instead, as a picture partly made of grey
+// is not the user's picture. Warnings that lose no pixel (stray bytes before a
+// marker, an unknown JFIF revision, a bad ICC profile) are let through.
+ScanFault fault_of_warning(int code) {
+    switch (code) {
+        case JWRN_JPEG_EOF:
+        case JWRN_HIT_MARKER: return ScanFault::truncated;
+        case JWRN_HUFF_BAD_CODE:
+#if JPEG_LIB_VERSION >= 70 || defined(C_ARITH_CODING_SUPPORTED) || defined(D_ARITH_CODING_SUPPORTED)
+        case JWRN_ARITH_BAD_CODE:
+#endif
+        case JWRN_MUST_RESYNC:
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_NOT_SEQUENTIAL: return ScanFault::corrupt;
+        default: return ScanFault::none;
+    }
+}
+
 void on_emit_message(j_common_ptr cinfo, int level) {
     auto* ctx = reinterpret_cast<JpegContext*>(cinfo->err);
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) {
-        ctx->truncated = true;
-        std::longjmp(ctx->jump, 1);
-    }
+    if (level >= 0) return;
+    ctx->fault = fault_of_warning(cinfo->err->msg_code);
+    if (ctx->fault == ScanFault::none) return;
+    (*cinfo->err->format_message)(cinfo, ctx->message);
+    std::longjmp(ctx->jump, 1);
 }
 
 bool read_jpeg(JpegContext* ctx, const std::uint8_t* data, std::size_t size) {
@@ -97,7 +119,7 @@ Image decode_jpeg_data(const std::uint8_t* data, std::size_t size) {
     ctx.image = &img;
     if (!read_jpeg(&ctx, data, size)) {
         if (ctx.too_large) check_decode_size(ctx.width, ctx.height, "JPEG");
-        if (ctx.truncated) throw ImageError("fichier JPEG tronqué", ImageFault::damaged);
+        if (ctx.fault == ScanFault::truncated) throw ImageError("fichier JPEG tronqué", ImageFault::damaged);
         throw ImageError(std::string("fichier JPEG corrompu (") + ctx.message + ")", ImageFault::damaged);
     }
     return img;

@@ -1,23 +1,33 @@
-// SVG through librsvg onto a cairo surface of exactly the size asked for.
+// SVG through librsvg onto a cairo surface of exactly the size asked for;
+// untrusted documents are checked, then rendered in a limited child process.
 #include <cairo.h>
+#include <gio/gio.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "imaging/codec.h"
 #include "imaging/codec_p.h"
+#include "imaging/svg_limits.h"
+#include "imaging/svg_render.h"
+#include "platform/child_process.h"
 #include "platform/files.h"
+
+namespace fs = std::filesystem;
 
 namespace elvarin {
 
 namespace {
 
+template <typename T>
 struct GObjectUnref {
-    void operator()(RsvgHandle* h) const { g_object_unref(h); }
+    void operator()(T* object) const { g_object_unref(object); }
 };
-using HandlePtr = std::unique_ptr<RsvgHandle, GObjectUnref>;
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
 struct SurfaceDestroy {
     void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -32,11 +42,10 @@ std::string take_message(GError* err) {
     return msg;
 }
 
-// Renders the document fitted into width × height (librsvg keeps its aspect
-// ratio and centres it) on transparency, then un-premultiplies cairo's pixels.
+// Renders on transparency, then un-premultiplies cairo's pixels.
 Image render(RsvgHandle* handle, int width, int height) {
     std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw ImageError("mémoire insuffisante pour le rendu SVG");
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw SvgTooComplexError("mémoire insuffisante pour le rendu SVG");
     {
         std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
         const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
@@ -69,21 +78,31 @@ void check_size(int width, int height) {
         throw ImageError("taille de rendu SVG invalide : " + std::to_string(width) + " × " + std::to_string(height));
 }
 
+const std::optional<fs::path>& svg_helper() {
+    static const std::optional<fs::path> helper = find_helper_program(SVG_HELPER_NAME);
+    return helper;
+}
+
 }  // namespace
+
+Image render_svg_document(std::string_view document, int width, int height, const fs::path& base_file) {
+    check_size(width, height);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(document.data(), static_cast<gssize>(document.size()), nullptr));
+    GObjectPtr<GFile> base(base_file.empty() ? nullptr : g_file_new_for_path(base_file.c_str()));
+    GError* err = nullptr;
+    GObjectPtr<RsvgHandle> handle(rsvg_handle_new_from_stream_sync(stream.get(), base.get(), RSVG_HANDLE_FLAGS_NONE, nullptr, &err));
+    if (!handle) throw ImageError("SVG refusé (" + take_message(err) + ")");
+    return render(handle.get(), width, height);
+}
 
 bool svg_available() {
     static const bool available = [] {
         static const char TINY[] =
             "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
             "<rect width='4' height='4' fill='#ff0000'/></svg>";
-        GError* err = nullptr;
-        HandlePtr handle(rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(TINY), sizeof TINY - 1, &err));
-        if (!handle) {
-            if (err) g_error_free(err);
-            return false;
-        }
+        if (!svg_helper()) return false;
         try {
-            const Image img = render(handle.get(), 4, 4);
+            const Image img = render_svg_document(TINY, 4, 4);
             return img.pixel(1, 1) == Rgba{255, 0, 0, 255};
         } catch (const std::exception&) {
             return false;
@@ -92,24 +111,32 @@ bool svg_available() {
     return available;
 }
 
-Image rasterize_svg(const std::filesystem::path& path, int width, int height) {
+Image rasterize_svg(const fs::path& path, int width, int height) {
     check_size(width, height);
     const std::string name = path_to_utf8(path.filename());
-    const std::string bytes = detail::read_picture_file(path);
-    if (bytes.empty()) throw ImageError("Impossible de lire l'image " + name + " : fichier vide", ImageFault::empty, name);
-    GError* err = nullptr;
-    // The file itself stays the base of relative references, as when librsvg opens it.
-    std::unique_ptr<GFile, void (*)(gpointer)> base(g_file_new_for_path(path.c_str()), g_object_unref);
-    std::unique_ptr<GInputStream, void (*)(gpointer)> stream(
-        g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr), g_object_unref);
-    HandlePtr handle(rsvg_handle_new_from_stream_sync(stream.get(), base.get(), RSVG_HANDLE_FLAGS_NONE, nullptr, &err));
-    if (!handle)
-        throw ImageError("Impossible de lire l'image " + name + " : SVG refusé (" + take_message(err) + ")", ImageFault::damaged, name);
-    try {
-        return render(handle.get(), width, height);
-    } catch (const ImageError& e) {
-        throw ImageError("Impossible de lire l'image " + name + " : " + e.what());
-    }
+    auto fail = [&](const std::string& why, ImageFault fault) {
+        return ImageError("Impossible de lire l'image " + name + " : " + why, fault, name);
+    };
+    const std::string document = detail::read_picture_file(path);
+    if (document.empty()) throw fail("fichier vide", ImageFault::empty);
+    const auto too_complex = [&] { return fail("image trop complexe", ImageFault::too_complex); };
+    if (svg_complexity(document) == SvgComplexity::too_complex) throw too_complex();
+    if (!svg_helper()) throw fail("programme de rendu SVG introuvable (" + std::string(SVG_HELPER_NAME) + ")", ImageFault::other);
+
+    const std::size_t pixel_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const ChildLimits limits{SVG_RENDER_CPU_SECONDS, SVG_RENDER_ADDRESS_SPACE_BYTES, SVG_RENDER_DEADLINE,
+                             std::max<std::size_t>(pixel_bytes, 4096)};
+    const ChildResult child = ask_worker(*svg_helper(), {SVG_HELPER_WORKER_FLAG},
+                                         {std::to_string(width), std::to_string(height), path.string(), document}, limits);
+    if (child.end == ChildEnd::not_started) throw fail("rendu SVG impossible (" + child.errors + ")", ImageFault::other);
+    if (child.end == ChildEnd::exited && child.exit_code == SVG_HELPER_REFUSED)
+        throw fail(sanitize_utf8(child.output), ImageFault::damaged);
+    // Whatever else ended the helper (a limit, a crash) means the document
+    // asks more than we give any picture.
+    if (child.end != ChildEnd::exited || child.exit_code != 0 || child.output.size() != pixel_bytes) throw too_complex();
+    Image img(width, height);
+    std::memcpy(img.data(), child.output.data(), pixel_bytes);
+    return img;
 }
 
 }  // namespace elvarin

@@ -9,15 +9,18 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   # libraries
   qt6-base-dev librsvg2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev libdeflate-dev
-  nlohmann-json3-dev libutf8proc-dev libcurl4-openssl-dev libssl-dev ca-certificates
+  nlohmann-json3-dev libutf8proc-dev libcurl4-openssl-dev libssl-dev ca-certificates libxml2-dev
   # Qt's own dialogs (file and colour choosers) in the interface language
   qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libvips-dev ffmpeg python3 openssl
-  # benchmark baseline for the optimised APNG, and the real icons it is measured on
+  # benchmark baseline for the optimised APNG, and the real icons the APNG and
+  # SVG benchmarks and the SVG tests use
   apngasm papirus-icon-theme
   # a real browser renders the batch contact sheet in its test
   chromium
+  # libFuzzer (clang's) for the fuzzing pass, which shares the sanitizer build
+  clang libclang-rt-dev
   # fonts carrying the interface's symbols (⚠ ✓ ⮞ 🎯 📂 …)
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fontconfig
 )

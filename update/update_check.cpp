@@ -96,8 +96,7 @@ std::string fetch(const std::string& address, bool overridden, double timeout_se
 
     double t = (std::isfinite(timeout_seconds) && timeout_seconds > 0) ? std::min(timeout_seconds, 86400.0)
                                                                         : UPDATE_TIMEOUT_SECONDS;
-    long step_ms = std::max(1L, std::lround(t * 1000.0));
-    long step_s = std::max(1L, static_cast<long>(std::ceil(t)));
+    const long timeout_ms = std::max(1L, std::lround(t * 1000.0));
 
     Body body;
     char error_text[CURL_ERROR_SIZE] = {};
@@ -117,12 +116,11 @@ std::string fetch(const std::string& address, bool overridden, double timeout_se
 #endif
     set(h, CURLOPT_FAILONERROR, 1L);
     set(h, CURLOPT_NOSIGNAL, 1L);  // worker threads must never see SIGALRM
-    set(h, CURLOPT_CONNECTTIMEOUT_MS, step_ms);
-    // No progress for a whole step is a time-out; a feed trickling slowly
-    // still ends within the overall cap.
-    set(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(h, CURLOPT_LOW_SPEED_TIME, step_s);
-    set(h, CURLOPT_TIMEOUT_MS, step_ms * 4);
+    // One deadline for the whole check, name resolution, connection,
+    // redirections and body included: a server dripping a byte now and then
+    // must not keep it running past its time-out.
+    set(h, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+    set(h, CURLOPT_TIMEOUT_MS, timeout_ms);
     set(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MAX_FEED_BYTES));
     set(h, CURLOPT_WRITEFUNCTION, &on_body);
     set(h, CURLOPT_WRITEDATA, static_cast<void*>(&body));

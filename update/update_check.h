@@ -66,8 +66,8 @@ std::string safe_download_url(std::string_view address);
 // file: allowed).
 std::string feed_address(std::string_view url, bool* overridden = nullptr);
 
-// Blocks for up to `timeout_seconds` on each network step (and a few times that
-// overall); run it on a worker thread. Safe to call from any thread.
+// Blocks for up to `timeout_seconds` in all (connection, redirections and
+// body); run it on a worker thread. Safe to call from any thread.
 UpdateResult check_for_update(std::string_view current_version, std::string_view url = "",
                               double timeout_seconds = UPDATE_TIMEOUT_SECONDS) noexcept;
 

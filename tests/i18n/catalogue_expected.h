@@ -52,7 +52,7 @@ const std::vector<std::string> EXPECTED_KEYS = {
     "checkbox_keep_white", "tooltip_keep_white", "batch_summary_title_interrupted",
     "batch_summary_not_processed", "load_error_line", "load_error_cannot_read", "load_fault_missing",
     "load_fault_folder", "load_fault_file_too_big", "load_fault_empty", "load_fault_unknown_format",
-    "load_fault_damaged", "load_fault_too_many_pixels", "tooltip_open_picture",
+    "load_fault_damaged", "load_fault_too_many_pixels", "load_fault_too_complex", "tooltip_open_picture",
     // Beyond the first catalogue: contact sheet and integration undo.
     "batch_contact_sheet", "batch_summary_open_sheet", "sheet_title", "sheet_count", "sheet_failed", "sheet_picture",
     "sheet_size", "sheet_still", "sheet_montage", "integ_undo", "integ_undo_done", "integ_undo_error",

@@ -162,6 +162,35 @@ struct BadFile {
     const char* expected;  // part of the error text
 };
 
+// Where the entropy-coded data of the first scan starts (after the SOS segment).
+std::size_t scan_start(const std::vector<std::uint8_t>& jpg) {
+    for (std::size_t i = 2; i + 3 < jpg.size(); ++i)
+        if (jpg[i] == 0xFF && jpg[i + 1] == 0xDA) return i + 2 + (jpg[i + 2] << 8 | jpg[i + 3]);
+    return jpg.size();
+}
+
+// The scan cut at 20 % and closed with a proper EOI marker, as a download cut
+// short and "repaired" by a careless tool looks.
+std::vector<std::uint8_t> cut_scan_with_eoi(std::vector<std::uint8_t> jpg) {
+    const std::size_t start = scan_start(jpg);
+    jpg.resize(start + (jpg.size() - 2 - start) / 5);
+    jpg.push_back(0xFF);
+    jpg.push_back(0xD9);
+    return jpg;
+}
+
+// A run of one bits in the middle of the scan (FF 00 is a stuffed FF data
+// byte): the file's structure is intact, but no Huffman code is all ones, so
+// the data is corrupt.
+std::vector<std::uint8_t> damaged_scan(std::vector<std::uint8_t> jpg) {
+    const std::size_t start = scan_start(jpg), end = jpg.size() - 2;
+    for (std::size_t i = start + (end - start) / 3; i + 1 < start + (end - start) / 2; i += 2) {
+        jpg[i] = 0xFF;
+        jpg[i + 1] = 0x00;
+    }
+    return jpg;
+}
+
 std::vector<BadFile> bad_files() {
     const Image img = testing::random_image(40, 40, 1, false);
     const auto png = encode_png(img);
@@ -197,6 +226,8 @@ std::vector<BadFile> bad_files() {
         {"png wide", png_claiming(2'000'000'000, 1), "trop grande"},
         {"jpeg truncated", half(jpg), "tronqué"},
         {"jpeg corrupt", scramble(jpg, 3), "corrompu"},
+        {"jpeg scan cut, then EOI", cut_scan_with_eoi(jpg), "tronqué"},
+        {"jpeg scan damaged", damaged_scan(jpg), "corrompu"},
         {"jpeg huge", huge_jpeg, "trop grande"},
         {"webp truncated", half(webp), "tronqué"},
         {"webp corrupt", scramble(webp, 20), "corrompu"},

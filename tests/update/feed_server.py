@@ -16,6 +16,9 @@ itself. Modes:
     redirect LOCATION HTTP, answers every GET with 302 to LOCATION
     status CODE       HTTP, answers every GET with that status
     silent            accepts connections and never answers
+    drip-body SECONDS HTTP, a 200 reply whose feed arrives one byte every
+                      SECONDS (a slow or malicious server)
+    drip-head SECONDS the same for the status line and headers
 """
 import http.server
 import os
@@ -76,6 +79,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "2")
             self.end_headers()
             self.wfile.write(b"{}")
+        elif self.mode in ("drip-body", "drip-head"):
+            body = b'{"version": "9.9.9", "pad": "' + b"x" * 4096 + b'"}'
+            head = b"HTTP/1.0 200 OK\r\nContent-Length: %d\r\n\r\n" % len(body)
+            pause = float(self.arg)
+            fast, slow = (head, body) if self.mode == "drip-body" else (b"", head + body)
+            try:
+                self.wfile.write(fast)
+                self.wfile.flush()
+                for i in range(len(slow)):
+                    self.wfile.write(slow[i:i + 1])
+                    self.wfile.flush()
+                    time.sleep(pause)
+            except OSError:
+                pass
         elif self.mode == "stream":
             self.send_response(200)
             self.send_header("Content-Type", "application/json")

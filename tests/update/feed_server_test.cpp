@@ -2,6 +2,8 @@
 // checking, redirections, the size cap on an endless reply, time-outs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/test_env.h"
 #include "update/update_check.h"
 #include "update_support.h"
@@ -112,6 +114,21 @@ TEST_F(FeedServerTest, SilentServerTimesOut) {
     UpdateResult r = check_for_update("1.0.3", server.url(), 1);
     EXPECT_EQ(r.state, STATE_ERROR);
     EXPECT_TRUE(r.detail.starts_with("timeout: ")) << r.detail;
+}
+
+// A byte every 50 ms keeps every read busy, so only a deadline on the whole
+// check ends it; with one second the check must end close to that second,
+// whether the server drips its headers or its body.
+TEST_F(FeedServerTest, SlowDripEndsWithinTheTimeOut) {
+    for (const char* mode : {"drip-head", "drip-body"}) {
+        FeedServer server({mode, "0.05"});
+        const auto start = std::chrono::steady_clock::now();
+        UpdateResult r = check_for_update("1.0.3", server.url(), 1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.state, STATE_ERROR) << mode;
+        EXPECT_TRUE(r.detail.starts_with("timeout: ")) << mode << ": " << r.detail;
+        EXPECT_LT(seconds, 2.5) << mode;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,2 @@
+const ICON_NAME_I18N = {
+};

@@ -1,0 +1,5 @@
+// Castrelle catalogue names
+const ICON_NAME_I18N = {
+  "Gare": { en: "Station", es: "Estación", it: "Stazione", de: "Bahnhof" },
+};
+export default ICON_NAME_I18N;

@@ -1,0 +1,178 @@
+// Untrusted SVG: documents that ask too much are refused before librsvg sees
+// them or stopped by the limits of the helper process; real icons come back
+// exactly as librsvg renders them in this process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/load_error_text.h"
+#include "i18n/lang.h"
+#include "imaging/codec.h"
+#include "imaging/svg_limits.h"
+#include "imaging/svg_render.h"
+#include "platform/files.h"
+#include "support/test_env.h"
+
+namespace elvarin {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int SIDE = 256;
+constexpr const char* SVG_HEAD = "<svg xmlns='http://www.w3.org/2000/svg' width='48' height='48' viewBox='0 0 48 48'>";
+
+// A 65 KB file whose internal entity (200 small squares) is used 5,000
+// times: a million elements once expanded.
+std::string entity_bomb() {
+    std::string entity = "<g>";
+    for (int i = 0; i < 200; ++i)
+        entity += "<rect x='" + std::to_string(i % 48) + "' y='" + std::to_string(i / 48) + "' width='1' height='1'/>";
+    entity += "</g>";
+    std::string doc = "<?xml version='1.0'?>\n<!DOCTYPE svg [<!ENTITY e \"" + entity + "\">]>\n" + SVG_HEAD;
+    for (int i = 0; i < 5000; ++i) doc += "&e;";
+    doc += "</svg>";
+    doc.append(65'000 - std::min<std::size_t>(doc.size(), 65'000), '\n');
+    return doc;
+}
+
+// Plain elements, no entity: 150,000 of them.
+std::string crowd_of_elements() {
+    std::string doc = SVG_HEAD;
+    for (int i = 0; i < 150'000; ++i) doc += "<circle r='1'/>";
+    return doc + "</svg>";
+}
+
+// One text element whose content goes through entities of entities: 1 KB
+// grows to 100 MB.
+std::string nested_text_bomb() {
+    std::string doc = "<!DOCTYPE svg [<!ENTITY a0 \"" + std::string(1000, 'x') + "\">";
+    for (int i = 1; i <= 5; ++i) {
+        doc += "<!ENTITY a" + std::to_string(i) + " \"";
+        for (int k = 0; k < 10; ++k) doc += "&a" + std::to_string(i - 1) + ";";
+        doc += "\">";
+    }
+    return doc + "]>" + SVG_HEAD + "<text>&a5;</text></svg>";
+}
+
+// A legitimate use of an entity, as some drawing programs write them.
+std::string icon_with_entity() {
+    return "<!DOCTYPE svg [<!ENTITY teal \"#2ab8c8\">]>" + std::string(SVG_HEAD) +
+           "<circle cx='24' cy='24' r='20' fill='&teal;'/><rect x='4' y='40' width='40' height='4'/></svg>";
+}
+
+// The error's text, marked "(too complex)" when it is that refusal.
+std::string load_error(const fs::path& path) {
+    try {
+        rasterize_svg(path, SIDE, SIDE);
+    } catch (const ImageError& e) {
+        return std::string(e.what()) + (e.fault == ImageFault::too_complex ? " (too complex)" : "");
+    }
+    return "";
+}
+
+bool same_pixels(const Image& a, const Image& b) {
+    return a.width() == b.width() && a.height() == b.height() &&
+           std::equal(a.data(), a.data() + static_cast<std::size_t>(a.width()) * a.height() * 4, b.data());
+}
+
+TEST(Svg, DocumentsAskingTooMuchAreRefusedAtOnce) {
+    testing::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string document;
+    };
+    const Case cases[] = {
+        {"entity_bomb.svg", entity_bomb()},
+        {"crowd.svg", crowd_of_elements()},
+        {"nested_text.svg", nested_text_bomb()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(svg_complexity(c.document), SvgComplexity::too_complex) << c.name;
+        testing::write_file(dir / c.name, c.document);
+        const auto start = std::chrono::steady_clock::now();
+        const std::string err = load_error(dir / c.name);
+        EXPECT_NE(err.find(c.name), std::string::npos) << err;
+        EXPECT_NE(err.find(" : image trop complexe (too complex)"), std::string::npos) << c.name << ": " << err;
+        // Refused while counting, long before any rendering could start.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << c.name;
+    }
+}
+
+TEST(Svg, OrdinaryDocumentsPassTheCheck) {
+    EXPECT_EQ(svg_complexity(icon_with_entity()), SvgComplexity::acceptable);
+    EXPECT_EQ(svg_complexity(read_file_bytes(ELVARIN_SOURCE_DIR "/tests/gui/sample_logo.svg")), SvgComplexity::acceptable);
+    // Not XML at all: the renderer gives its own reason.
+    EXPECT_EQ(svg_complexity("<svg><rect"), SvgComplexity::acceptable);
+    testing::TempDir dir;
+    testing::write_file(dir / "entity.svg", icon_with_entity());
+    const Image img = rasterize_svg(dir / "entity.svg", SIDE, SIDE);
+    EXPECT_EQ(img.pixel(128, 128), (Rgba{0x2a, 0xb8, 0xc8, 255}));
+}
+
+// Real icons no one here drew, through the helper process, against librsvg
+// in this process: the same bytes, pixel for pixel.
+TEST(Svg, RealIconsRenderExactlyAsInProcess) {
+    std::vector<fs::path> icons{ELVARIN_SOURCE_DIR "/tests/gui/sample_logo.svg"};
+    const fs::path papirus = "/usr/share/icons/Papirus/48x48/apps";
+    ASSERT_TRUE(fs::is_directory(papirus)) << "papirus-icon-theme (scripts/install-deps.sh)";
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(papirus))
+        if (e.path().extension() == ".svg" && fs::is_regular_file(e.path())) found.push_back(e.path());
+    std::sort(found.begin(), found.end());
+    for (std::size_t i = 0; i < found.size() && icons.size() < 9; i += std::max<std::size_t>(1, found.size() / 8))
+        icons.push_back(found[i]);
+    ASSERT_GE(icons.size(), 5u);
+    for (const fs::path& icon : icons) {
+        const Image here = render_svg_document(read_file_bytes(icon), SIDE, SIDE, icon);
+        const Image child = rasterize_svg(icon, SIDE, SIDE);
+        EXPECT_TRUE(same_pixels(here, child)) << icon;
+    }
+}
+
+// A document small enough to pass the check whose filter costs the renderer
+// far more than a picture may: the helper is stopped at its limit and the
+// error says why, within seconds.
+TEST(Svg, RenderingPastTheLimitsIsStopped) {
+    testing::TempDir dir;
+    testing::write_file(dir / "slow.svg",
+                        std::string(SVG_HEAD) +
+                            "<filter id='f' x='0' y='0' width='1' height='1'>"
+                            "<feTurbulence baseFrequency='0.05' numOctaves='100000000'/></filter>"
+                            "<rect width='48' height='48' filter='url(#f)'/></svg>");
+    const auto start = std::chrono::steady_clock::now();
+    const std::string err = load_error(dir / "slow.svg");
+    EXPECT_NE(err.find(" : image trop complexe (too complex)"), std::string::npos) << err;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+TEST(Svg, TooComplexIsSaidInTheInterfaceLanguage) {
+    testing::ScopedAppData appdata;
+    testing::TempDir dir;
+    testing::write_file(dir / "bomb.svg", entity_bomb());
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "picture too complex"}, {"de", "Bild zu komplex"}, {"fr", "image trop complexe"}};
+    for (const auto& [lang, text] : cases) {
+        set_lang(lang);
+        try {
+            rasterize_svg(dir / "bomb.svg", SIDE, SIDE);
+            ADD_FAILURE() << "rendered";
+        } catch (const ImageError& e) {
+            const std::string shown = load_error_text(e);
+            EXPECT_NE(shown.find("bomb.svg"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(text), std::string::npos) << lang << ": " << shown;
+        }
+    }
+}
+
+TEST(Svg, HelperReasonsReachTheUser) {
+    testing::TempDir dir;
+    testing::write_file(dir / "bad.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect");
+    const std::string err = load_error(dir / "bad.svg");
+    EXPECT_NE(err.find("bad.svg : SVG refusé ("), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace elvarin
