@@ -179,7 +179,11 @@ std::vector<StoredFrame> store_frames(const std::vector<Image>& frames, const Se
     canvas_before[0] = Image(w, h);
     out[0].box = Rect{0, 0, w, h};
     out[0].pixels = crop_pixels(frames[0], out[0].box);
-    auto [first_filter, first_rows] = best_filter(out[0], effort.filter_plans, effort.filter_on_band);
+    // Plain variables rather than a structured binding: the per-frame work
+    // below captures them, which clang accepts only from version 16.
+    FilterPlan first_filter{};
+    Bytes first_rows;
+    std::tie(first_filter, first_rows) = best_filter(out[0], effort.filter_plans, effort.filter_on_band);
     // Placements are compared with the cheapest filter; filters come after.
     const FilterPlan placement_filter = FilterPlan::none;
     for (std::size_t k = 1; k < n; ++k) {
