@@ -28,17 +28,20 @@ void store(PendingUpdateCheck::Slot& slot, UpdateResult result) noexcept {
 
 PendingUpdateCheck::PendingUpdateCheck() : slot_(std::make_shared<Slot>()) {}
 
-PendingUpdateCheck::~PendingUpdateCheck() = default;
+PendingUpdateCheck::~PendingUpdateCheck() {
+    if (!worker_.joinable()) return;
+    slot_->cancel.store(true);
+    worker_.join();
+}
 
 void PendingUpdateCheck::start(std::string current_version, std::string url, double timeout_seconds) noexcept {
     if (started_ || !slot_) return;
     started_ = true;
     try {
-        std::thread worker([slot = slot_, version = std::move(current_version), address = std::move(url),
-                            timeout_seconds]() noexcept {
-            store(*slot, check_for_update(version, address, timeout_seconds));
+        worker_ = std::thread([slot = slot_, version = std::move(current_version), address = std::move(url),
+                               timeout_seconds]() noexcept {
+            store(*slot, check_for_update(version, address, timeout_seconds, &slot->cancel));
         });
-        worker.detach();
     } catch (...) {
         UpdateResult failed;
         try {

@@ -2,12 +2,14 @@
 // One update check running in the background, collected later by polling.
 // The worker thread writes the finished result once; the interface thread
 // takes it with take(). The hand-over is a single atomic pointer exchange, so
-// no lock is ever held while the network is used, and a result that is never
-// collected simply dies with the process.
+// no lock is ever held while the network is used. The worker belongs to this
+// object: going away stops the transfer and waits for the worker, so no
+// thread outlives its owner.
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "update/update_check.h"
 
@@ -20,7 +22,7 @@ public:
     PendingUpdateCheck(const PendingUpdateCheck&) = delete;
     PendingUpdateCheck& operator=(const PendingUpdateCheck&) = delete;
 
-    // Starts check_for_update(current_version, url, timeout) on a detached
+    // Starts check_for_update(current_version, url, timeout) on the object's
     // background thread and returns at once. Once per object. Never throws:
     // if no thread can be started, the slot holds an "error" result at once.
     void start(std::string current_version, std::string url = "",
@@ -36,11 +38,13 @@ public:
     // worker is still running.
     struct Slot {
         std::atomic<UpdateResult*> result{nullptr};
+        std::atomic<bool> cancel{false};
         ~Slot() { delete result.load(); }
     };
 
 private:
     std::shared_ptr<Slot> slot_;
+    std::thread worker_;
     bool started_ = false;
 };
 

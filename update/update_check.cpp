@@ -84,7 +84,13 @@ void set(CURL* h, CURLoption option, T value) {
     if (rc != CURLE_OK) throw CheckFailure{"network", curl_easy_strerror(rc)};
 }
 
-std::string fetch(const std::string& address, bool overridden, double timeout_seconds) {
+// libcurl's progress call: a non-zero answer ends the transfer at once.
+int on_progress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(cancel)->load() ? 1 : 0;
+}
+
+std::string fetch(const std::string& address, bool overridden, double timeout_seconds,
+                  const std::atomic<bool>* cancel) {
     checked_scheme(address, overridden);
     ensure_curl_ready();
     EasyHandle easy(curl_easy_init(), &curl_easy_cleanup);
@@ -125,6 +131,11 @@ std::string fetch(const std::string& address, bool overridden, double timeout_se
     set(h, CURLOPT_WRITEFUNCTION, &on_body);
     set(h, CURLOPT_WRITEDATA, static_cast<void*>(&body));
     set(h, CURLOPT_ERRORBUFFER, error_text);
+    if (cancel) {
+        set(h, CURLOPT_NOPROGRESS, 0L);
+        set(h, CURLOPT_XFERINFOFUNCTION, &on_progress);
+        set(h, CURLOPT_XFERINFODATA, const_cast<void*>(static_cast<const void*>(cancel)));
+    }
 
     CURLcode rc = curl_easy_perform(h);
     if (body.out_of_memory) throw std::bad_alloc();
@@ -134,6 +145,7 @@ std::string fetch(const std::string& address, bool overridden, double timeout_se
     std::string message = error_text[0] ? std::string(error_text) : std::string(curl_easy_strerror(rc));
     if (rc == CURLE_HTTP_RETURNED_ERROR) throw CheckFailure{"http", message};
     if (rc == CURLE_OPERATION_TIMEDOUT) throw CheckFailure{"timeout", message};
+    if (rc == CURLE_ABORTED_BY_CALLBACK) throw CheckFailure{"cancelled", "verification arretee"};
     if (rc != CURLE_OK) throw CheckFailure{"network", message};
     // file: transfers have no status; any HTTP reply but 2xx (a 3xx without a
     // usable Location, say) is not the feed.
@@ -208,14 +220,15 @@ UpdateResult failure(const std::string& kind, const std::string& message) {
     return UpdateResult{STATE_ERROR, std::nullopt, std::nullopt, kind + ": " + message};
 }
 
-UpdateResult run_check(std::string_view current_version, std::string_view url, double timeout_seconds) {
+UpdateResult run_check(std::string_view current_version, std::string_view url, double timeout_seconds,
+                       const std::atomic<bool>* cancel) {
     if (!parse_version(current_version))
         return UpdateResult{STATE_ERROR, std::nullopt, std::nullopt,
                             "version locale illisible : " + in_quotes(current_version)};
     try {
         bool overridden = false;
         std::string address = feed_address(url, &overridden);
-        nlohmann::json doc = parse_feed(fetch(address, overridden, timeout_seconds));
+        nlohmann::json doc = parse_feed(fetch(address, overridden, timeout_seconds, cancel));
         std::string latest(update_detail::trim(member_text(doc, "version")));
         if (!parse_version(latest)) throw CheckFailure{"feed", "version illisible : " + in_quotes(latest)};
         if (is_newer(latest, current_version))
@@ -244,9 +257,10 @@ std::string feed_address(std::string_view url, bool* overridden) {
     return from_override ? std::string(chosen) : std::string(UPDATE_URL);
 }
 
-UpdateResult check_for_update(std::string_view current_version, std::string_view url, double timeout_seconds) noexcept {
+UpdateResult check_for_update(std::string_view current_version, std::string_view url, double timeout_seconds,
+                              const std::atomic<bool>* cancel) noexcept {
     try {
-        return run_check(current_version, url, timeout_seconds);
+        return run_check(current_version, url, timeout_seconds, cancel);
     } catch (...) {
         // Building a detailed result needs memory; these short texts do not.
         UpdateResult last_resort;

@@ -4,6 +4,7 @@
 // with the running one. Blocking, no user interface, never throws: every
 // failure comes back as a result in the "error" state.
 #include <array>
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -67,9 +68,12 @@ std::string safe_download_url(std::string_view address);
 std::string feed_address(std::string_view url, bool* overridden = nullptr);
 
 // Blocks for up to `timeout_seconds` in all (connection, redirections and
-// body); run it on a worker thread. Safe to call from any thread.
+// body); run it on a worker thread. Safe to call from any thread. When
+// `cancel` is given and becomes true, the transfer stops within a moment and
+// the result is an error ("cancelled").
 UpdateResult check_for_update(std::string_view current_version, std::string_view url = "",
-                              double timeout_seconds = UPDATE_TIMEOUT_SECONDS) noexcept;
+                              double timeout_seconds = UPDATE_TIMEOUT_SECONDS,
+                              const std::atomic<bool>* cancel = nullptr) noexcept;
 
 // False when ELVARIN_NO_UPDATE_CHECK is set to a non-empty value.
 bool startup_check_enabled();

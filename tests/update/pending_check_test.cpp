@@ -1,5 +1,6 @@
 // The background check and its hand-over to a polling reader.
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -60,17 +61,26 @@ TEST(PendingUpdateCheck, SeveralChecksKeepTheirOwnResults) {
     EXPECT_EQ(rc->state, STATE_ERROR);
 }
 
+// The threads of this process, as the kernel lists them.
+std::size_t thread_count() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
 TEST(PendingUpdateCheck, OwnerMayGoAwayWhileTheWorkerRuns) {
-    // The window that started a check can close before the result comes;
-    // the worker then finishes into a slot nobody reads (ASan watches).
+    // The window that started a check can close before the result comes: its
+    // going away stops the transfer and takes the worker with it, however
+    // long the time-out (the silent server would hold it for 30 s).
+    testing::FeedServer server({"silent"}, 40);
+    const std::size_t before = thread_count();
     {
-        testing::FeedServer server({"silent"}, 5);
-        {
-            PendingUpdateCheck check;
-            check.start("1.0.3", server.url(), 1);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        PendingUpdateCheck check;
+        check.start("1.0.3", server.url(), 30);
+        EXPECT_EQ(thread_count(), before + 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let the request reach the server
     }
+    EXPECT_EQ(thread_count(), before) << "the worker outlived its owner";
 }
 
 TEST(StartupCheck, SkippedOnlyForANonEmptyValue) {
