@@ -27,13 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace elvarin;
     static const std::vector<IconRecord> records = one_icon();
     static const auto root = fuzzing::work_dir() / "castrelle";
-    static const auto overwrite = [](const std::string&) { return std::string("overwrite"); };
+    static const auto overwrite = [](const std::string&) { return OverwritePolicy::overwrite; };
     std::filesystem::create_directories(root / "icons");
     std::filesystem::create_directories(user_icons_root());
     fuzzing::write_input(root / "icons" / "index.json", data, size);
     fuzzing::write_input(root / "icons" / "index_anim.json", data, size);
     fuzzing::write_input(user_icons_root() / "user_icons_index.json", data, size);
-    for (const char* mode : {"admin", "user"}) {
+    for (const IntegrationMode mode : {IntegrationMode::admin, IntegrationMode::user}) {
         try {
             integrate_records(records, mode, "Fuzz", "test", root, overwrite);
         } catch (const std::exception&) {
