@@ -2,7 +2,9 @@
 # Sets everything up and runs every test: the normal build (GUI tests offscreen),
 # then the core tests again (pixels, engines, batch, texts, catalogue, update
 # check and the command-line program they start) under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target for 10 seconds.
+# UndefinedBehaviorSanitizer in a clang build (so a second compiler builds the
+# core and the CLI too), then each fuzz target for 10 seconds. Warnings are
+# errors in every build here.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -10,13 +12,13 @@ scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
+scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DELVARIN_WERROR=ON
 (cd build && ctest --output-on-failure -j "$jobs")
 
 # The sanitizer build is clang's, so that the same instrumented libraries also
 # serve the fuzz targets (libFuzzer), run briefly on their seeds afterwards.
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DELVARIN_SANITIZE=ON -DELVARIN_FUZZ=ON -DELVARIN_GUI=OFF -DELVARIN_BENCH=OFF \
+  -DELVARIN_WERROR=ON -DELVARIN_SANITIZE=ON -DELVARIN_FUZZ=ON -DELVARIN_GUI=OFF -DELVARIN_BENCH=OFF \
   "-DELVARIN_TEST_FOLDERS=platform;imaging;animated;fixed;batch;i18n;catalogue;update;cli"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 (cd build-asan && ctest --output-on-failure -j "$jobs")

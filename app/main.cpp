@@ -1,12 +1,8 @@
-// Elvarin desktop program.
-//
-//   elvarin [--debug] [PICTURE]
-//   elvarin --screenshot FILE [--tab anim|fixed] [--load PICTURE]
-//
-// --debug, or ELVARIN_DEBUG=1, turns the developer debug log on (standard
-// output, Debug button, F12). --screenshot renders the main window offscreen
-// to a PNG once the first preview is shown, then exits (0 written, 1 failed).
+// Elvarin desktop program; its command line is app/startup_options.h's
+// (elvarin --help). --screenshot exits 0 written, 1 failed.
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <clocale>
@@ -17,6 +13,7 @@
 
 #include "platform/debug_log.h"
 #include "app/dark_style_widget.h"
+#include "app/version.h"
 #include "app/main_window.h"
 #include "app/screen_fit_widget.h"
 #include "app/startup_options.h"
@@ -69,10 +66,19 @@ bool wants_screenshot(int argc, char** argv) {
     return false;
 }
 
+// Every window inherits it; the sizes are the hicolor ones built into the resource.
+QIcon application_icon() {
+    QIcon icon;
+    for (const QString& size : QDir(":/icons").entryList(QDir::Dirs))
+        icon.addFile(":/icons/" + size + "/apps/" ELVARIN_APP_ID ".png");
+    return icon;
+}
+
 // Waits for the first preview of the loaded picture (both tabs), lets one
 // tick paint it, grabs the window and ends the event loop.
 void run_screenshot(elvarin::MainWindow* win, const elvarin::StartupOptions& o, int& exit_code) {
     using namespace elvarin;
+    const std::string picture = o.pictures.empty() ? std::string() : o.pictures.front();
     auto grab = [win, file = QString::fromStdString(o.screenshot), &exit_code] {
         QTimer::singleShot(150, win, [win, file, &exit_code] {
             const bool ok = win->grab().save(file, "PNG");
@@ -81,7 +87,7 @@ void run_screenshot(elvarin::MainWindow* win, const elvarin::StartupOptions& o, 
             QApplication::quit();
         });
     };
-    if (o.load.empty()) {
+    if (picture.empty()) {
         grab();
         return;
     }
@@ -97,7 +103,7 @@ void run_screenshot(elvarin::MainWindow* win, const elvarin::StartupOptions& o, 
         exit_code = 1;
         QApplication::quit();
     });
-    win->load_picture(QString::fromStdString(o.load));
+    win->load_picture(QString::fromStdString(picture));
 }
 
 }  // namespace
@@ -106,6 +112,12 @@ int main(int argc, char** argv) {
     elvarin::tune_memory_for_images();
     // Sizes are plain pixels, as the layout was drawn.
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Help and version answer without a display.
+    const auto early = elvarin::parse_startup_options({argv + 1, argv + argc}, nullptr);
+    if (early.help || early.version) {
+        std::cout << (early.help ? elvarin::startup_usage() : std::string(elvarin::APP_VERSION) + '\n');
+        return 0;
+    }
     const bool screenshot = wants_screenshot(argc, argv);
     if (screenshot && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -119,6 +131,8 @@ int main(int argc, char** argv) {
 #endif
     ElvarinApplication app(argc, argv);
     QApplication::setApplicationName("Elvarin");
+    QApplication::setWindowIcon(application_icon());
+    QGuiApplication::setDesktopFileName(ELVARIN_APP_ID);
     // Qt adopts the user's locale for the C library; numbers in file texts, logs
     // and messages ("1.5s", "12.5 fps") must keep their decimal point.
     std::setlocale(LC_NUMERIC, "C");
@@ -128,9 +142,7 @@ int main(int argc, char** argv) {
     for (qsizetype i = 1; i < qargs.size(); ++i) args.push_back(qargs[i].toStdString());
     const elvarin::StartupOptions opts = elvarin::parse_startup_options(args, std::getenv("ELVARIN_DEBUG"));
     if (!opts.error.empty()) {
-        std::cerr << "elvarin: " << opts.error
-                  << "\nUsage: elvarin [--debug] [PICTURE]\n"
-                     "       elvarin --screenshot FILE [--tab anim|fixed] [--load PICTURE]\n";
+        std::cerr << "elvarin: " << opts.error << "\nTry 'elvarin --help'.\n";
         return 2;
     }
     elvarin::set_debug_mode(opts.debug);
@@ -154,6 +166,8 @@ int main(int argc, char** argv) {
     win->show();
     // The start-up update check runs a few seconds after the window is up.
     win->schedule_startup_tasks();
-    if (!opts.load.empty()) win->load_picture(QString::fromStdString(opts.load));
+    QStringList pictures;
+    for (const std::string& p : opts.pictures) pictures << QString::fromStdString(p);
+    win->handle_drop(pictures);
     return app.exec();
 }

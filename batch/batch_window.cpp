@@ -838,6 +838,7 @@ bool BatchWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 BatchWindow* open_batch_with_paths(MainWindow& main, const std::vector<std::string>& paths) {
+    dbg("Fenêtre de lot : " + std::to_string(paths.size()) + " image(s)", "BATCH");
     auto* win = new BatchWindow(main, paths);
     win->show();
     win->raise();

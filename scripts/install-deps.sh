@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   # toolchain
-  build-essential cmake ninja-build pkg-config ccache git
+  build-essential cmake ninja-build pkg-config ccache git clang-14
   # libraries
   qt6-base-dev librsvg2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev libdeflate-dev
   nlohmann-json3-dev libutf8proc-dev libcurl4-openssl-dev libssl-dev ca-certificates libxml2-dev
@@ -21,6 +21,8 @@ PACKAGES=(
   chromium
   # libFuzzer (clang's) for the fuzzing pass, which shares the sanitizer build
   clang libclang-rt-dev
+  # packaging and its tests: desktop entry, metainfo, Debian package, manual pages
+  desktop-file-utils appstream lintian dpkg-dev file
   # fonts carrying the interface's symbols (⚠ ✓ ⮞ 🎯 📂 …)
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fontconfig
 )

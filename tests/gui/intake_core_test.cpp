@@ -141,17 +141,51 @@ TEST(StartupOptions, ReadsTheCommandLine) {
     EXPECT_TRUE(o.error.empty());
     EXPECT_EQ(o.screenshot, "/tmp/s.png");
     EXPECT_EQ(o.tab, "fixed");
-    EXPECT_EQ(o.load, "/p/logo.png");
+    EXPECT_EQ(o.pictures, Paths{"/p/logo.png"});
     EXPECT_FALSE(o.debug);
 
     EXPECT_TRUE(parse_startup_options({"--debug"}, nullptr).debug);
     EXPECT_TRUE(parse_startup_options({}, "1").debug);
     EXPECT_FALSE(parse_startup_options({}, "0").debug);
-    EXPECT_EQ(parse_startup_options({"/p/a.png"}, nullptr).load, "/p/a.png");
+    EXPECT_EQ(parse_startup_options({"/p/a.png"}, nullptr).pictures, Paths{"/p/a.png"});
 
     EXPECT_FALSE(parse_startup_options({"--tab", "other"}, nullptr).error.empty());
     EXPECT_FALSE(parse_startup_options({"--screenshot"}, nullptr).error.empty());
     EXPECT_FALSE(parse_startup_options({"--bogus"}, nullptr).error.empty());
+}
+
+TEST(StartupOptions, TakesSeveralPicturesHelpAndVersion) {
+    struct Case {
+        Paths args;
+        Paths pictures;
+        bool help, version;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {{"a.png", "b.svg", "c.webp"}, {"a.png", "b.svg", "c.webp"}, false, false, ""},
+        {{"--load", "a.png", "b.png"}, {"a.png", "b.png"}, false, false, ""},
+        {{"--debug", "--", "-odd.png", "--debug"}, {"-odd.png", "--debug"}, false, false, ""},
+        {{"-"}, {"-"}, false, false, ""},
+        // Help and version answer whatever else the line holds.
+        {{"--help"}, {}, true, false, ""},
+        {{"-h", "a.png"}, {}, true, false, ""},
+        {{"-style", "fusion", "--bogus", "--help"}, {}, true, false, ""},
+        {{"a.png", "--version"}, {}, false, true, ""},
+        {{"--help", "--version"}, {}, true, false, ""},
+        {{"--bogus", "a.png"}, {}, false, false, "unknown option --bogus"},
+        {{"-x"}, {}, false, false, "unknown option -x"},
+        {{"--load"}, {}, false, false, "--load needs a value"},
+        {{"--screenshot", "s.png", "a.png", "b.png"}, {"a.png", "b.png"}, false, false, "--screenshot takes one picture"},
+    };
+    for (const Case& c : cases) {
+        const auto o = parse_startup_options(c.args, nullptr);
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(o.pictures, c.pictures) << line;
+        EXPECT_EQ(o.help, c.help) << line;
+        EXPECT_EQ(o.version, c.version) << line;
+        EXPECT_EQ(o.error, c.error) << line;
+    }
 }
 
 }  // namespace
