@@ -1,6 +1,7 @@
 #include "app/dark_style_widget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QStyleFactory>
 #include <QTranslator>
@@ -74,6 +75,18 @@ void apply_dark_appearance(QApplication& app) {
     app.setPalette(dark_palette());
     app.setFont(ui_font(10));
     app.setStyleSheet(application_style_sheet());
+}
+
+QIcon application_icon() {
+    QIcon icon;
+    for (const QString& size : QDir(":/icons").entryList(QDir::Dirs))
+        icon.addFile(":/icons/" + size + "/apps/" ELVARIN_APP_ID ".png");
+    return icon;
+}
+
+void apply_application_identity() {
+    QApplication::setWindowIcon(application_icon());
+    QGuiApplication::setDesktopFileName(ELVARIN_APP_ID);
 }
 
 }  // namespace elvarin

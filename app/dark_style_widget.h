@@ -1,6 +1,7 @@
 #pragma once
 // The program's dark look for the whole application: style, palette, font,
 // style sheet, and Qt's own texts in the interface language.
+#include <QIcon>
 #include <QPalette>
 #include <QString>
 #include <string>
@@ -27,5 +28,12 @@ void apply_dark_appearance(QApplication& app);
 // ("fr", "de", …); replaces the language set before. false when Qt has no
 // translation for it here.
 bool apply_qt_language(QApplication& app, const std::string& lang);
+
+// The application icon at every size built into the program (the hicolor
+// sizes of the installed icon).
+QIcon application_icon();
+// Every window's icon, and the desktop entry's id so desktops match the
+// windows to the menu entry.
+void apply_application_identity();
 
 }  // namespace elvarin

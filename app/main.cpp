@@ -1,8 +1,6 @@
 // Elvarin desktop program; its command line is app/startup_options.h's
 // (elvarin --help). --screenshot exits 0 written, 1 failed.
 #include <QApplication>
-#include <QDir>
-#include <QIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <clocale>
@@ -66,14 +64,6 @@ bool wants_screenshot(int argc, char** argv) {
     return false;
 }
 
-// Every window inherits it; the sizes are the hicolor ones built into the resource.
-QIcon application_icon() {
-    QIcon icon;
-    for (const QString& size : QDir(":/icons").entryList(QDir::Dirs))
-        icon.addFile(":/icons/" + size + "/apps/" ELVARIN_APP_ID ".png");
-    return icon;
-}
-
 // Waits for the first preview of the loaded picture (both tabs), lets one
 // tick paint it, grabs the window and ends the event loop.
 void run_screenshot(elvarin::MainWindow* win, const elvarin::StartupOptions& o, int& exit_code) {
@@ -131,8 +121,7 @@ int main(int argc, char** argv) {
 #endif
     ElvarinApplication app(argc, argv);
     QApplication::setApplicationName("Elvarin");
-    QApplication::setWindowIcon(application_icon());
-    QGuiApplication::setDesktopFileName(ELVARIN_APP_ID);
+    elvarin::apply_application_identity();
     // Qt adopts the user's locale for the C library; numbers in file texts, logs
     // and messages ("1.5s", "12.5 fps") must keep their decimal point.
     std::setlocale(LC_NUMERIC, "C");

@@ -43,6 +43,7 @@ fi
 root=$work/root
 dpkg -x "$deb" "$root"
 [ "$("$root/usr/bin/elvarin-cli" --version)" = "$version" ] || fail "installed elvarin-cli --version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/elvarin" --version)" = "$version" ] || fail "installed elvarin --version"
 "$root/usr/bin/elvarin-cli" animate "$picture" --out "$work/out" --effect Scan >"$work/records" ||
   fail "installed elvarin-cli animate"
 stem=$(basename "${picture%.*}")
