@@ -65,8 +65,12 @@ for roff, name in ((cli_roff, "elvarin-cli.1"), (gui_roff, "elvarin.1")):
             failures.append(f"{name} lacks the section {section}")
 
 variables = set()
-for folder in ("app", "animated", "batch", "catalogue", "cli", "fixed", "i18n", "imaging", "platform", "update"):
-    for path in (source / folder).rglob("*"):
+# The product's sources: every folder but the tests, benchmarks, build-time
+# tools and build folders.
+for folder in source.iterdir():
+    if not folder.is_dir() or folder.name in ("tests", "bench", "tools") or folder.name.startswith((".", "build")):
+        continue
+    for path in folder.rglob("*"):
         if path.suffix in (".cpp", ".h"):
             variables |= set(re.findall(r'"(ELVARIN_[A-Z_]+)"', path.read_text(encoding="utf-8")))
 for variable in sorted(variables):
