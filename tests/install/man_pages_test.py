@@ -57,7 +57,24 @@ for command in commands:
         failures.append(f"elvarin-cli.1 has no section for the command {command}")
     expect_options(run(cli, command, "--help"), cli_page, "elvarin-cli.1", command)
 expect_options(overview, cli_page, "elvarin-cli.1", "overview")
-expect_options(run(gui, "--help"), gui_page, "elvarin.1", "elvarin --help")
+
+
+def expect_exit_codes(help_text, roff, page_name):
+    """Every code of the help's "Exit codes:" line has its entry under EXIT STATUS."""
+    line = re.search(r"^Exit codes: (.*)$", help_text, re.MULTILINE)
+    if not line:
+        failures.append(f"no 'Exit codes:' line in the help for {page_name}")
+        return
+    status = roff.split("\n.SH EXIT STATUS\n", 1)[-1].split("\n.SH ", 1)[0]
+    for code in re.findall(r"\b\d+\b", line.group(1)):
+        if f"\n.B {code}\n" not in status:
+            failures.append(f"{page_name}: EXIT STATUS lacks {code}")
+
+
+expect_exit_codes(overview, cli_roff, "elvarin-cli.1")
+gui_help = run(gui, "--help")
+expect_options(gui_help, gui_page, "elvarin.1", "elvarin --help")
+expect_exit_codes(gui_help, gui_roff, "elvarin.1")
 
 for roff, name in ((cli_roff, "elvarin-cli.1"), (gui_roff, "elvarin.1")):
     for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "ENVIRONMENT", "FILES"):
