@@ -97,7 +97,18 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     header_ = label(this, qs(t("integ_header", {{"n", records_.size()}})), 11, true, TEXT);
     lay->addWidget(header_);
 
-    // Mode row.
+    build_mode_row(lay, initial);
+    build_admin_block(lay, initial);
+    build_preview_and_result(lay);
+    build_buttons(lay);
+    rebuild_preview();
+    lay->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    fit_to_screen(this, size());
+}
+
+void IntegrationDialog::build_mode_row(QVBoxLayout* lay, const IntegrationForm& initial) {
+    // The mode choice on administrator machines, a plain line elsewhere.
     if (admin_) {
         auto* row = new QHBoxLayout();
         row->addWidget(label(this, qs(t("integ_mode_label")), 10, false, LABEL));
@@ -118,8 +129,10 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
         user_only_ = label(this, qs(t("integ_user_only")), 10, false, LABEL);
         lay->addWidget(user_only_);
     }
+}
 
-    // Administrator block.
+void IntegrationDialog::build_admin_block(QVBoxLayout* lay, const IntegrationForm& initial) {
+    // Root, pack, category and concept names of the official library.
     admin_block_ = new QWidget(this);
     auto* grid = new QGridLayout(admin_block_);
     grid->setContentsMargins(0, 4, 0, 4);
@@ -162,8 +175,10 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     }
     lay->addWidget(admin_block_);
     admin_block_->setVisible(mode() == IntegrationMode::admin);
+}
 
-    // Preview of the final names.
+void IntegrationDialog::build_preview_and_result(QVBoxLayout* lay) {
+    // The final file names, then the result line, its errors and the undo.
     lay->addWidget(label(this, qs(t("integ_preview_title")), 9, true, LABEL));
     preview_ = new QPlainTextEdit(this);
     preview_->setReadOnly(true);
@@ -188,7 +203,9 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     connect(undo_btn_, &QPushButton::clicked, this, [this] { undo_last_run(); });
     undo_btn_->hide();
     lay->addWidget(undo_btn_, 0, Qt::AlignLeft);
+}
 
+void IntegrationDialog::build_buttons(QVBoxLayout* lay) {
     auto* buttons = new QHBoxLayout();
     cancel_btn_ = new QPushButton(qs(t("common_cancel")), this);
     cancel_btn_->setFont(ui_font(10));
@@ -208,11 +225,6 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     buttons->addStretch(1);
     buttons->addWidget(integrate_btn_);
     lay->addLayout(buttons);
-
-    rebuild_preview();
-    lay->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
-    fit_to_screen(this, size());
 }
 
 IntegrationMode IntegrationDialog::mode() const {

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "app/services_dialog.h"
-#include "catalogue/integration_mode.h"
 #include "catalogue/integration_journal.h"
+#include "catalogue/integration_mode.h"
+#include "catalogue/integration_run.h"
 #include "engine/icon_record.h"
 #include "platform/json_format.h"
 
@@ -21,6 +22,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QWidget;
+
+class QVBoxLayout;
 
 namespace elvarin {
 
@@ -74,6 +77,10 @@ signals:
 
 private:
     void rebuild_preview();
+    void build_mode_row(QVBoxLayout* lay, const IntegrationForm& initial);
+    void build_admin_block(QVBoxLayout* lay, const IntegrationForm& initial);
+    void build_preview_and_result(QVBoxLayout* lay);
+    void build_buttons(QVBoxLayout* lay);
     void on_mode_changed();
     void set_status(const QString& text, const QString& colour);
 
