@@ -183,15 +183,9 @@ void AnimationsTab::on_effect_display_change(const QString& display) {
 void AnimationsTab::on_effect_change() {
     AnimParams& p = st().params;
     const EffectParamRow& r = effect_param_row(p.effect);
-    ep1_label_->setText(qs(param_label(r.ep1.label)));
-    ep1_slider_->set_range(r.ep1.min, r.ep1.max, value_step(r.ep1.format));
-    ep1_slider_->set_value(r.ep1.def);
-    ep1_value_->setText(qs(format_param_value(r.ep1.def, r.ep1.format)));
+    show_param_row(ep1_label_, ep1_slider_, ep1_value_, r.ep1);
     if (r.has_ep2()) {
-        ep2_label_->setText(qs(param_label(r.ep2.label)));
-        ep2_slider_->set_range(r.ep2.min, r.ep2.max, value_step(r.ep2.format));
-        ep2_slider_->set_value(r.ep2.def);
-        ep2_value_->setText(qs(format_param_value(r.ep2.def, r.ep2.format)));
+        show_param_row(ep2_label_, ep2_slider_, ep2_value_, r.ep2);
         ep2_row_->setVisible(true);
     } else {
         ep2_slider_->set_value(r.ep2.def);

@@ -1,5 +1,6 @@
 #include "app/value_slider_widget.h"
 
+#include <QLabel>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <cmath>
@@ -84,6 +85,13 @@ void ValueSlider::move_to(double v) {
     }
     if (bound_) *bound_ = v;
     if (on_change_) on_change_(v);
+}
+
+void show_param_row(QLabel* label, ValueSlider* slider, QLabel* value, const ParamSpec& spec) {
+    label->setText(QString::fromStdString(param_label(spec.label)));
+    slider->set_range(spec.min, spec.max, value_step(spec.format));
+    slider->set_value(spec.def);
+    value->setText(QString::fromStdString(format_param_value(spec.def, spec.format)));
 }
 
 }  // namespace elvarin

@@ -4,6 +4,10 @@
 #include <functional>
 #include <optional>
 
+#include "engine/param_spec.h"
+
+class QLabel;
+
 namespace elvarin {
 
 // A horizontal slider over a real range. It writes every position the user
@@ -46,5 +50,10 @@ private:
     std::optional<double> exact_;  // the value a key or track step is moving to
     std::function<void(double)> on_change_;
 };
+
+// Puts a parameter's declaration on its row: the label's text, the slider's
+// range and step, its start value (written to the bound item, no change
+// action) and the value label.
+void show_param_row(QLabel* label, ValueSlider* slider, QLabel* value, const ParamSpec& spec);
 
 }  // namespace elvarin

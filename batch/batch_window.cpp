@@ -686,15 +686,9 @@ void BatchWindow::browse_output() {
 void BatchWindow::on_effect_changed(const QString& display) {
     anim_.effect = effect_from_display_name(std_string(display));
     const EffectParamRow& row = effect_param_row(anim_.effect);
-    ep1_label_->setText(qs(param_label(row.ep1.label)));
-    ep1_->set_range(row.ep1.min, row.ep1.max, value_step(row.ep1.format));
-    ep1_->set_value(row.ep1.def);
-    ep1_value_->setText(qs(format_param_value(anim_.ep1, row.ep1.format)));
+    show_param_row(ep1_label_, ep1_, ep1_value_, row.ep1);
     if (row.has_ep2()) {
-        ep2_label_->setText(qs(param_label(row.ep2.label)));
-        ep2_->set_range(row.ep2.min, row.ep2.max, value_step(row.ep2.format));
-        ep2_->set_value(row.ep2.def);
-        ep2_value_->setText(qs(format_param_value(anim_.ep2, row.ep2.format)));
+        show_param_row(ep2_label_, ep2_, ep2_value_, row.ep2);
         ep2_row_->show();
     } else {
         ep2_row_->hide();  // its value stays as it was
@@ -706,14 +700,9 @@ void BatchWindow::on_effect_changed(const QString& display) {
 void BatchWindow::on_frame_type_changed(const QString& display) {
     fixed_.frame_type = frame_type_from_display_name(std_string(display));
     if (const FrameParamRow* row = frame_param_row(fixed_.frame_type)) {
-        fp1_label_->setText(qs(param_label(row->fp1.label)));
-        fp1_->set_range(row->fp1.min, row->fp1.max, value_step(row->fp1.format));
-        fp1_->set_value(row->fp1.def);
-        fp1_value_->setText(qs(format_param_value(fixed_.fp1, row->fp1.format)));
-        fp2_label_->setText(qs(param_label(row->fp2.label)));
-        fp2_->set_range(row->fp2.min, row->fp2.max, value_step(row->fp2.format));
-        fp2_->set_value(row->fp2.def);
-        fp2_value_->setText(row->fp2.present() ? qs(format_param_value(fixed_.fp2, row->fp2.format)) : QString());
+        show_param_row(fp1_label_, fp1_, fp1_value_, row->fp1);
+        show_param_row(fp2_label_, fp2_, fp2_value_, row->fp2);
+        if (!row->fp2.present()) fp2_value_->clear();
     }
     fp3_->set_value(FRAME_FP3.def);
     fp3_value_->setText(qs(fp3_value_label(fixed_.fp3)));

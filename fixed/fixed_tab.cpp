@@ -174,15 +174,10 @@ void FixedTab::on_frame_type_change() {
     if (!r) return;
     fp1_row_->setVisible(true);
     fp3_row_->setVisible(true);
-    fp1_label_->setText(qs(param_label(r->fp1.label)));
-    fp1_slider_->set_range(r->fp1.min, r->fp1.max, value_step(r->fp1.format));
-    fp1_slider_->set_value(r->fp1.def);
-    fp1_value_->setText(value_text(r->fp1.def, r->fp1));
+    show_param_row(fp1_label_, fp1_slider_, fp1_value_, r->fp1);
     const bool second = r->has_fp2();
-    fp2_label_->setText(qs(param_label(r->fp2.label)));
-    fp2_slider_->set_range(r->fp2.min, r->fp2.max, value_step(r->fp2.format));
-    fp2_slider_->set_value(r->fp2.def);
-    fp2_value_->setText(second ? value_text(r->fp2.def, r->fp2) : QString());
+    show_param_row(fp2_label_, fp2_slider_, fp2_value_, r->fp2);
+    if (!second) fp2_value_->clear();
     fp2_row_->setVisible(second);
     type_combo_->setCurrentText(qs(frame_type_display_name(p.frame_type)));
     schedule_refresh();
