@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/param_spec.h"
+#include "engine/param_declarations.h"
 
 namespace elvarin {
 

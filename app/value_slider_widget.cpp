@@ -87,11 +87,11 @@ void ValueSlider::move_to(double v) {
     if (on_change_) on_change_(v);
 }
 
-void show_param_row(QLabel* label, ValueSlider* slider, QLabel* value, const ParamSpec& spec) {
-    label->setText(QString::fromStdString(param_label(spec.label)));
-    slider->set_range(spec.min, spec.max, value_step(spec.format));
-    slider->set_value(spec.def);
-    value->setText(QString::fromStdString(format_param_value(spec.def, spec.format)));
+void show_param_row(QLabel* label, ValueSlider* slider, QLabel* value, const ParamSpec& param) {
+    label->setText(QString::fromStdString(param_label(param.label)));
+    slider->set_range(param.min, param.max, value_step(param.format));
+    slider->set_value(param.def);
+    value->setText(QString::fromStdString(format_param_value(param.def, param.format)));
 }
 
 }  // namespace elvarin

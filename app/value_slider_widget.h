@@ -4,7 +4,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/param_spec.h"
+#include "engine/param_declarations.h"
 
 class QLabel;
 
@@ -54,6 +54,6 @@ private:
 // Puts a parameter's declaration on its row: the label's text, the slider's
 // range and step, its start value (written to the bound item, no change
 // action) and the value label.
-void show_param_row(QLabel* label, ValueSlider* slider, QLabel* value, const ParamSpec& spec);
+void show_param_row(QLabel* label, ValueSlider* slider, QLabel* value, const ParamSpec& param);
 
 }  // namespace elvarin

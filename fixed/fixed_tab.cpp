@@ -11,7 +11,7 @@
 #include <exception>
 
 #include "app/window_measures.h"
-#include "engine/param_spec.h"
+#include "engine/param_declarations.h"
 #include "animated/export_summary_dialog.h"
 #include "app/drop_zone_widget.h"
 #include "app/main_window.h"

@@ -1,4 +1,4 @@
-#include "engine/param_spec.h"
+#include "engine/param_declarations.h"
 
 #include <charconv>
 #include <cstdio>
