@@ -21,7 +21,8 @@ endforeach()
 add_custom_command(
   OUTPUT ${ELVARIN_ICON_PNGS}
   COMMAND elvarin-render-icon ${ELVARIN_ICON_SVG} ${ELVARIN_ICON_DIR} ${ELVARIN_APP_ID} ${ELVARIN_ICON_SIZES}
-  DEPENDS elvarin-render-icon ${ELVARIN_ICON_SVG}
+  # The rasteriser renders SVG through the helper program: it must be built first.
+  DEPENDS elvarin-render-icon elvarin-svg-render ${ELVARIN_ICON_SVG}
   COMMENT "Rendering the application icon")
 add_custom_target(elvarin_icons ALL DEPENDS ${ELVARIN_ICON_PNGS})
 
