@@ -22,6 +22,7 @@
 #include "imaging/resize.h"
 #include "imaging/picture_intake.h"
 #include "imaging/tint.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/parallel.h"
@@ -42,13 +43,7 @@ std::string_view level_name(LogLevel level) {
 }
 
 std::string local_time_hms() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-#ifdef _WIN32
-    localtime_s(&tm, &now);
-#else
-    localtime_r(&now, &tm);
-#endif
+    const std::tm tm = local_calendar_time(std::time(nullptr));
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "catalogue/castrelle_root.h"
+#include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/json_format.h"
 #include "platform/path_text.h"
@@ -43,13 +44,7 @@ std::string sha256_hex(std::string_view bytes) {
 
 // "YYYY-MM-DDTHH:MM:SSZ" and "YYYYMMDDTHHMMSSZ" of the same instant.
 std::pair<std::string, std::string> utc_now_texts() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-#ifdef _WIN32
-    gmtime_s(&tm, &now);
-#else
-    gmtime_r(&now, &tm);
-#endif
+    const std::tm tm = utc_calendar_time(std::chrono::system_clock::to_time_t(std::chrono::system_clock::now()));
     char iso[32], compact[32];
     std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%SZ", &tm);
     std::strftime(compact, sizeof compact, "%Y%m%dT%H%M%SZ", &tm);

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <iostream>
 
+#include "platform/clock.h"
+
 namespace elvarin {
 
 namespace {
@@ -29,9 +31,7 @@ std::string format_debug_line(std::string_view time_hms, std::string_view level,
 void dbg(std::string_view message, std::string_view level) {
     if (!debug_mode()) return;
     try {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
+        const std::tm local = local_calendar_time(std::time(nullptr));
         char hms[16];
         std::strftime(hms, sizeof hms, "%H:%M:%S", &local);
         const std::string line = format_debug_line(hms, level, message);
