@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace elvarin {
@@ -34,10 +35,14 @@ void write_span(Image& img, int y, int xa, int xb, Rgba c) {
     xa = std::max(xa, 0);
     xb = std::min(xb, img.width() - 1);
     if (xa > xb) return;
+    // Four pixels per copy: a wide ring's rows are long runs of one colour.
+    const std::uint8_t one[4] = {c.r, c.g, c.b, c.a};
+    std::uint8_t four[16];
+    for (int k = 0; k < 16; k += 4) std::memcpy(four + k, one, 4);
     std::uint8_t* p = img.row(y) + static_cast<std::size_t>(xa) * 4;
-    for (int x = xa; x <= xb; ++x, p += 4) {
-        p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
-    }
+    std::size_t n = static_cast<std::size_t>(xb - xa + 1);
+    for (; n >= 4; n -= 4, p += 16) std::memcpy(p, four, 16);
+    for (; n > 0; --n, p += 4) std::memcpy(p, one, 4);
 }
 
 // A horizontal run of covered pixels, empty when a > b.
@@ -50,25 +55,36 @@ struct Span {
 // inside when its centre lies in the ellipse that touches the outer edges of
 // the box's corner pixels; in doubled coordinates the test is exact integer
 // arithmetic, so the shape is symmetric and its extreme pixels touch the box.
-Span ellipse_span(const IBox& b, int y) {
-    if (!b.valid() || y < b.y0 || y > b.y1) return {};
-    const wide_int W = static_cast<wide_int>(b.x1) - b.x0 + 1;
-    const wide_int H = static_cast<wide_int>(b.y1) - b.y0 + 1;
-    const wide_int Y = 2 * static_cast<wide_int>(y) - b.y0 - b.y1;
+// Int is wide enough for W² H² (W and H the box's sides).
+template <class Int>
+Span ellipse_span_in(const IBox& b, int y) {
+    const Int W = static_cast<Int>(b.x1) - b.x0 + 1;
+    const Int H = static_cast<Int>(b.y1) - b.y0 + 1;
+    const Int Y = 2 * static_cast<Int>(y) - b.y0 - b.y1;
     // X² H² + Y² W² <= W² H²  ⇔  X² <= W² (H² − Y²) / H²
-    const wide_int rhs = W * W * (H * H - Y * Y);
+    const Int rhs = W * W * (H * H - Y * Y);
     if (rhs < 0) return {};
-    const wide_int h2 = H * H;
+    const Int h2 = H * H;
     // Largest X of the parity of (x0 + x1) with X² H² <= rhs.
-    double est = std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2));
-    auto X = static_cast<wide_int>(est);
-    const wide_int parity = (static_cast<wide_int>(b.x0) + b.x1) & 1;
+    const double est = std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2));
+    auto X = static_cast<Int>(static_cast<std::int64_t>(est));
+    const Int parity = (static_cast<Int>(b.x0) + b.x1) & 1;
     while (X * X * h2 > rhs) --X;
     while ((X + 1) * (X + 1) * h2 <= rhs) ++X;
     if (((X & 1) != parity)) --X;
     if (X < 0) return {};
-    const wide_int sum = static_cast<wide_int>(b.x0) + b.x1;
+    const Int sum = static_cast<Int>(b.x0) + b.x1;
     return {static_cast<int>((sum - X) / 2), static_cast<int>((sum + X) / 2)};
+}
+
+// Boxes up to this side keep every product of ellipse_span_in below 2^62.
+constexpr long NARROW_SIDE_LIMIT = 1 << 15;
+
+Span ellipse_span(const IBox& b, int y) {
+    if (!b.valid() || y < b.y0 || y > b.y1) return {};
+    if (static_cast<long>(b.x1) - b.x0 < NARROW_SIDE_LIMIT && static_cast<long>(b.y1) - b.y0 < NARROW_SIDE_LIMIT)
+        return ellipse_span_in<std::int64_t>(b, y);
+    return ellipse_span_in<wide_int>(b, y);
 }
 
 // Row span of a rounded rectangle inscribed in the box, corner radius r (the

@@ -66,6 +66,15 @@ __attribute__((target("avx2"))) void over_row_avx2(std::uint8_t* d, const std::u
     const __m256i alpha_bytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8, d += 32, s += 32) {
+        // Layers are mostly transparent: runs of them are passed sixteen pixels at a time.
+        while (i + 24 <= n) {
+            const __m256i pair = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(s)),
+                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32)));
+            if (!_mm256_testz_si256(pair, alpha_bytes)) break;
+            i += 16;
+            d += 64;
+            s += 64;
+        }
         const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         const __m256i sa = _mm256_and_si256(src, alpha_bytes);
         if (_mm256_testz_si256(sa, sa)) continue;  // nothing to lay over

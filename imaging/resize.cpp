@@ -7,7 +7,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/resize_p.h"
 #include "imaging/simd_p.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ELVARIN_X86 1
+#endif
 
 namespace elvarin {
 
@@ -83,54 +89,242 @@ Taps make_taps(int in_size, int out_size) {
     return t;
 }
 
-}  // namespace
+// Floats the passes keep between calls: each pool thread resamples many
+// frames, and fresh buffers of a megabyte would be cleared and faulted in
+// every time. Only what a call writes is read back.
+struct ResizeScratch {
+    std::vector<px4> line;  // one premultiplied source row, zero taps' worth of padding after it
+    std::vector<px4> mid;   // the horizontal pass of the source rows the vertical pass reads
+    std::vector<float> pair_weights;
+};
 
-Image resize_lanczos(const Image& src, int width, int height) {
-    if (width < 1 || height < 1) throw std::invalid_argument("resize_lanczos: the size must be at least 1 × 1");
-    if (src.empty()) throw std::invalid_argument("resize_lanczos: empty picture");
-    const int sw = src.width(), sh = src.height();
-    if (sw == width && sh == height) return src;
+ResizeScratch& resize_scratch() {
+    thread_local ResizeScratch s;
+    return s;
+}
 
-    const Taps tx = make_taps(sw, width);
-    const Taps ty = make_taps(sh, height);
+template <class T>
+T* at_least(std::vector<T>& v, std::size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
 
-    // Only the source rows some output row reads need the horizontal pass.
-    const int row_lo = ty.first.front();
-    int row_hi = 0;
-    for (int y = 0; y < height; ++y) row_hi = std::max(row_hi, ty.first[y] + ty.count[y]);
+// The rows of the source some output row reads: [lo, hi).
+struct RowRange {
+    int lo, hi;
+};
 
-    // Horizontal pass on premultiplied pixels, so a transparent pixel's colour
-    // never bleeds into its neighbours.
-    std::vector<px4> line(static_cast<std::size_t>(sw));
-    std::vector<px4> mid(static_cast<std::size_t>(width) * sh);
-    for (int y = row_lo; y < row_hi; ++y) {
-        const std::uint8_t* in = src.row(y);
-        for (int x = 0; x < sw; ++x) line[x] = premultiply(load_pixel(in + x * 4));
-        px4* out = mid.data() + static_cast<std::size_t>(y) * width;
-        for (int x = 0; x < width; ++x) {
-            const float* w = tx.weights.data() + static_cast<std::size_t>(x) * tx.max_taps;
-            const px4* p = line.data() + tx.first[x];
-            px4 acc = {0, 0, 0, 0};
-            for (int k = 0; k < tx.count[x]; ++k) acc += p[k] * w[k];
-            out[x] = acc;
-        }
-    }
+RowRange rows_read(const Taps& ty) {
+    RowRange r{ty.first.front(), 0};
+    for (std::size_t y = 0; y < ty.first.size(); ++y) r.hi = std::max(r.hi, ty.first[y] + ty.count[y]);
+    return r;
+}
 
-    // Vertical pass, then back to straight alpha.
-    Image dst(width, height);
+// One output sample of the horizontal pass: the taps summed in order from zero.
+inline px4 sum_taps(const px4* p, const float* w, int count) {
+    px4 acc = {0, 0, 0, 0};
+    for (int k = 0; k < count; ++k) acc += p[k] * w[k];
+    return acc;
+}
+
+void horizontal_plain(const std::uint8_t* in, int sw, const Taps& tx, px4* line, px4* out) {
+    for (int x = 0; x < sw; ++x) line[x] = premultiply(load_pixel(in + x * 4));
+    const int width = static_cast<int>(tx.first.size());
+    for (int x = 0; x < width; ++x)
+        out[x] = sum_taps(line + tx.first[x], tx.weights.data() + static_cast<std::size_t>(x) * tx.max_taps, tx.count[x]);
+}
+
+void vertical_plain(const px4* mid, int width, const Taps& ty, int row_lo, Image& dst) {
     std::vector<px4> acc(static_cast<std::size_t>(width));
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < dst.height(); ++y) {
         std::fill(acc.begin(), acc.end(), px4{0, 0, 0, 0});
         const float* w = ty.weights.data() + static_cast<std::size_t>(y) * ty.max_taps;
         for (int k = 0; k < ty.count[y]; ++k) {
-            const px4* in = mid.data() + static_cast<std::size_t>(ty.first[y] + k) * width;
+            const px4* in = mid + static_cast<std::size_t>(ty.first[y] + k - row_lo) * width;
             const float wk = w[k];
             for (int x = 0; x < width; ++x) acc[x] += in[x] * wk;
         }
         std::uint8_t* d = dst.row(y);
         for (int x = 0; x < width; ++x) store_unpremultiplied(d + x * 4, acc[x]);
     }
+}
+
+#ifdef ELVARIN_X86
+
+// The vector passes do, lane for lane, the plain passes' multiplications and
+// additions in the same order (no FMA), so the bytes are the same. Where a
+// group of outputs has taps of different counts, the shorter ones add
+// products with zero weights: the premultiplied values are never negative, so
+// such a product is +0 and adding it changes no sum (at most the sign of a
+// zero, which no later step can see).
+
+__attribute__((target("avx2"))) inline __m256 premultiply_pair(__m256 v) {
+    const __m256 a = _mm256_mul_ps(_mm256_permute_ps(v, 0xFF), _mm256_set1_ps(1.0f / 255.0f));
+    return _mm256_mul_ps(v, _mm256_blend_ps(a, _mm256_set1_ps(1.0f), 0x88));
+}
+
+__attribute__((target("avx2"))) void premultiply_row_avx2(const std::uint8_t* in, int sw, px4* line) {
+    int x = 0;
+    for (; x + 2 <= sw; x += 2) {
+        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x * 4)));
+        _mm256_storeu_ps(reinterpret_cast<float*>(line + x), premultiply_pair(_mm256_cvtepi32_ps(v)));
+    }
+    for (; x < sw; ++x) line[x] = premultiply(load_pixel(in + x * 4));
+}
+
+// Each output pair's weights as eight floats: the first output's four times, then the second's.
+void make_pair_weights(const Taps& tx, float* pw) {
+    const int width = static_cast<int>(tx.first.size());
+    for (int x = 0; x + 1 < width; x += 2)
+        for (int k = 0; k < tx.max_taps; ++k) {
+            float* w = pw + (static_cast<std::size_t>(x / 2) * tx.max_taps + k) * 8;
+            const float a = tx.weights[static_cast<std::size_t>(x) * tx.max_taps + k];
+            const float b = tx.weights[static_cast<std::size_t>(x + 1) * tx.max_taps + k];
+            for (int c = 0; c < 4; ++c) {
+                w[c] = a;
+                w[4 + c] = b;
+            }
+        }
+}
+
+// The k-th taps of two outputs whose first taps are at a and b.
+__attribute__((target("avx2"))) inline __m256 load_pair(const px4* a, const px4* b, int k) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(a + k))),
+                                _mm_loadu_ps(reinterpret_cast<const float*>(b + k)), 1);
+}
+
+__attribute__((target("avx2"))) void horizontal_avx2(const std::uint8_t* in, int sw, const Taps& tx, const float* pw,
+                                                     px4* line, px4* out) {
+    premultiply_row_avx2(in, sw, line);
+    const int width = static_cast<int>(tx.first.size());
+    const int* first = tx.first.data();
+    const int* count = tx.count.data();
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const int taps = *std::max_element(count + x, count + x + 8);
+        // Four named sums rather than an array, so that they stay in registers.
+        __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+        const float* w = pw + static_cast<std::size_t>(x / 2) * tx.max_taps * 8;
+        const std::size_t pair_step = static_cast<std::size_t>(tx.max_taps) * 8;
+        const px4* f[8];
+        for (int j = 0; j < 8; ++j) f[j] = line + first[x + j];
+        for (int k = 0; k < taps; ++k, w += 8) {
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(load_pair(f[0], f[1], k), _mm256_loadu_ps(w)));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(load_pair(f[2], f[3], k), _mm256_loadu_ps(w + pair_step)));
+            a2 = _mm256_add_ps(a2, _mm256_mul_ps(load_pair(f[4], f[5], k), _mm256_loadu_ps(w + 2 * pair_step)));
+            a3 = _mm256_add_ps(a3, _mm256_mul_ps(load_pair(f[6], f[7], k), _mm256_loadu_ps(w + 3 * pair_step)));
+        }
+        float* o = reinterpret_cast<float*>(out + x);
+        _mm256_storeu_ps(o, a0);
+        _mm256_storeu_ps(o + 8, a1);
+        _mm256_storeu_ps(o + 16, a2);
+        _mm256_storeu_ps(o + 24, a3);
+    }
+    for (; x < width; ++x)
+        out[x] = sum_taps(line + first[x], tx.weights.data() + static_cast<std::size_t>(x) * tx.max_taps, count[x]);
+}
+
+// Eight premultiplied pixels (four pairs) back to straight 8-bit, as
+// store_unpremultiplied does each.
+__attribute__((target("avx2"))) inline void store_unpremultiplied8(std::uint8_t* d, const __m256* v) {
+    __m256i q[4];
+    for (int j = 0; j < 4; ++j) {
+        const __m256 alpha = _mm256_permute_ps(v[j], 0xFF);
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
+        const __m256 colour = _mm256_mul_ps(v[j], _mm256_blend_ps(inv, _mm256_setzero_ps(), 0x88));
+        const __m256 out = _mm256_blend_ps(colour, _mm256_min_ps(alpha, _mm256_set1_ps(255.0f)), 0x88);
+        const __m256 shown = _mm256_cmp_ps(alpha, _mm256_set1_ps(0.5f), _CMP_NLT_UQ);
+        q[j] = _mm256_and_si256(_mm256_cvtps_epi32(out), _mm256_castps_si256(shown));
+    }
+    // The packs work within 128-bit halves: pixels come out as 0 2 4 6 | 1 3 5 7.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
+__attribute__((target("avx2"))) void vertical_avx2(const px4* mid, int width, const Taps& ty, int row_lo, Image& dst) {
+    for (int y = 0; y < dst.height(); ++y) {
+        const float* w = ty.weights.data() + static_cast<std::size_t>(y) * ty.max_taps;
+        const px4* rows = mid + static_cast<std::size_t>(ty.first[y] - row_lo) * width;
+        const int taps = ty.count[y];
+        std::uint8_t* d = dst.row(y);
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
+            const float* in = reinterpret_cast<const float*>(rows + x);
+            const std::size_t row_step = static_cast<std::size_t>(width) * 4;
+            for (int k = 0; k < taps; ++k, in += row_step) {
+                const __m256 wk = _mm256_set1_ps(w[k]);
+                a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(in), wk));
+                a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(in + 8), wk));
+                a2 = _mm256_add_ps(a2, _mm256_mul_ps(_mm256_loadu_ps(in + 16), wk));
+                a3 = _mm256_add_ps(a3, _mm256_mul_ps(_mm256_loadu_ps(in + 24), wk));
+            }
+            const __m256 acc[4] = {a0, a1, a2, a3};
+            store_unpremultiplied8(d + x * 4, acc);
+        }
+        for (; x < width; ++x) {
+            px4 acc = {0, 0, 0, 0};
+            for (int k = 0; k < taps; ++k) acc += rows[static_cast<std::size_t>(k) * width + x] * w[k];
+            store_unpremultiplied(d + x * 4, acc);
+        }
+    }
+}
+
+#endif
+
+}  // namespace
+
+namespace detail {
+
+std::vector<ResizeForm> resize_forms() {
+    std::vector<ResizeForm> forms{{"plain", false}};
+#ifdef ELVARIN_X86
+    if (__builtin_cpu_supports("avx2")) forms.push_back({"avx2", true});
+#endif
+    return forms;
+}
+
+Image resize_lanczos_as(const Image& src, int width, int height, const ResizeForm& form) {
+    if (width < 1 || height < 1) throw std::invalid_argument("resize_lanczos: the size must be at least 1 × 1");
+    if (src.empty()) throw std::invalid_argument("resize_lanczos: empty picture");
+    const int sw = src.width(), sh = src.height();
+    if (sw == width && sh == height) return src;
+
+    // A square picture resampled to a square has the same taps on both axes.
+    const Taps tx = make_taps(sw, width);
+    const Taps ty = sw == sh && width == height ? tx : make_taps(sh, height);
+    const RowRange rows = rows_read(ty);
+
+    ResizeScratch& s = resize_scratch();
+    px4* line = at_least(s.line, static_cast<std::size_t>(sw) + tx.max_taps);
+    std::fill(line + sw, line + sw + tx.max_taps, px4{0, 0, 0, 0});
+    px4* mid = at_least(s.mid, static_cast<std::size_t>(width) * (rows.hi - rows.lo));
+    Image dst(width, height);
+
+    // Horizontal pass on premultiplied pixels, so a transparent pixel's colour
+    // never bleeds into its neighbours; then the vertical pass and back to straight alpha.
+#ifdef ELVARIN_X86
+    if (form.avx2) {
+        float* pw = at_least(s.pair_weights, static_cast<std::size_t>(width / 2) * tx.max_taps * 8);
+        make_pair_weights(tx, pw);
+        for (int y = rows.lo; y < rows.hi; ++y)
+            horizontal_avx2(src.row(y), sw, tx, pw, line, mid + static_cast<std::size_t>(y - rows.lo) * width);
+        vertical_avx2(mid, width, ty, rows.lo, dst);
+        return dst;
+    }
+#endif
+    for (int y = rows.lo; y < rows.hi; ++y)
+        horizontal_plain(src.row(y), sw, tx, line, mid + static_cast<std::size_t>(y - rows.lo) * width);
+    vertical_plain(mid, width, ty, rows.lo, dst);
     return dst;
+}
+
+}  // namespace detail
+
+Image resize_lanczos(const Image& src, int width, int height) {
+    static const detail::ResizeForm best = detail::resize_forms().back();
+    return detail::resize_lanczos_as(src, width, height, best);
 }
 
 }  // namespace elvarin

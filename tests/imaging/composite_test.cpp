@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "imaging/composite_p.h"
 #include "imaging/over_row.h"
 
 #include "imaging/imaging_fixtures.h"
@@ -103,6 +104,27 @@ TEST(Composite, EveryRowKernelMatchesThePlainOne) {
         std::vector<std::uint8_t> got = dst;
         k.run(got.data(), src.data(), src.size() / 4);
         EXPECT_EQ(got, want) << k.name;
+    }
+}
+
+// Every form of the brightness change gives the plain form's bytes: the
+// pulse's factors, factors whose products land exactly on whole numbers,
+// factors no whole multiplier reproduces (the vector form falls back), and
+// picture widths around the vector width.
+TEST(Composite, EveryBrightnessFormGivesThePlainFormsBytes) {
+    const auto forms = detail::brightness_forms();
+    ASSERT_EQ(forms.front().name, "plain");
+    std::vector<double> factors{0, 0.5, 1.0, 1.0 / 3, 1.1, 1.15, 1.035, 1.2, 1.9999999, 2.0, 2.5, -1, std::nan("")};
+    std::mt19937 rng(5);
+    for (int k = 0; k < 60; ++k) factors.push_back(1.035 + 0.115 * (rng() % 100000) / 100000.0);
+    for (int i = 0; i < 24; ++i) factors.push_back(1.15 * (0.9 + 0.1 * (std::sin(2 * 3.14159265358979323846 * i / 24) + 1) / 2));
+    std::uint32_t seed = 30;
+    for (int w : {1, 7, 8, 9, 31, 64}) {
+        const Image src = testing::random_image(w, 5, seed++);
+        for (double f : factors) {
+            const Image want = detail::brightness_as(src, f, forms.front());
+            for (const auto& form : forms) ASSERT_TRUE(detail::brightness_as(src, f, form) == want) << form.name << " " << f;
+        }
     }
 }
 

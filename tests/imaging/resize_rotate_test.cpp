@@ -8,6 +8,7 @@
 #include "imaging/draw.h"
 #include "imaging/imaging_fixtures.h"
 #include "imaging/resize.h"
+#include "imaging/resize_p.h"
 #include "imaging/rotate.h"
 
 namespace elvarin {
@@ -83,6 +84,33 @@ TEST(Resize, MatchesAPlainLanczosOnRandomPictures) {
             // Colour of a nearly transparent pixel is ill-conditioned; compare where it carries weight.
             if (ref.data()[i + 3] < 16) continue;
             for (int k = 0; k < 3; ++k) ASSERT_NEAR(fast.data()[i + k], ref.data()[i + k], 2);
+        }
+    }
+}
+
+// Every form of the resampling this processor can run gives the plain form's
+// bytes: frames must not change with the processor. Shrinking and enlarging,
+// squares (one tap table for both axes) and not, widths around the vector
+// groups, transparent areas (a zero alpha, an alpha that rounds to zero) and
+// opaque overshooting edges.
+TEST(Resize, EveryFormGivesThePlainFormsBytes) {
+    const auto forms = detail::resize_forms();
+    ASSERT_EQ(forms.front().name, "plain");
+    const int cases[][4] = {{256, 256, 238, 238}, {256, 256, 255, 255}, {64, 48, 17, 23}, {20, 20, 37, 29},
+                            {33, 7, 9, 30},       {9, 9, 1, 1},         {1, 40, 3, 16},   {300, 2, 129, 1}};
+    std::uint32_t seed = 40;
+    for (const auto& c : cases) {
+        std::vector<Image> pictures{testing::random_image(c[0], c[1], seed++),
+                                    testing::random_image(c[0], c[1], seed++, false)};
+        Image shapes(c[0], c[1]);
+        fill_ellipse(shapes, circle_box(c[0] / 2.0, c[1] / 2.0, c[0] / 3.0), {250, 10, 200, 255});
+        draw_ellipse(shapes, circle_box(c[0] / 3.0, c[1] / 3.0, c[1] / 2.0), {5, 255, 9, 1}, 2);
+        pictures.push_back(shapes);
+        for (const Image& src : pictures) {
+            const Image want = detail::resize_lanczos_as(src, c[2], c[3], forms.front());
+            for (const auto& form : forms)
+                ASSERT_TRUE(detail::resize_lanczos_as(src, c[2], c[3], form) == want)
+                    << form.name << " " << c[0] << "x" << c[1] << "→" << c[2] << "x" << c[3];
         }
     }
 }
