@@ -51,76 +51,107 @@ struct Span {
     bool empty() const { return a > b; }
 };
 
-// The row span of the ellipse inscribed in an inclusive pixel box. A pixel is
-// inside when its centre lies in the ellipse that touches the outer edges of
-// the box's corner pixels; in doubled coordinates the test is exact integer
+// The row spans of the ellipse inscribed in an inclusive pixel box. A pixel
+// is inside when its centre lies in the ellipse that touches the outer edges
+// of the box's corner pixels; in doubled coordinates the test is exact integer
 // arithmetic, so the shape is symmetric and its extreme pixels touch the box.
-// Int is wide enough for W² H² (W and H the box's sides).
+// Int is wide enough for W² H² (W and H the box's sides). Shapes are drawn
+// row after row, so each row's half-width starts from the previous row's and
+// moves by the few steps the edge moves: no square root after the first row.
 template <class Int>
-Span ellipse_span_in(const IBox& b, int y) {
-    const Int W = static_cast<Int>(b.x1) - b.x0 + 1;
-    const Int H = static_cast<Int>(b.y1) - b.y0 + 1;
-    const Int Y = 2 * static_cast<Int>(y) - b.y0 - b.y1;
-    // X² H² + Y² W² <= W² H²  ⇔  X² <= W² (H² − Y²) / H²
-    const Int rhs = W * W * (H * H - Y * Y);
-    if (rhs < 0) return {};
-    const Int h2 = H * H;
-    // Largest X of the parity of (x0 + x1) with X² H² <= rhs.
-    const double est = std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2));
-    auto X = static_cast<Int>(static_cast<std::int64_t>(est));
-    const Int parity = (static_cast<Int>(b.x0) + b.x1) & 1;
-    while (X * X * h2 > rhs) --X;
-    while ((X + 1) * (X + 1) * h2 <= rhs) ++X;
-    if (((X & 1) != parity)) --X;
-    if (X < 0) return {};
-    const Int sum = static_cast<Int>(b.x0) + b.x1;
-    return {static_cast<int>((sum - X) / 2), static_cast<int>((sum + X) / 2)};
-}
+class EllipseRowsIn {
+public:
+    explicit EllipseRowsIn(const IBox& b)
+        : b_(b),
+          w2_((static_cast<Int>(b.x1) - b.x0 + 1) * (static_cast<Int>(b.x1) - b.x0 + 1)),
+          h2_((static_cast<Int>(b.y1) - b.y0 + 1) * (static_cast<Int>(b.y1) - b.y0 + 1)),
+          sum_(static_cast<Int>(b.x0) + b.x1) {}
 
-// Boxes up to this side keep every product of ellipse_span_in below 2^62.
+    Span span(int y) {
+        if (!b_.valid() || y < b_.y0 || y > b_.y1) return {};
+        const Int Y = 2 * static_cast<Int>(y) - b_.y0 - b_.y1;
+        // X² H² + Y² W² <= W² H²  ⇔  X² H² <= W² (H² − Y²)
+        const Int rhs = w2_ * (h2_ - Y * Y);
+        if (rhs < 0) return {};
+        if (reach_ < 0) reach_ = static_cast<Int>(static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2_))));
+        // The largest X with X² H² <= rhs …
+        while (reach_ * reach_ * h2_ > rhs) --reach_;
+        while ((reach_ + 1) * (reach_ + 1) * h2_ <= rhs) ++reach_;
+        // … of the parity of (x0 + x1).
+        const Int X = (reach_ & 1) != (sum_ & 1) ? reach_ - 1 : reach_;
+        if (X < 0) return {};
+        return {static_cast<int>((sum_ - X) / 2), static_cast<int>((sum_ + X) / 2)};
+    }
+
+private:
+    IBox b_;
+    Int w2_, h2_, sum_;
+    Int reach_ = -1;  // the last row's largest X, before the parity; -1 before the first row
+};
+
+// Boxes up to this side keep every product of EllipseRowsIn below 2^62.
 constexpr long NARROW_SIDE_LIMIT = 1 << 15;
 
-Span ellipse_span(const IBox& b, int y) {
-    if (!b.valid() || y < b.y0 || y > b.y1) return {};
-    if (static_cast<long>(b.x1) - b.x0 < NARROW_SIDE_LIMIT && static_cast<long>(b.y1) - b.y0 < NARROW_SIDE_LIMIT)
-        return ellipse_span_in<std::int64_t>(b, y);
-    return ellipse_span_in<wide_int>(b, y);
-}
+class EllipseRows {
+public:
+    explicit EllipseRows(const IBox& b)
+        : narrow_(static_cast<long>(b.x1) - b.x0 < NARROW_SIDE_LIMIT && static_cast<long>(b.y1) - b.y0 < NARROW_SIDE_LIMIT),
+          narrow_rows_(b),
+          wide_rows_(b) {}
+    Span span(int y) { return narrow_ ? narrow_rows_.span(y) : wide_rows_.span(y); }
 
-// Row span of a rounded rectangle inscribed in the box, corner radius r (the
+private:
+    bool narrow_;
+    EllipseRowsIn<std::int64_t> narrow_rows_;
+    EllipseRowsIn<wide_int> wide_rows_;
+};
+
+// Row spans of a rounded rectangle inscribed in the box, corner radius r (the
 // corner arcs are quarters of the circle of box side 2r + 1).
-Span rounded_span(const IBox& b, int r, int y) {
-    if (!b.valid() || y < b.y0 || y > b.y1) return {};
-    r = std::max(0, std::min({r, (b.x1 - b.x0) / 2, (b.y1 - b.y0) / 2}));
-    if (r == 0 || (y >= b.y0 + r && y <= b.y1 - r)) return {b.x0, b.x1};
-    const int cy = y < b.y0 + r ? b.y0 + r : b.y1 - r;
-    const IBox corner{0, cy - r, 2 * r, cy + r};
-    const Span s = ellipse_span(corner, y);
-    if (s.empty()) return {};
-    const int reach = r - s.a;  // how far the arc reaches left of its centre column
-    return {b.x0 + r - reach, b.x1 - r + reach};
-}
+class RoundedRows {
+public:
+    RoundedRows(const IBox& b, int r)
+        : b_(b),
+          r_(std::max(0, std::min({r, (b.x1 - b.x0) / 2, (b.y1 - b.y0) / 2}))),
+          top_({0, b.y0, 2 * r_, b.y0 + 2 * r_}),
+          bottom_({0, b.y1 - 2 * r_, 2 * r_, b.y1}) {}
 
-template <class SpanFn>
-void fill_shape(Image& img, const IBox& b, Rgba c, SpanFn span) {
+    Span span(int y) {
+        if (!b_.valid() || y < b_.y0 || y > b_.y1) return {};
+        if (r_ == 0 || (y >= b_.y0 + r_ && y <= b_.y1 - r_)) return {b_.x0, b_.x1};
+        const Span s = y < b_.y0 + r_ ? top_.span(y) : bottom_.span(y);
+        if (s.empty()) return {};
+        const int reach = r_ - s.a;  // how far the arc reaches left of its centre column
+        return {b_.x0 + r_ - reach, b_.x1 - r_ + reach};
+    }
+
+private:
+    IBox b_;
+    int r_;
+    EllipseRows top_, bottom_;  // the circles whose arcs make the corners
+};
+
+template <class Rows>
+void fill_shape(Image& img, const IBox& b, Rgba c, Rows rows) {
     if (!b.valid()) return;
     const int ya = std::max(b.y0, 0), yb = std::min(b.y1, img.height() - 1);
     for (int y = ya; y <= yb; ++y) {
-        const Span s = span(b, y);
+        const Span s = rows.span(y);
         if (!s.empty()) write_span(img, y, s.a, s.b, c);
     }
 }
 
 // Outer shape minus the same shape shrunk by the width on every side.
-template <class OuterFn, class InnerFn>
-void outline_shape(Image& img, const IBox& b, int width, Rgba c, OuterFn outer, InnerFn inner_fn) {
+template <class Rows, class MakeRows>
+void outline_shape(Image& img, const IBox& b, int width, Rgba c, Rows outer, MakeRows make_inner) {
     if (!b.valid() || width <= 0) return;
-    const IBox inner{b.x0 + width, b.y0 + width, b.x1 - width, b.y1 - width};
+    const IBox inner_box{b.x0 + width, b.y0 + width, b.x1 - width, b.y1 - width};
+    auto inner = make_inner(inner_box);
     const int ya = std::max(b.y0, 0), yb = std::min(b.y1, img.height() - 1);
     for (int y = ya; y <= yb; ++y) {
-        const Span o = outer(b, y);
+        const Span o = outer.span(y);
         if (o.empty()) continue;
-        const Span i = inner.valid() ? inner_fn(inner, y) : Span{};
+        const Span i = inner_box.valid() ? inner.span(y) : Span{};
         if (i.empty()) {
             write_span(img, y, o.a, o.b, c);
         } else {
@@ -216,10 +247,14 @@ void polygon_rows(const std::vector<Point>& pts, int ya, int yb, Fn on_run) {
 }  // namespace
 
 void draw_ellipse(Image& img, BoxF box, Rgba c, int width) {
-    outline_shape(img, truncate_box(box), width, c, ellipse_span, ellipse_span);
+    const IBox b = truncate_box(box);
+    outline_shape(img, b, width, c, EllipseRows(b), [](const IBox& inner) { return EllipseRows(inner); });
 }
 
-void fill_ellipse(Image& img, BoxF box, Rgba c) { fill_shape(img, truncate_box(box), c, ellipse_span); }
+void fill_ellipse(Image& img, BoxF box, Rgba c) {
+    const IBox b = truncate_box(box);
+    fill_shape(img, b, c, EllipseRows(b));
+}
 
 void draw_line(Image& img, Point p1, Point p2, Rgba c, int width) {
     if (width <= 0) return;
@@ -269,13 +304,14 @@ void draw_polygon(Image& img, const std::vector<Point>& pts, Rgba c, int width) 
 void draw_rounded_rect(Image& img, BoxF box, int radius, Rgba c, int width) {
     // The inner shape's corners shrink with the width, so the outline keeps its width round the corners.
     const int inner_r = std::max(0, radius - width);
-    outline_shape(
-        img, truncate_box(box), width, c, [radius](const IBox& bb, int y) { return rounded_span(bb, radius, y); },
-        [inner_r](const IBox& bb, int y) { return rounded_span(bb, inner_r, y); });
+    const IBox b = truncate_box(box);
+    outline_shape(img, b, width, c, RoundedRows(b, radius),
+                  [inner_r](const IBox& inner) { return RoundedRows(inner, inner_r); });
 }
 
 void fill_rounded_rect(Image& img, BoxF box, int radius, Rgba c) {
-    fill_shape(img, truncate_box(box), c, [radius](const IBox& bb, int y) { return rounded_span(bb, radius, y); });
+    const IBox b = truncate_box(box);
+    fill_shape(img, b, c, RoundedRows(b, radius));
 }
 
 }  // namespace elvarin

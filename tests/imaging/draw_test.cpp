@@ -71,6 +71,44 @@ TEST(Draw, WideOutlineNeverLeavesTheFilledShape) {
     }
 }
 
+// The pixel rule written plainly: the centre of (x, y) lies in the ellipse
+// touching the outer edges of the box's corner pixels (doubled coordinates,
+// 128-bit products so that even the largest boxes are exact).
+bool inside_ellipse(int x0, int y0, int x1, int y1, int x, int y) {
+    if (x1 < x0 || y1 < y0) return false;
+    __extension__ typedef __int128 wide;
+    const wide W = wide(x1) - x0 + 1, H = wide(y1) - y0 + 1;
+    const wide X = 2 * wide(x) - x0 - x1, Y = 2 * wide(y) - y0 - y1;
+    return X * X * H * H + Y * Y * W * W <= W * W * H * H;
+}
+
+// Filled and outlined ellipses, round and flat, odd and even sides, boxes
+// reaching outside the image (the rows start part-way down) and boxes far
+// larger than any frame, against the pixel rule.
+TEST(Draw, EllipsesFollowThePixelRuleExactly) {
+    struct Case {
+        int x0, y0, x1, y1, width;
+    };
+    const Case cases[] = {{3, 5, 60, 40, 1},      {3, 5, 60, 40, 7},         {0, 0, 63, 47, 3},
+                          {10, 2, 11, 45, 1},     {-30, -50, 40, 30, 4},     {20, 20, 20, 20, 1},
+                          {5, 9, 58, 10, 2},      {-70000, -70000, 70020, 70030, 9},
+                          {-5, 30, 200000, 31, 1}, {-16400, -16400, 16420, 16430, 5}};
+    for (const Case& c : cases) {
+        Image filled(64, 48), outline(64, 48);
+        const BoxF box{double(c.x0), double(c.y0), double(c.x1), double(c.y1)};
+        fill_ellipse(filled, box, INK);
+        draw_ellipse(outline, box, INK, c.width);
+        const int w = c.width;
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const bool in = inside_ellipse(c.x0, c.y0, c.x1, c.y1, x, y);
+                const bool in_inner = inside_ellipse(c.x0 + w, c.y0 + w, c.x1 - w, c.y1 - w, x, y);
+                ASSERT_EQ(filled.pixel(x, y) == INK, in) << c.x0 << "," << c.y0 << " at " << x << "," << y;
+                ASSERT_EQ(outline.pixel(x, y) == INK, in && !in_inner) << c.x0 << "," << c.y0 << " w " << w << " at " << x << "," << y;
+            }
+    }
+}
+
 TEST(Draw, FractionalBoxIsTruncatedTowardZero) {
     Image frac(7, 7), whole(7, 7);
     fill_ellipse(frac, {1.7, 1.2, 5.9, 5.99}, INK);
