@@ -6,10 +6,14 @@
 #include <chrono>
 #include <ctime>
 #include <random>
+#include <string>
 
 #include "imaging/blur.h"
+#include "imaging/composite_p.h"
 #include "imaging/draw.h"
+#include "imaging/over_row.h"
 #include "imaging/resize.h"
+#include "imaging/resize_p.h"
 #include "imaging/rotate.h"
 
 #ifdef ELVARIN_HAVE_VIPS
@@ -122,6 +126,48 @@ void BM_LanczosResize(benchmark::State& state) {
     report(state, ours, vips, n);
 }
 BENCHMARK(BM_LanczosResize)->Args({256, 238})->Args({512, 220})->Args({256, 66})->Args({673, 128})->Unit(benchmark::kMillisecond);
+
+// Each dispatched form of the frame generator's per-frame kernels against
+// the plain one, on the sizes a 256 px picture pulses through: the frame's
+// picture resampled to 238 px, its brightness change, and a ring layer laid
+// over a half-covered frame.
+void BM_FrameKernelForms(benchmark::State& state) {
+    const int kernel = static_cast<int>(state.range(0));
+    const auto form_index = static_cast<std::size_t>(state.range(1));
+    const Image picture = busy_layer(256);
+    const Image ring = ring_layer();
+    Image frame(FRAME, FRAME);
+    fill_ellipse(frame, circle_box(FRAME / 2, FRAME / 2, 300), {10, 20, 30, 255});
+    std::string name;
+    switch (kernel) {
+        case 0: {
+            const auto forms = detail::resize_forms();
+            if (form_index >= forms.size()) return state.SkipWithError("form not available");
+            name = "resize 256→238 " + std::string(forms[form_index].name);
+            for (auto _ : state) benchmark::DoNotOptimize(detail::resize_lanczos_as(picture, 238, 238, forms[form_index]));
+            break;
+        }
+        case 1: {
+            const auto forms = detail::brightness_forms();
+            if (form_index >= forms.size()) return state.SkipWithError("form not available");
+            name = "brightness 256 " + std::string(forms[form_index].name);
+            for (auto _ : state) benchmark::DoNotOptimize(detail::brightness_as(picture, 1.1, forms[form_index]));
+            break;
+        }
+        default: {
+            const auto kernels = detail::over_row_kernels();
+            if (form_index >= kernels.size()) return state.SkipWithError("form not available");
+            name = "ring over frame " + std::string(kernels[form_index].name);
+            for (auto _ : state) {
+                Image out = frame;
+                for (int y = 0; y < FRAME; ++y) kernels[form_index].run(out.row(y), ring.row(y), FRAME);
+                benchmark::DoNotOptimize(out.data());
+            }
+        }
+    }
+    state.SetLabel(name);
+}
+BENCHMARK(BM_FrameKernelForms)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_BicubicRotate(benchmark::State& state) {
     const Image src = busy_layer(256);

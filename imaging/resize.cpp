@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <stdexcept>
 #include <vector>
@@ -87,6 +90,30 @@ Taps make_taps(int in_size, int out_size) {
         for (int k = a; k < b; ++k) t.weights[static_cast<std::size_t>(o) * t.max_taps + (k - a)] = static_cast<float>(w[k] / sum);
     }
     return t;
+}
+
+// Tap tables by (source size, output size), kept for the life of the
+// process: a picture pulses through the same dozen sizes on every frame
+// generation and every preview refresh, and each table costs thousands of sines.
+constexpr std::size_t MAX_CACHED_TAPS = 64;
+
+std::shared_ptr<const Taps> cached_taps(int in_size, int out_size) {
+    struct Cache {
+        std::mutex lock;
+        std::map<std::pair<int, int>, std::shared_ptr<const Taps>> tables;
+    };
+    static Cache* const cache = new Cache;  // never destroyed: pool threads may still resample at exit
+    const std::pair<int, int> key{in_size, out_size};
+    {
+        std::lock_guard<std::mutex> hold(cache->lock);
+        const auto it = cache->tables.find(key);
+        if (it != cache->tables.end()) return it->second;
+    }
+    auto made = std::make_shared<const Taps>(make_taps(in_size, out_size));
+    std::lock_guard<std::mutex> hold(cache->lock);
+    if (cache->tables.size() >= MAX_CACHED_TAPS) cache->tables.clear();
+    cache->tables.emplace(key, made);
+    return made;
 }
 
 // Floats the passes keep between calls: each pool thread resamples many
@@ -291,9 +318,9 @@ Image resize_lanczos_as(const Image& src, int width, int height, const ResizeFor
     const int sw = src.width(), sh = src.height();
     if (sw == width && sh == height) return src;
 
-    // A square picture resampled to a square has the same taps on both axes.
-    const Taps tx = make_taps(sw, width);
-    const Taps ty = sw == sh && width == height ? tx : make_taps(sh, height);
+    const std::shared_ptr<const Taps> x_taps = cached_taps(sw, width), y_taps = cached_taps(sh, height);
+    const Taps& tx = *x_taps;
+    const Taps& ty = *y_taps;
     const RowRange rows = rows_read(ty);
 
     ResizeScratch& s = resize_scratch();
