@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -120,9 +121,9 @@ std::shared_ptr<const Taps> cached_taps(int in_size, int out_size) {
 // frames, and fresh buffers of a megabyte would be cleared and faulted in
 // every time. Only what a call writes is read back.
 struct ResizeScratch {
-    std::vector<px4> line;  // one premultiplied source row, zero taps' worth of padding after it
+    std::vector<px4> line;  // one premultiplied source row
     std::vector<px4> mid;   // the horizontal pass of the source rows the vertical pass reads
-    std::vector<float> pair_weights;
+    std::vector<float> line_planes, mid_planes;  // the same as planes of floats, one per channel
 };
 
 ResizeScratch& resize_scratch() {
@@ -178,123 +179,193 @@ void vertical_plain(const px4* mid, int width, const Taps& ty, int row_lo, Image
 
 #ifdef ELVARIN_X86
 
-// The vector passes do, lane for lane, the plain passes' multiplications and
-// additions in the same order (no FMA), so the bytes are the same. Where a
-// group of outputs has taps of different counts, the shorter ones add
-// products with zero weights: the premultiplied values are never negative, so
-// such a product is +0 and adding it changes no sum (at most the sign of a
-// zero, which no later step can see).
+// The vector form keeps each channel in its own plane of floats, eight
+// neighbouring pixels per register, and does, value for value, the plain
+// form's multiplications and additions in the same order (no FMA), so the
+// bytes are the same. Where outputs of one register have taps at different
+// places, each adds products with zero weights outside its own taps: the
+// premultiplied values are never negative, so such a product is +0 and adding
+// it changes no sum (at most the sign of a zero, which no later step can see).
 
-__attribute__((target("avx2"))) inline __m256 premultiply_pair(__m256 v) {
-    const __m256 a = _mm256_mul_ps(_mm256_permute_ps(v, 0xFF), _mm256_set1_ps(1.0f / 255.0f));
-    return _mm256_mul_ps(v, _mm256_blend_ps(a, _mm256_set1_ps(1.0f), 0x88));
-}
+// The horizontal taps of eight neighbouring outputs as one weight register per
+// source offset: output j of group g reads source pixel start[g] + j + s, for
+// s in [0, span[g]), with weight weights[(offset[g] + s) × 8 + j].
+struct GroupTaps {
+    std::vector<int> start, span, offset;
+    std::vector<float> weights;
+    int front = 0;  // zero pixels the planes need before the row …
+    int back = 0;   // … and after it
+};
 
-__attribute__((target("avx2"))) void premultiply_row_avx2(const std::uint8_t* in, int sw, px4* line) {
-    int x = 0;
-    for (; x + 2 <= sw; x += 2) {
-        const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + x * 4)));
-        _mm256_storeu_ps(reinterpret_cast<float*>(line + x), premultiply_pair(_mm256_cvtepi32_ps(v)));
-    }
-    for (; x < sw; ++x) line[x] = premultiply(load_pixel(in + x * 4));
-}
-
-// Each output pair's weights as eight floats: the first output's four times, then the second's.
-void make_pair_weights(const Taps& tx, float* pw) {
+GroupTaps group_taps(const Taps& tx, int sw) {
     const int width = static_cast<int>(tx.first.size());
-    for (int x = 0; x + 1 < width; x += 2)
-        for (int k = 0; k < tx.max_taps; ++k) {
-            float* w = pw + (static_cast<std::size_t>(x / 2) * tx.max_taps + k) * 8;
-            const float a = tx.weights[static_cast<std::size_t>(x) * tx.max_taps + k];
-            const float b = tx.weights[static_cast<std::size_t>(x + 1) * tx.max_taps + k];
-            for (int c = 0; c < 4; ++c) {
-                w[c] = a;
-                w[4 + c] = b;
+    GroupTaps g;
+    for (int x0 = 0; x0 < width; x0 += 8) {
+        const int n = std::min(8, width - x0);
+        int lo = tx.first[x0], hi = lo;
+        for (int j = 0; j < n; ++j) {
+            lo = std::min(lo, tx.first[x0 + j] - j);
+            hi = std::max(hi, tx.first[x0 + j] - j + tx.count[x0 + j]);
+        }
+        const int offset = static_cast<int>(g.weights.size() / 8);
+        g.start.push_back(lo);
+        g.span.push_back(hi - lo);
+        g.offset.push_back(offset);
+        g.weights.resize(g.weights.size() + static_cast<std::size_t>(hi - lo) * 8, 0.0f);
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < tx.count[x0 + j]; ++k) {
+                const int at = tx.first[x0 + j] - j + k - lo;
+                g.weights[static_cast<std::size_t>(offset + at) * 8 + j] =
+                    tx.weights[static_cast<std::size_t>(x0 + j) * tx.max_taps + k];
             }
-        }
-}
-
-// The k-th taps of two outputs whose first taps are at a and b.
-__attribute__((target("avx2"))) inline __m256 load_pair(const px4* a, const px4* b, int k) {
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(a + k))),
-                                _mm_loadu_ps(reinterpret_cast<const float*>(b + k)), 1);
-}
-
-__attribute__((target("avx2"))) void horizontal_avx2(const std::uint8_t* in, int sw, const Taps& tx, const float* pw,
-                                                     px4* line, px4* out) {
-    premultiply_row_avx2(in, sw, line);
-    const int width = static_cast<int>(tx.first.size());
-    const int* first = tx.first.data();
-    const int* count = tx.count.data();
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const int taps = *std::max_element(count + x, count + x + 8);
-        // Four named sums rather than an array, so that they stay in registers.
-        __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-        const float* w = pw + static_cast<std::size_t>(x / 2) * tx.max_taps * 8;
-        const std::size_t pair_step = static_cast<std::size_t>(tx.max_taps) * 8;
-        const px4* f[8];
-        for (int j = 0; j < 8; ++j) f[j] = line + first[x + j];
-        for (int k = 0; k < taps; ++k, w += 8) {
-            a0 = _mm256_add_ps(a0, _mm256_mul_ps(load_pair(f[0], f[1], k), _mm256_loadu_ps(w)));
-            a1 = _mm256_add_ps(a1, _mm256_mul_ps(load_pair(f[2], f[3], k), _mm256_loadu_ps(w + pair_step)));
-            a2 = _mm256_add_ps(a2, _mm256_mul_ps(load_pair(f[4], f[5], k), _mm256_loadu_ps(w + 2 * pair_step)));
-            a3 = _mm256_add_ps(a3, _mm256_mul_ps(load_pair(f[6], f[7], k), _mm256_loadu_ps(w + 3 * pair_step)));
-        }
-        float* o = reinterpret_cast<float*>(out + x);
-        _mm256_storeu_ps(o, a0);
-        _mm256_storeu_ps(o + 8, a1);
-        _mm256_storeu_ps(o + 16, a2);
-        _mm256_storeu_ps(o + 24, a3);
+        g.front = std::max(g.front, -lo);
+        g.back = std::max(g.back, hi + 7 - sw);
     }
-    for (; x < width; ++x)
-        out[x] = sum_taps(line + first[x], tx.weights.data() + static_cast<std::size_t>(x) * tx.max_taps, count[x]);
+    return g;
 }
 
-// Eight premultiplied pixels (four pairs) back to straight 8-bit, as
-// store_unpremultiplied does each.
-__attribute__((target("avx2"))) inline void store_unpremultiplied8(std::uint8_t* d, const __m256* v) {
+// Planes of one row: red, green, blue, alpha, each plane_size floats apart.
+struct Planes {
+    float* at;  // the row's first red value
+    std::size_t plane_size;
+    float* plane(int c) const { return at + c * plane_size; }
+};
+
+// One source row premultiplied into planes, eight pixels at a time.
+__attribute__((target("avx2"))) void premultiply_to_planes(const std::uint8_t* in, int sw, Planes out) {
+    // Within each 128-bit half: the four reds, greens, blues, alphas.
+    const __m256i by_channel = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1,
+                                                5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256 to_fraction = _mm256_set1_ps(1.0f / 255.0f);
+    int x = 0;
+    for (; x + 8 <= sw; x += 8) {
+        const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x * 4)), by_channel);
+        // Eight reds, eight greens | eight blues, eight alphas.
+        const __m256i channels = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7));
+        const __m128i rg = _mm256_castsi256_si128(channels), ba = _mm256_extracti128_si256(channels, 1);
+        const __m256 alpha = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(ba, 8)));
+        const __m256 a = _mm256_mul_ps(alpha, to_fraction);
+        _mm256_storeu_ps(out.plane(0) + x, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(rg)), a));
+        _mm256_storeu_ps(out.plane(1) + x, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(rg, 8))), a));
+        _mm256_storeu_ps(out.plane(2) + x, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(ba)), a));
+        _mm256_storeu_ps(out.plane(3) + x, alpha);
+    }
+    for (; x < sw; ++x) {
+        const px4 p = premultiply(load_pixel(in + x * 4));
+        for (int c = 0; c < 4; ++c) out.plane(c)[x] = p[c];
+    }
+}
+
+// The horizontal pass of ROWS source rows (their planes rows_apart floats
+// apart) into mid planes of the same layout, group after group of eight
+// outputs; the rows share each weight load, and their 4 × ROWS sums in flight
+// hide the additions' latency.
+template <int ROWS>
+__attribute__((target("avx2"))) void horizontal_rows(const Planes& line, std::size_t line_rows_apart, const GroupTaps& g,
+                                                     const Planes& mid, std::size_t mid_rows_apart) {
+    for (std::size_t group = 0; group < g.start.size(); ++group) {
+        __m256 acc[4 * ROWS];
+#pragma GCC unroll 8
+        for (int i = 0; i < 4 * ROWS; ++i) acc[i] = _mm256_setzero_ps();
+        const float* w = g.weights.data() + static_cast<std::size_t>(g.offset[group]) * 8;
+        const float* in = line.at + g.start[group];
+        for (int s = 0; s < g.span[group]; ++s, w += 8, ++in) {
+            const __m256 ws = _mm256_loadu_ps(w);
+#pragma GCC unroll 2
+            for (int r = 0; r < ROWS; ++r)
+#pragma GCC unroll 4
+                for (int c = 0; c < 4; ++c)
+                    acc[4 * r + c] = _mm256_add_ps(
+                        acc[4 * r + c], _mm256_mul_ps(_mm256_loadu_ps(in + r * line_rows_apart + c * line.plane_size), ws));
+        }
+#pragma GCC unroll 2
+        for (int r = 0; r < ROWS; ++r)
+#pragma GCC unroll 4
+            for (int c = 0; c < 4; ++c)
+                _mm256_storeu_ps(mid.at + r * mid_rows_apart + c * mid.plane_size + group * 8, acc[4 * r + c]);
+    }
+}
+
+// Eight premultiplied pixels in planes back to straight 8-bit, as
+// store_unpremultiplied does each; n <= 8 of them are written.
+__attribute__((target("avx2"))) inline void store_unpremultiplied_planes(std::uint8_t* d, const __m256* v, int n) {
+    const __m256 alpha = v[3];
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
+    const __m256i shown = _mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_set1_ps(0.5f), _CMP_NLT_UQ));
     __m256i q[4];
-    for (int j = 0; j < 4; ++j) {
-        const __m256 alpha = _mm256_permute_ps(v[j], 0xFF);
-        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
-        const __m256 colour = _mm256_mul_ps(v[j], _mm256_blend_ps(inv, _mm256_setzero_ps(), 0x88));
-        const __m256 out = _mm256_blend_ps(colour, _mm256_min_ps(alpha, _mm256_set1_ps(255.0f)), 0x88);
-        const __m256 shown = _mm256_cmp_ps(alpha, _mm256_set1_ps(0.5f), _CMP_NLT_UQ);
-        q[j] = _mm256_and_si256(_mm256_cvtps_epi32(out), _mm256_castps_si256(shown));
-    }
-    // The packs work within 128-bit halves: pixels come out as 0 2 4 6 | 1 3 5 7.
+    for (int c = 0; c < 3; ++c) q[c] = _mm256_and_si256(_mm256_cvtps_epi32(_mm256_mul_ps(v[c], inv)), shown);
+    q[3] = _mm256_and_si256(_mm256_cvtps_epi32(_mm256_min_ps(alpha, _mm256_set1_ps(255.0f))), shown);
+    // The saturating packs clamp as store_pixel's do; within each 128-bit half
+    // the bytes come out as four reds, greens, blues, alphas, then are put in pixel order.
     const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
-                        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+    const __m256i pixels = _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                                                       0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
+    // Pixels 0–3 in the low half, 4–7 in the high half.
+    if (n == 8) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), pixels);
+        return;
+    }
+    alignas(32) std::uint8_t tmp[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(tmp), pixels);
+    std::memcpy(d, tmp, static_cast<std::size_t>(n) * 4);
 }
 
-__attribute__((target("avx2"))) void vertical_avx2(const px4* mid, int width, const Taps& ty, int row_lo, Image& dst) {
-    for (int y = 0; y < dst.height(); ++y) {
-        const float* w = ty.weights.data() + static_cast<std::size_t>(y) * ty.max_taps;
-        const px4* rows = mid + static_cast<std::size_t>(ty.first[y] - row_lo) * width;
-        const int taps = ty.count[y];
-        std::uint8_t* d = dst.row(y);
+// Output pixels [x, x + 8 GROUPS) of one output row; mid rows are rows_apart floats apart.
+template <int GROUPS>
+__attribute__((target("avx2"))) inline void vertical_group(const Planes& rows, std::size_t rows_apart, const float* w,
+                                                           int taps, int x, int width, std::uint8_t* d) {
+    __m256 acc[4 * GROUPS];
+#pragma GCC unroll 8
+    for (int i = 0; i < 4 * GROUPS; ++i) acc[i] = _mm256_setzero_ps();
+    const float* in = rows.at + x;
+    for (int k = 0; k < taps; ++k, in += rows_apart) {
+        const __m256 wk = _mm256_set1_ps(w[k]);
+#pragma GCC unroll 2
+        for (int g = 0; g < GROUPS; ++g)
+#pragma GCC unroll 4
+            for (int c = 0; c < 4; ++c)
+                acc[4 * g + c] = _mm256_add_ps(acc[4 * g + c], _mm256_mul_ps(_mm256_loadu_ps(in + c * rows.plane_size + 8 * g), wk));
+    }
+#pragma GCC unroll 2
+    for (int g = 0; g < GROUPS; ++g)
+        store_unpremultiplied_planes(d + (x + 8 * g) * 4, acc + 4 * g, std::min(8, width - x - 8 * g));
+}
+
+__attribute__((target("avx2"))) void resize_planes_avx2(const Image& src, const Taps& tx, const Taps& ty, RowRange rows,
+                                                        ResizeScratch& scratch, Image& dst) {
+    const int sw = src.width(), width = dst.width();
+    const GroupTaps g = group_taps(tx, sw);
+    const int row_count = rows.hi - rows.lo;
+
+    // Source planes with their zero margins, two rows at a time.
+    const std::size_t line_plane = static_cast<std::size_t>(g.front) + sw + g.back;
+    const std::size_t line_rows_apart = 4 * line_plane;
+    float* line_buf = at_least(scratch.line_planes, 2 * line_rows_apart);
+    std::fill(line_buf, line_buf + 2 * line_rows_apart, 0.0f);
+    const Planes line{line_buf + g.front, line_plane};
+
+    const std::size_t mid_plane = static_cast<std::size_t>(g.start.size()) * 8;
+    const std::size_t mid_rows_apart = 4 * mid_plane;
+    float* mid_buf = at_least(scratch.mid_planes, static_cast<std::size_t>(row_count) * mid_rows_apart);
+
+    int y = 0;
+    for (; y + 2 <= row_count; y += 2) {
+        premultiply_to_planes(src.row(rows.lo + y), sw, line);
+        premultiply_to_planes(src.row(rows.lo + y + 1), sw, {line.at + line_rows_apart, line_plane});
+        horizontal_rows<2>(line, line_rows_apart, g, {mid_buf + y * mid_rows_apart, mid_plane}, mid_rows_apart);
+    }
+    if (y < row_count) {
+        premultiply_to_planes(src.row(rows.lo + y), sw, line);
+        horizontal_rows<1>(line, line_rows_apart, g, {mid_buf + y * mid_rows_apart, mid_plane}, mid_rows_apart);
+    }
+
+    for (int oy = 0; oy < dst.height(); ++oy) {
+        const float* w = ty.weights.data() + static_cast<std::size_t>(oy) * ty.max_taps;
+        const Planes first_row{mid_buf + static_cast<std::size_t>(ty.first[oy] - rows.lo) * mid_rows_apart, mid_plane};
+        std::uint8_t* d = dst.row(oy);
         int x = 0;
-        for (; x + 8 <= width; x += 8) {
-            __m256 a0 = _mm256_setzero_ps(), a1 = a0, a2 = a0, a3 = a0;
-            const float* in = reinterpret_cast<const float*>(rows + x);
-            const std::size_t row_step = static_cast<std::size_t>(width) * 4;
-            for (int k = 0; k < taps; ++k, in += row_step) {
-                const __m256 wk = _mm256_set1_ps(w[k]);
-                a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(in), wk));
-                a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(in + 8), wk));
-                a2 = _mm256_add_ps(a2, _mm256_mul_ps(_mm256_loadu_ps(in + 16), wk));
-                a3 = _mm256_add_ps(a3, _mm256_mul_ps(_mm256_loadu_ps(in + 24), wk));
-            }
-            const __m256 acc[4] = {a0, a1, a2, a3};
-            store_unpremultiplied8(d + x * 4, acc);
-        }
-        for (; x < width; ++x) {
-            px4 acc = {0, 0, 0, 0};
-            for (int k = 0; k < taps; ++k) acc += rows[static_cast<std::size_t>(k) * width + x] * w[k];
-            store_unpremultiplied(d + x * 4, acc);
-        }
+        for (; x + 16 <= width; x += 16) vertical_group<2>(first_row, mid_rows_apart, w, ty.count[oy], x, width, d);
+        for (; x < width; x += 8) vertical_group<1>(first_row, mid_rows_apart, w, ty.count[oy], x, width, d);
     }
 }
 
@@ -324,23 +395,18 @@ Image resize_lanczos_as(const Image& src, int width, int height, const ResizeFor
     const RowRange rows = rows_read(ty);
 
     ResizeScratch& s = resize_scratch();
-    px4* line = at_least(s.line, static_cast<std::size_t>(sw) + tx.max_taps);
-    std::fill(line + sw, line + sw + tx.max_taps, px4{0, 0, 0, 0});
-    px4* mid = at_least(s.mid, static_cast<std::size_t>(width) * (rows.hi - rows.lo));
     Image dst(width, height);
 
     // Horizontal pass on premultiplied pixels, so a transparent pixel's colour
     // never bleeds into its neighbours; then the vertical pass and back to straight alpha.
 #ifdef ELVARIN_X86
     if (form.avx2) {
-        float* pw = at_least(s.pair_weights, static_cast<std::size_t>(width / 2) * tx.max_taps * 8);
-        make_pair_weights(tx, pw);
-        for (int y = rows.lo; y < rows.hi; ++y)
-            horizontal_avx2(src.row(y), sw, tx, pw, line, mid + static_cast<std::size_t>(y - rows.lo) * width);
-        vertical_avx2(mid, width, ty, rows.lo, dst);
+        resize_planes_avx2(src, tx, ty, rows, s, dst);
         return dst;
     }
 #endif
+    px4* line = at_least(s.line, static_cast<std::size_t>(sw));
+    px4* mid = at_least(s.mid, static_cast<std::size_t>(width) * (rows.hi - rows.lo));
     for (int y = rows.lo; y < rows.hi; ++y)
         horizontal_plain(src.row(y), sw, tx, line, mid + static_cast<std::size_t>(y - rows.lo) * width);
     vertical_plain(mid, width, ty, rows.lo, dst);

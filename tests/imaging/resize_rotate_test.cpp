@@ -97,7 +97,8 @@ TEST(Resize, EveryFormGivesThePlainFormsBytes) {
     const auto forms = detail::resize_forms();
     ASSERT_EQ(forms.front().name, "plain");
     const int cases[][4] = {{256, 256, 238, 238}, {256, 256, 255, 255}, {64, 48, 17, 23}, {20, 20, 37, 29},
-                            {33, 7, 9, 30},       {9, 9, 1, 1},         {1, 40, 3, 16},   {300, 2, 129, 1}};
+                            {33, 7, 9, 30},       {9, 9, 1, 1},         {1, 40, 3, 16},   {300, 2, 129, 1},
+                            {7, 5, 128, 61},      {256, 256, 66, 66},   {24, 24, 25, 25}};
     std::uint32_t seed = 40;
     for (const auto& c : cases) {
         std::vector<Image> pictures{testing::random_image(c[0], c[1], seed++),
