@@ -292,12 +292,13 @@ __attribute__((target("avx2"))) inline void store_unpremultiplied_planes(std::ui
     const __m256 alpha = v[3];
     const __m256 inv = _mm256_div_ps(_mm256_set1_ps(255.0f), alpha);
     const __m256i shown = _mm256_castps_si256(_mm256_cmp_ps(alpha, _mm256_set1_ps(0.5f), _CMP_NLT_UQ));
-    __m256i q[4];
-    for (int c = 0; c < 3; ++c) q[c] = _mm256_and_si256(_mm256_cvtps_epi32(_mm256_mul_ps(v[c], inv)), shown);
-    q[3] = _mm256_and_si256(_mm256_cvtps_epi32(_mm256_min_ps(alpha, _mm256_set1_ps(255.0f))), shown);
+    const __m256i r = _mm256_and_si256(_mm256_cvtps_epi32(_mm256_mul_ps(v[0], inv)), shown);
+    const __m256i g = _mm256_and_si256(_mm256_cvtps_epi32(_mm256_mul_ps(v[1], inv)), shown);
+    const __m256i b = _mm256_and_si256(_mm256_cvtps_epi32(_mm256_mul_ps(v[2], inv)), shown);
+    const __m256i a = _mm256_and_si256(_mm256_cvtps_epi32(_mm256_min_ps(alpha, _mm256_set1_ps(255.0f))), shown);
     // The saturating packs clamp as store_pixel's do; within each 128-bit half
     // the bytes come out as four reds, greens, blues, alphas, then are put in pixel order.
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(r, g), _mm256_packs_epi32(b, a));
     const __m256i pixels = _mm256_shuffle_epi8(bytes, _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
                                                                        0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15));
     // Pixels 0–3 in the low half, 4–7 in the high half.
