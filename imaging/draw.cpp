@@ -61,22 +61,26 @@ struct Span {
 template <class Int>
 class EllipseRowsIn {
 public:
+    // For a circle (W = H) both sides of the test are divided by W², which
+    // leaves X² <= H² − Y²: one multiplication less at every step.
     explicit EllipseRowsIn(const IBox& b)
         : b_(b),
-          w2_((static_cast<Int>(b.x1) - b.x0 + 1) * (static_cast<Int>(b.x1) - b.x0 + 1)),
-          h2_((static_cast<Int>(b.y1) - b.y0 + 1) * (static_cast<Int>(b.y1) - b.y0 + 1)),
+          hh_((static_cast<Int>(b.y1) - b.y0 + 1) * (static_cast<Int>(b.y1) - b.y0 + 1)),
+          x_scale_(b.x1 - b.x0 == b.y1 - b.y0 ? 1 : hh_),
+          rhs_scale_(b.x1 - b.x0 == b.y1 - b.y0 ? 1 : (static_cast<Int>(b.x1) - b.x0 + 1) * (static_cast<Int>(b.x1) - b.x0 + 1)),
           sum_(static_cast<Int>(b.x0) + b.x1) {}
 
     Span span(int y) {
         if (!b_.valid() || y < b_.y0 || y > b_.y1) return {};
         const Int Y = 2 * static_cast<Int>(y) - b_.y0 - b_.y1;
         // X² H² + Y² W² <= W² H²  ⇔  X² H² <= W² (H² − Y²)
-        const Int rhs = w2_ * (h2_ - Y * Y);
+        const Int rhs = rhs_scale_ * (hh_ - Y * Y);
         if (rhs < 0) return {};
-        if (reach_ < 0) reach_ = static_cast<Int>(static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(h2_))));
-        // The largest X with X² H² <= rhs …
-        while (reach_ * reach_ * h2_ > rhs) --reach_;
-        while ((reach_ + 1) * (reach_ + 1) * h2_ <= rhs) ++reach_;
+        if (reach_ < 0)
+            reach_ = static_cast<Int>(static_cast<std::int64_t>(std::sqrt(static_cast<double>(rhs) / static_cast<double>(x_scale_))));
+        // The largest X with X² H² <= W² (H² − Y²) …
+        while (reach_ * reach_ * x_scale_ > rhs) --reach_;
+        while ((reach_ + 1) * (reach_ + 1) * x_scale_ <= rhs) ++reach_;
         // … of the parity of (x0 + x1).
         const Int X = (reach_ & 1) != (sum_ & 1) ? reach_ - 1 : reach_;
         if (X < 0) return {};
@@ -85,7 +89,10 @@ public:
 
 private:
     IBox b_;
-    Int w2_, h2_, sum_;
+    Int hh_;         // H²
+    Int x_scale_;    // H², or 1 for a circle
+    Int rhs_scale_;  // W², or 1 for a circle
+    Int sum_;
     Int reach_ = -1;  // the last row's largest X, before the parity; -1 before the first row
 };
 

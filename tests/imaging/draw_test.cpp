@@ -82,7 +82,7 @@ bool inside_ellipse(int x0, int y0, int x1, int y1, int x, int y) {
     return X * X * H * H + Y * Y * W * W <= W * W * H * H;
 }
 
-// Filled and outlined ellipses, round and flat, odd and even sides, boxes
+// Filled and outlined ellipses, circles and flat ones, odd and even sides, boxes
 // reaching outside the image (the rows start part-way down) and boxes far
 // larger than any frame, against the pixel rule.
 TEST(Draw, EllipsesFollowThePixelRuleExactly) {
@@ -92,7 +92,8 @@ TEST(Draw, EllipsesFollowThePixelRuleExactly) {
     const Case cases[] = {{3, 5, 60, 40, 1},      {3, 5, 60, 40, 7},         {0, 0, 63, 47, 3},
                           {10, 2, 11, 45, 1},     {-30, -50, 40, 30, 4},     {20, 20, 20, 20, 1},
                           {5, 9, 58, 10, 2},      {-70000, -70000, 70020, 70030, 9},
-                          {-5, 30, 200000, 31, 1}, {-16400, -16400, 16420, 16430, 5}};
+                          {-5, 30, 200000, 31, 1}, {-16400, -16400, 16420, 16430, 5},
+                          {10, 4, 50, 44, 3},     {-30, -30, 90, 90, 5},     {-40000, -40000, 40063, 40063, 7}};
     for (const Case& c : cases) {
         Image filled(64, 48), outline(64, 48);
         const BoxF box{double(c.x0), double(c.y0), double(c.x1), double(c.y1)};
