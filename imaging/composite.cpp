@@ -7,11 +7,8 @@
 
 #include "imaging/composite_p.h"
 #include "imaging/over_row.h"
+#include "imaging/x86_p.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define ELVARIN_X86 1
-#endif
 
 namespace elvarin {
 
@@ -95,9 +92,7 @@ namespace detail {
 
 std::vector<BrightnessForm> brightness_forms() {
     std::vector<BrightnessForm> forms{{"plain", false}};
-#ifdef ELVARIN_X86
-    if (__builtin_cpu_supports("avx2")) forms.push_back({"avx2", true});
-#endif
+    if (cpu_has_avx2()) forms.push_back({"avx2", true});
     return forms;
 }
 

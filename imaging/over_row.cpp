@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define ELVARIN_X86 1
-#endif
+#include "imaging/x86_p.h"
 
 namespace elvarin::detail {
 
@@ -108,7 +105,7 @@ __attribute__((target("avx2"))) void over_row_avx2(std::uint8_t* d, const std::u
 std::vector<OverRowKernel> over_row_kernels() {
     std::vector<OverRowKernel> k{{"plain", over_row_plain}};
 #ifdef ELVARIN_X86
-    if (__builtin_cpu_supports("avx2")) k.push_back({"avx2", over_row_avx2});
+    if (cpu_has_avx2()) k.push_back({"avx2", over_row_avx2});
 #endif
     return k;
 }

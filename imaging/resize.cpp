@@ -13,11 +13,8 @@
 
 #include "imaging/resize_p.h"
 #include "imaging/simd_p.h"
+#include "imaging/x86_p.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define ELVARIN_X86 1
-#endif
 
 namespace elvarin {
 
@@ -378,9 +375,7 @@ namespace detail {
 
 std::vector<ResizeForm> resize_forms() {
     std::vector<ResizeForm> forms{{"plain", false}};
-#ifdef ELVARIN_X86
-    if (__builtin_cpu_supports("avx2")) forms.push_back({"avx2", true});
-#endif
+    if (cpu_has_avx2()) forms.push_back({"avx2", true});
     return forms;
 }
 
