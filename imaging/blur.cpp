@@ -105,50 +105,30 @@ bool nonzero_bbox(const Image& img, int& l, int& t, int& r, int& b) {
 }
 
 
-// A stretch of a pass's outputs [from, to) that equals the output just
-// before it: the input is constant over every window those outputs read.
-// Within it, [hole_from, hole_to) is left unwritten where the next pass
-// never reads it.
+// Exact zeros. An output whose whole window is zero is zero, and a running
+// sum starts afresh after such a stretch: the exact Gaussian of an empty
+// neighbourhood, rather than the rounding residue a running sum would carry
+// through it. That is what lets a ring's empty middle, and the corners
+// around it, be skipped in every pass, rows and columns alike. Where an
+// output is zero is known from where the picture is, not from the values
+// computed: each pass's zero stretches are the previous pass's shrunk by its
+// reach.
+
+// A stretch of a pass's outputs [from, to) that is zero. Within it,
+// [hole_from, hole_to) is left unwritten where the next pass never reads it.
 struct Skip {
     int from, to;
     int hole_from = 0, hole_to = 0;
 };
 using Skips = std::vector<Skip>;
 
-// A stretch [a, b] (inclusive) of a line or a column where the input is constant.
+// A stretch [a, b] (inclusive) of line positions where a pass's input is zero.
 struct Run {
     int a, b;
 };
 using Runs = std::vector<Run>;
 
-// Shorter stretches are not worth the bookkeeping.
-constexpr int MIN_SKIP = 8;
-
-// For a box pass whose input index k is line position k - ext: output i
-// equals output i - 1 (and the running sum does not change) when the input
-// is constant on [i - reach - 1, i + reach], since the sum then adds and
-// removes the same value and the end taps read the same values. With inputs
-// only added and subtracted, that is exact: the skipped outputs are copies of
-// what the arithmetic would give.
-void box_skips(const Runs& runs, int ext, int reach, int n, Skips& out) {
-    out.clear();
-    for (const Run& r : runs) {
-        const int from = std::max(1, r.a + ext + reach + 1), to = std::min(n, r.b + ext - reach + 1);
-        if (to - from >= MIN_SKIP) out.push_back({from, to});
-    }
-}
-
-// For a sampled kernel of radius `reach`: output i is exactly zero where the
-// input is zero on [i - reach, i + reach].
-void zero_skips(const Runs& zero_runs, int ext, int reach, int n, Skips& out) {
-    out.clear();
-    for (const Run& r : zero_runs) {
-        const int from = std::max(0, r.a + ext + reach), to = std::min(n, r.b + ext - reach + 1);
-        if (to - from >= MIN_SKIP) out.push_back({from, to});
-    }
-}
-
-// The input of the next box pass is constant where this pass's output is.
+// The outputs of a pass of that reach whose whole window lies in a zero stretch.
 void shrink_runs(Runs& runs, int by) {
     std::size_t kept = 0;
     for (const Run& r : runs)
@@ -156,54 +136,42 @@ void shrink_runs(Runs& runs, int by) {
     runs.resize(kept);
 }
 
-// The stretches common to two lists (each sorted, disjoint).
-void intersect_runs(Runs& a, const Runs& b) {
-    Runs out;
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const int lo = std::max(a[i].a, b[j].a), hi = std::min(a[i].b, b[j].b);
-        if (lo <= hi) out.push_back({lo, hi});
-        if (a[i].b < b[j].b) ++i;
-        else ++j;
-    }
-    a.swap(out);
-}
-
-// Copies the output before the stretch over it, hole aside.
-void fill_skip(px4* out, const Skip& k) {
-    const px4 v = out[k.from - 1];
-    if (k.hole_from < k.hole_to) {
-        std::fill(out + k.from, out + k.hole_from, v);
-        std::fill(out + k.hole_to, out + k.to, v);
-    } else {
-        std::fill(out + k.from, out + k.to, v);
-    }
-}
-
-// The skips of every horizontal pass of one line (or of lines handled
-// together) from the stretches where its pixels are zero. Box passes read
-// their input over [i - reach, i + reach] for each output they compute, so
-// the middle of a stretch the next pass skips need not be written: in this
-// pass's indices, [from' + 2 reach, to') of the next pass's skip [from', to').
-void plan_skips(Runs runs, const Filter& f, int w, int pad, std::vector<Skips>& plan) {
+// The skips of every pass of one line (`n` pixels, `pad` repeated at each
+// end) from the stretches where its pixels are zero. Pass p's output index i
+// is line position i - (pad - p reach). After a zero stretch [a, b] of its
+// input, the next pass reads no further in than a + 2 reach - 1 and from
+// b - 2 reach + 1 on, so the middle is left unwritten; the last pass's
+// output is read whole.
+void plan_skips(Runs runs, const Filter& f, int n, int pad, std::vector<Skips>& plan) {
     plan.resize(static_cast<std::size_t>(f.passes));
     for (int p = 1; p <= f.passes; ++p) {
-        const int ext = pad - p * f.reach;
-        Skips& k = plan[static_cast<std::size_t>(p - 1)];
-        if (f.box) box_skips(runs, ext, f.reach, w + 2 * ext, k);
-        else zero_skips(runs, ext, f.reach, w + 2 * ext, k);
+        const int ext = pad - p * f.reach, outputs = n + 2 * ext;
         shrink_runs(runs, f.reach);
-    }
-    for (std::size_t p = 0; p + 1 < plan.size(); ++p) {
-        auto next = plan[p + 1].begin();
-        for (Skip& k : plan[p]) {
-            while (next != plan[p + 1].end() && next->to <= k.from) ++next;
-            if (next == plan[p + 1].end()) break;
-            if (next->from >= k.from && next->to <= k.to) {
-                k.hole_from = next->from + 2 * f.reach;
-                k.hole_to = next->to;
+        Skips& k = plan[static_cast<std::size_t>(p - 1)];
+        k.clear();
+        for (const Run& r : runs) {
+            Skip s{std::max(0, r.a + ext), std::min(outputs, r.b + ext + 1)};
+            if (s.to <= s.from) continue;
+            if (p < f.passes) {
+                const int hole_from = std::max(s.from, r.a + 2 * f.reach + ext);
+                const int hole_to = std::min(s.to, r.b - 2 * f.reach + ext + 1);
+                if (hole_from < hole_to) {
+                    s.hole_from = hole_from;
+                    s.hole_to = hole_to;
+                }
             }
+            k.push_back(s);
         }
+    }
+}
+
+void fill_zero(px4* out, const Skip& k) {
+    const px4 zero = {0, 0, 0, 0};
+    if (k.hole_from < k.hole_to) {
+        std::fill(out + k.from, out + k.hole_from, zero);
+        std::fill(out + k.hole_to, out + k.to, zero);
+    } else {
+        std::fill(out + k.from, out + k.to, zero);
     }
 }
 
@@ -214,13 +182,12 @@ void load_pixels(const std::uint8_t* src, px4* line, int from, int to) {
 }
 
 // Converts a row of bytes into a line, except where the first pass never
-// reads it: [from + reach, to - reach - 1] in line positions for each of its
-// skips (ext = pad - reach). The first and last pixels are always read,
-// since the repeated edges come from them.
-void load_line(const std::uint8_t* src, px4* line, int w, int ext, int reach, const Skips& first_pass) {
+// reads it: [a + 2 reach, b - 2 reach] of each zero stretch [a, b]. The
+// first and last pixels are always read, since the repeated edges come from them.
+void load_line(const std::uint8_t* src, px4* line, int w, int reach, const Runs& zeros) {
     int i = 0;
-    for (const Skip& k : first_pass) {
-        const int lo = std::max(1, k.from + reach - ext), hi = std::min(w - 2, k.to - reach - 1 - ext);
+    for (const Run& r : zeros) {
+        const int lo = std::max(1, r.a + 2 * reach), hi = std::min(w - 2, r.b - 2 * reach);
         if (lo > hi || lo < i) continue;
         load_pixels(src, line, i, lo);
         i = hi + 1;
@@ -237,46 +204,36 @@ void box_pass_line(const px4* in, px4* out, int n, const BoxKernel& k, const Ski
     for (int j = -l; j <= l; ++j) sum += in[j];
     const float norm = k.norm, end = k.end * k.norm;
     auto next = skips.begin();
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n;) {
         if (next != skips.end() && i == next->from) {
-            fill_skip(out, *next);
-            i = next->to - 1;
+            fill_zero(out, *next);
+            i = next->to;
             ++next;
+            sum = px4{0, 0, 0, 0};
             continue;
         }
-        const px4 right = in[i + l + 1];
-        out[i] = sum * norm + (in[i - l - 1] + right) * end;
-        sum += right - in[i - l];
+        const int stop = next != skips.end() ? next->from : n;
+        for (; i < stop; ++i) {
+            const px4 right = in[i + l + 1];
+            out[i] = sum * norm + (in[i - l - 1] + right) * end;
+            sum += right - in[i - l];
+        }
     }
 }
 
-// The same on four lines at once: each running sum is a chain of dependent
-// additions, and four independent chains keep the adders busy. The skips
-// must hold for all four lines.
-void box_pass_lines4(const px4* const in[4], px4* const out[4], int n, const BoxKernel& k, const Skips& skips) {
+constexpr int GROUP = 4;
+
+// Outputs [from, to) of four lines at once: each running sum is a chain of
+// dependent additions, and four independent chains keep the adders busy.
+__attribute__((always_inline)) inline void box_lines4_span(const px4* const in[GROUP], px4* const out[GROUP], int from,
+                                                           int to, const BoxKernel& k, px4* sums) {
     const int l = k.l;
     const px4 *i0 = in[0], *i1 = in[1], *i2 = in[2], *i3 = in[3];
     px4 *o0 = out[0], *o1 = out[1], *o2 = out[2], *o3 = out[3];
     // Named sums, not an array, so they live in registers.
-    px4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
-    for (int j = -l; j <= l; ++j) {
-        s0 += i0[j];
-        s1 += i1[j];
-        s2 += i2[j];
-        s3 += i3[j];
-    }
+    px4 s0 = sums[0], s1 = sums[1], s2 = sums[2], s3 = sums[3];
     const float norm = k.norm, end = k.end * k.norm;
-    auto next = skips.begin();
-    for (int i = 0; i < n; ++i) {
-        if (next != skips.end() && i == next->from) {
-            fill_skip(o0, *next);
-            fill_skip(o1, *next);
-            fill_skip(o2, *next);
-            fill_skip(o3, *next);
-            i = next->to - 1;
-            ++next;
-            continue;
-        }
+    for (int i = from; i < to; ++i) {
         const int r = i + l + 1, q = i - l - 1, lv = i - l;
         const px4 r0 = i0[r], r1 = i1[r], r2 = i2[r], r3 = i3[r];
         o0[i] = s0 * norm + (i0[q] + r0) * end;
@@ -288,6 +245,71 @@ void box_pass_lines4(const px4* const in[4], px4* const out[4], int n, const Box
         s2 += r2 - i2[lv];
         s3 += r3 - i3[lv];
     }
+    sums[0] = s0;
+    sums[1] = s1;
+    sums[2] = s2;
+    sums[3] = s3;
+}
+
+// box_pass_line on four lines, each with its own skips, with exactly its
+// results. While only some lines are in a skip, all four are computed and
+// those lines' outputs and sums are put right when their skip ends; where
+// all four are, nothing is computed.
+void box_pass_lines4(const px4* const in[GROUP], px4* const out[GROUP], int n, const BoxKernel& k,
+                     const Skips* const skips[GROUP]) {
+    const int l = k.l;
+    px4 sums[GROUP];
+    for (int r = 0; r < GROUP; ++r) {
+        sums[r] = px4{0, 0, 0, 0};
+        for (int j = -l; j <= l; ++j) sums[r] += in[r][j];
+    }
+    std::size_t next[GROUP] = {};
+    const Skip* current[GROUP] = {};
+    for (int i = 0; i < n;) {
+        int stop = n;
+        bool all_skipping = true;
+        for (int r = 0; r < GROUP; ++r) {
+            const Skips& s = *skips[r];
+            if (!current[r] && next[r] < s.size() && s[next[r]].from == i) current[r] = &s[next[r]++];
+            if (current[r]) {
+                stop = std::min(stop, current[r]->to);
+            } else {
+                all_skipping = false;
+                if (next[r] < s.size()) stop = std::min(stop, s[next[r]].from);
+            }
+        }
+        if (!all_skipping) box_lines4_span(in, out, i, stop, k, sums);
+        i = stop;
+        for (int r = 0; r < GROUP; ++r) {
+            if (current[r] && current[r]->to == i) {
+                fill_zero(out[r], *current[r]);
+                sums[r] = px4{0, 0, 0, 0};
+                current[r] = nullptr;
+            }
+        }
+    }
+}
+
+// A sampled kernel: out[i] = taps[0] in[i] + sum_j taps[j] (in[i-j] + in[i+j]).
+void direct_pass_line(const px4* in, px4* out, int n, const std::vector<float>& taps, const Skips& zeros) {
+    const int r = static_cast<int>(taps.size()) - 1;
+    auto next = zeros.begin();
+    for (int i = 0; i < n; ++i) {
+        if (next != zeros.end() && i == next->from) {
+            fill_zero(out, *next);
+            i = next->to - 1;
+            ++next;
+            continue;
+        }
+        px4 acc = in[i] * taps[0];
+        for (int j = 1; j <= r; ++j) acc += (in[i - j] + in[i + j]) * taps[j];
+        out[i] = acc;
+    }
+}
+
+void line_pass(const Filter& f, const px4* in, px4* out, int n, const Skips& skips) {
+    if (f.box) box_pass_line(in, out, n, f.k, skips);
+    else direct_pass_line(in, out, n, f.taps, skips);
 }
 
 void replicate_pads(px4* line, int n, int pad) {
@@ -299,111 +321,89 @@ void replicate_pads(px4* line, int n, int pad) {
 
 // Two pixels side by side; with AVX one register, otherwise two.
 typedef float px8 __attribute__((vector_size(32), aligned(16), may_alias));
+typedef std::int32_t lanes8 __attribute__((vector_size(32), aligned(16), may_alias));
 
-// Vertical passes over a strip of `width` columns, rows `in_stride` and
-// `out_stride` pixels apart: the running sums are a strip row wide and
-// independent of each other, so the loop pipelines well. Built twice (plain
-// and AVX2, without FMA: a fused multiply-add rounds differently), the AVX2
-// build chosen at run time where the processor has it.
 // Columns per vertical strip: the running sums of a whole strip stay in
-// registers (eight AVX registers), and its rows in two buffers stay in cache.
+// registers (eight AVX registers), and its rows stay in cache.
 constexpr int STRIP_PIXELS = 16;
+constexpr int STRIP_PAIRS = STRIP_PIXELS / 2;
+constexpr std::uint16_t WHOLE_STRIP = 0xFFFF;
 
-// A whole strip, its sums held in registers rather than memory.
-__attribute__((always_inline)) inline void box_pass_strip(const px4* in, std::ptrdiff_t in_stride, px4* out,
-                                                          std::ptrdiff_t out_stride, int rows, const BoxKernel& k) {
-    constexpr int PAIRS = STRIP_PIXELS / 2;
-    const int l = k.l;
-    px8 s[PAIRS];
-#pragma GCC unroll 8
-    for (int i = 0; i < PAIRS; ++i) s[i] = px8{0, 0, 0, 0, 0, 0, 0, 0};
-    for (int j = -l; j <= l; ++j) {
-        const px8* r = reinterpret_cast<const px8*>(in + j * in_stride);
-#pragma GCC unroll 8
-        for (int i = 0; i < PAIRS; ++i) s[i] += r[i];
-    }
-    const float norm = k.norm, end = k.end * k.norm;
-    for (int y = 0; y < rows; ++y) {
-        const px4* c = in + y * in_stride;
-        const px8* up8 = reinterpret_cast<const px8*>(c - (l + 1) * in_stride);
-        const px8* down8 = reinterpret_cast<const px8*>(c + (l + 1) * in_stride);
-        const px8* leave8 = reinterpret_cast<const px8*>(c - l * in_stride);
-        px8* o8 = reinterpret_cast<px8*>(out + y * out_stride);
-#pragma GCC unroll 8
-        for (int i = 0; i < PAIRS; ++i) {
-            o8[i] = s[i] * norm + (up8[i] + down8[i]) * end;
-            s[i] += down8[i] - leave8[i];
-        }
-    }
-}
+// Which of a strip's columns may be non-zero, one bit per column.
+using ColumnBits = std::uint16_t;
 
-__attribute__((always_inline)) inline void box_pass_columns_body(const px4* in, std::ptrdiff_t in_stride, px4* out,
-                                                                 std::ptrdiff_t out_stride, int rows, int width,
-                                                                 const BoxKernel& k, px4* sum) {
-    if (width == STRIP_PIXELS) {
-        box_pass_strip(in, in_stride, out, out_stride, rows, k);
-        return;
-    }
-    const int l = k.l;
-    const int pairs = width / 2;
-    const bool odd = width % 2 != 0;
-    px8* s8 = reinterpret_cast<px8*>(sum);
-    for (int i = 0; i < width; ++i) sum[i] = px4{0, 0, 0, 0};
-    for (int j = -l; j <= l; ++j) {
-        const px4* r = in + j * in_stride;
-        for (int i = 0; i < width; ++i) sum[i] += r[i];
-    }
-    const float norm = k.norm, end = k.end * k.norm;
-    for (int y = 0; y < rows; ++y) {
-        const px4* c = in + y * in_stride;
-        const px4* far_up = c - (l + 1) * in_stride;
-        const px4* far_down = c + (l + 1) * in_stride;
-        const px4* leaving = c - l * in_stride;
-        px4* o = out + y * out_stride;
-        const px8* up8 = reinterpret_cast<const px8*>(far_up);
-        const px8* down8 = reinterpret_cast<const px8*>(far_down);
-        const px8* leave8 = reinterpret_cast<const px8*>(leaving);
-        px8* o8 = reinterpret_cast<px8*>(o);
-        for (int i = 0; i < pairs; ++i) {
-            o8[i] = s8[i] * norm + (up8[i] + down8[i]) * end;
-            s8[i] += down8[i] - leave8[i];
-        }
-        if (odd) {
-            const int i = width - 1;
-            o[i] = sum[i] * norm + (far_up[i] + far_down[i]) * end;
-            sum[i] += far_down[i] - leaving[i];
-        }
-    }
-}
+// For each column of a strip, the last row so far in which the horizontal
+// passes' output may be non-zero: an output of a vertical pass is zero where
+// its column has none in the pass's window. Rows are kept as 16-bit numbers.
+class ColumnSupport {
+public:
+    // Rows from -LIMIT to LIMIT.
+    static constexpr int LIMIT = 16000;
 
-// The three vertical box passes of one whole strip in a single sweep: each
-// pass's rows go into a small ring of rows that stays in the first-level
-// cache, and the last pass writes bytes straight into the picture. Each pass
-// does exactly the arithmetic of box_pass_strip, in the same order.
-struct StripRing {
-    px4* rows;
-    int mask;
-    px4* row(int y) const { return rows + static_cast<std::ptrdiff_t>(y & mask) * STRIP_PIXELS; }
+    void clear() {
+#if defined(__SSE2__)
+        lo_ = hi_ = _mm_set1_epi16(NONE);
+#else
+        std::fill(std::begin(last_), std::end(last_), NONE);
+#endif
+    }
+
+    void see(ColumnBits columns, int row) {
+        if (!columns) return;
+        const short at = static_cast<short>(row + OFFSET);
+#if defined(__SSE2__)
+        const __m128i v = _mm_set1_epi16(static_cast<short>(columns));
+        const __m128i bits_lo = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+        const __m128i bits_hi = _mm_setr_epi16(256, 512, 1024, 2048, 4096, 8192, 16384, static_cast<short>(0x8000));
+        const __m128i m_lo = _mm_cmpeq_epi16(_mm_and_si128(v, bits_lo), bits_lo);
+        const __m128i m_hi = _mm_cmpeq_epi16(_mm_and_si128(v, bits_hi), bits_hi);
+        const __m128i r = _mm_set1_epi16(at);
+        lo_ = _mm_or_si128(_mm_and_si128(m_lo, r), _mm_andnot_si128(m_lo, lo_));
+        hi_ = _mm_or_si128(_mm_and_si128(m_hi, r), _mm_andnot_si128(m_hi, hi_));
+#else
+        for (int i = 0; i < STRIP_PIXELS; ++i)
+            if (columns >> i & 1) last_[i] = at;
+#endif
+    }
+
+    // The columns with nothing from `row` on.
+    ColumnBits empty_since(int row) const {
+        const short from = static_cast<short>(row + OFFSET);
+#if defined(__SSE2__)
+        const __m128i t = _mm_set1_epi16(from);
+        const __m128i e = _mm_packs_epi16(_mm_cmpgt_epi16(t, lo_), _mm_cmpgt_epi16(t, hi_));
+        return static_cast<ColumnBits>(_mm_movemask_epi8(e));
+#else
+        ColumnBits e = 0;
+        for (int i = 0; i < STRIP_PIXELS; ++i)
+            if (last_[i] < from) e |= static_cast<ColumnBits>(1u << i);
+        return e;
+#endif
+    }
+
+private:
+    static constexpr int OFFSET = 16384;
+    static constexpr short NONE = -32768;
+#if defined(__SSE2__)
+    __m128i lo_, hi_;
+#else
+    short last_[STRIP_PIXELS];
+#endif
 };
-
-// The smallest power of two of rows a ring needs for a pass of that reach.
-int ring_rows(int reach) {
-    int n = 1;
-    while (n < 2 * reach + 2) n <<= 1;
-    return n;
-}
 
 struct StripSums {
-    px8 s[STRIP_PIXELS / 2];
+    px8 s[STRIP_PAIRS];
 };
 
-__attribute__((always_inline)) inline void strip_sums_start(StripSums& sums, const px4* const* rows, int count) {
+// `row(j)` gives the j-th row of the window.
+template <class Rows>
+__attribute__((always_inline)) inline void strip_sums_start(StripSums& sums, int count, Rows row) {
 #pragma GCC unroll 8
-    for (int i = 0; i < STRIP_PIXELS / 2; ++i) sums.s[i] = px8{0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < STRIP_PAIRS; ++i) sums.s[i] = px8{0, 0, 0, 0, 0, 0, 0, 0};
     for (int j = 0; j < count; ++j) {
-        const px8* r = reinterpret_cast<const px8*>(rows[j]);
+        const px8* r = reinterpret_cast<const px8*>(row(j));
 #pragma GCC unroll 8
-        for (int i = 0; i < STRIP_PIXELS / 2; ++i) sums.s[i] += r[i];
+        for (int i = 0; i < STRIP_PAIRS; ++i) sums.s[i] += r[i];
     }
 }
 
@@ -414,15 +414,68 @@ __attribute__((always_inline)) inline void strip_step(StripSums& sums, const px4
     const px8* leave8 = reinterpret_cast<const px8*>(leaving);
     px8* o8 = reinterpret_cast<px8*>(out);
 #pragma GCC unroll 8
-    for (int i = 0; i < STRIP_PIXELS / 2; ++i) {
+    for (int i = 0; i < STRIP_PAIRS; ++i) {
         o8[i] = sums.s[i] * norm + (up8[i] + down8[i]) * end;
         sums.s[i] += down8[i] - leave8[i];
     }
 }
 
-// Kernels up to this reach fit a strip's start window; wider ones (sigma
-// above about 35) take the pass-by-pass route.
-constexpr int FUSED_MAX_L = 31;
+__attribute__((always_inline)) inline void strip_zero(StripSums& sums) {
+#pragma GCC unroll 8
+    for (int i = 0; i < STRIP_PAIRS; ++i) sums.s[i] = px8{0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+// Zeroes the output and the running sum of the columns given.
+__attribute__((always_inline)) inline void strip_zero_columns(StripSums& sums, px4* out, ColumnBits columns) {
+    static const lanes8 keep[4] = {{-1, -1, -1, -1, -1, -1, -1, -1},
+                                   {0, 0, 0, 0, -1, -1, -1, -1},
+                                   {-1, -1, -1, -1, 0, 0, 0, 0},
+                                   {0, 0, 0, 0, 0, 0, 0, 0}};
+    px8* o8 = reinterpret_cast<px8*>(out);
+    for (int i = 0; i < STRIP_PAIRS; ++i) {
+        const unsigned pair = columns >> (2 * i) & 3u;
+        if (!pair) continue;
+        o8[i] = reinterpret_cast<px8>(reinterpret_cast<lanes8>(o8[i]) & keep[pair]);
+        sums.s[i] = reinterpret_cast<px8>(reinterpret_cast<lanes8>(sums.s[i]) & keep[pair]);
+    }
+}
+
+__attribute__((always_inline)) inline void strip_store(std::uint8_t* d, const px4* row, int keep) {
+    int i = 0;
+    for (; i + 4 <= keep; i += 4) store_pixels4(d + i * 4, row + i);
+    for (; i < keep; ++i) store_pixel(d + i * 4, row[i]);
+}
+
+// What a strip reads for a row known to be zero: memory that stays in the
+// first-level cache, where writing and reading the zeros would cost a
+// trip further out for every strip.
+alignas(32) const px4 zero_strip_row[STRIP_PIXELS] = {};
+
+// A ring of rows of one strip, each marked when it is zero.
+struct StripRing {
+    px4* rows;
+    std::uint8_t* zero;
+    int mask;
+    const px4* read(int y) const {
+        return zero[y & mask] ? zero_strip_row : rows + static_cast<std::ptrdiff_t>(y & mask) * STRIP_PIXELS;
+    }
+    px4* write(int y) const {
+        zero[y & mask] = 0;
+        return rows + static_cast<std::ptrdiff_t>(y & mask) * STRIP_PIXELS;
+    }
+    void write_zero(int y) const { zero[y & mask] = 1; }
+};
+
+// Pass-1 rows a strip computes before the later passes follow.
+constexpr int STRIP_CHUNK = 8;
+
+// The smallest power of two of rows a ring needs for a pass of that reach:
+// a pass reads 2 reach + 1 rows of the one before, which runs a chunk ahead.
+int ring_rows(int reach) {
+    int n = 1;
+    while (n < 2 * reach + 1 + STRIP_CHUNK) n <<= 1;
+    return n;
+}
 
 // The rows of the horizontal passes' output that the vertical passes still
 // need: a ring of `mask` + 1 rows, `stride` pixels apart. Rows above the
@@ -435,133 +488,172 @@ struct RegionRows {
     px4* row(int y) const { return rows + static_cast<std::ptrdiff_t>(std::clamp(y, 0, h - 1) & mask) * stride; }
 };
 
-// One strip's place in its three passes: the running sums and two rings.
-struct StripState {
-    StripSums s1{}, s2{}, s3{};
+// What the strips of one blur share.
+struct StripJob {
+    RegionRows region;
+    const ColumnBits* support;  // per region row, per strip: the columns the horizontal passes may leave non-zero
+    int strips;
+    int w;
+    const Filter* filter;
+    px4* rings;                 // per strip, two rings (box filter)
+    std::uint8_t* ring_zero;    // their rows' marks
+    ColumnBits* ring_zero_columns;  // per strip, the zero columns of the second and third passes' rows
+    int ring;                   // rows per ring
+    px4* scratch_row;
+    std::uint8_t* dst;          // the region's first picture row
+    std::ptrdiff_t dst_stride;
+    ColumnBits support_of(int y, int s) const {
+        return support[static_cast<std::size_t>(std::clamp(y, 0, region.h - 1)) * strips + s];
+    }
+    // A region row of strip s; where it is wholly zero the horizontal passes need not have written it.
+    const px4* region_row(int y, int s) const { return support_of(y, s) ? region.row(y) + s * STRIP_PIXELS : zero_strip_row; }
+    StripRing ring_of(int s, int which) const {
+        const std::ptrdiff_t at = (static_cast<std::ptrdiff_t>(s) * 2 + which) * ring;
+        return {rings + at * STRIP_PIXELS, ring_zero + at, ring - 1};
+    }
 };
 
-// Advances a strip (the region's columns from x0) through pass-1 steps
-// t_from…t_to; the second and third passes follow reach and 2 reach rows
-// behind, and the third writes bytes into the picture (`dst`: the strip's
-// first picture row; `keep`: how many of its pixels are in the picture).
-__attribute__((always_inline)) inline void box_strip_advance_body(StripState& st, const RegionRows& region, int x0,
-                                                                  int t_from, int t_to, const BoxKernel& k,
-                                                                  px4* ring_memory, px4* last, std::uint8_t* dst,
-                                                                  std::ptrdiff_t dst_stride, int keep) {
+// One strip's place in its passes.
+struct StripState {
+    StripSums s1{}, s2{}, s3{};
+    ColumnSupport support;
+};
+
+// The rows that decide the first outputs: a vertical pass's window reaches
+// 2 reach per pass back from the newest row seen.
+__attribute__((always_inline)) inline void strip_support_start(StripState& st, const StripJob& job, int s, int newest,
+                                                               int passes, int reach) {
+    st.support.clear();
+    for (int q = newest - 2 * passes * reach; q < newest; ++q) st.support.see(job.support_of(q, s), q);
+}
+
+// Advances strip s through pass-1 steps t_from…t_to; the second and third
+// passes follow reach and 2 reach rows behind, and the third writes bytes
+// into the picture. Each pass does exactly the arithmetic of box_pass_line
+// on the strip's columns, zero stretches included. The passes take turns
+// over a few rows at a time, so each loop holds only its own sums in registers.
+__attribute__((always_inline)) inline void box_strip_advance_body(StripState& st, const StripJob& job, int s,
+                                                                  int t_from, int t_to) {
+    const BoxKernel& k = job.filter->k;
     const int l = k.l, reach = l + 1;
     const float norm = k.norm, end = k.end * k.norm;
-    const int ring = ring_rows(reach);
-    const StripRing first{ring_memory, ring - 1}, second{ring_memory + static_cast<std::ptrdiff_t>(ring) * STRIP_PIXELS, ring - 1};
-    auto region_row = [&](int y) -> const px4* { return region.row(y) + x0; };
-    const px4* window[2 * FUSED_MAX_L + 1];
+    const int x0 = s * STRIP_PIXELS, keep = std::min(STRIP_PIXELS, job.w - x0);
+    const StripRing first = job.ring_of(s, 0), second = job.ring_of(s, 1);
+    ColumnBits* const zero2 = job.ring_zero_columns + static_cast<std::ptrdiff_t>(s) * 2 * job.ring;
+    ColumnBits* const zero3 = zero2 + job.ring;
+    const int mask = job.ring - 1;
+    auto region_row = [&](int y) { return job.region_row(y, s); };
+    px4* const last = job.scratch_row;
+    // Local copies: the sums stay in registers, which the stores through
+    // the rows (that may alias anything) would otherwise forbid.
+    StripSums s1 = st.s1, s2 = st.s2, s3 = st.s3;
     if (t_from == -2 * reach) {
-        for (int j = -l; j <= l; ++j) window[j + l] = region_row(-2 * reach + j);
-        strip_sums_start(st.s1, window, 2 * l + 1);
+        strip_support_start(st, job, s, t_from + reach, BOX_PASSES, reach);
+        strip_sums_start(s1, 2 * l + 1, [&](int j) { return region_row(t_from - l + j); });
     }
-    for (int t = t_from; t <= t_to; ++t) {
-        strip_step(st.s1, region_row(t - reach), region_row(t + reach), region_row(t - l), first.row(t), norm, end);
-        const int y2 = t - reach;
-        if (y2 < -reach) continue;
-        if (y2 == -reach) {
-            for (int j = -l; j <= l; ++j) window[j + l] = first.row(y2 + j);
-            strip_sums_start(st.s2, window, 2 * l + 1);
+    for (int c0 = t_from; c0 <= t_to; c0 += STRIP_CHUNK) {
+        const int c1 = std::min(t_to, c0 + STRIP_CHUNK - 1);
+        for (int t = c0; t <= c1; ++t) {
+            // Every pass's window ends at the newest row: which of its
+            // outputs are zero is known here, for the later passes too.
+            const int newest = t + reach;
+            st.support.see(job.support_of(newest, s), newest);
+            zero2[(t - reach) & mask] = st.support.empty_since(newest - 4 * reach);
+            zero3[(t - 2 * reach) & mask] = st.support.empty_since(newest - 6 * reach);
+            const ColumnBits zero = st.support.empty_since(newest - 2 * reach);
+            if (zero == WHOLE_STRIP) {
+                strip_zero(s1);
+                first.write_zero(t);
+                continue;
+            }
+            px4* out = first.write(t);
+            strip_step(s1, region_row(t - reach), region_row(t + reach), region_row(t - l), out, norm, end);
+            if (zero) strip_zero_columns(s1, out, zero);
         }
-        strip_step(st.s2, first.row(y2 - reach), first.row(y2 + reach), first.row(y2 - l), second.row(y2), norm, end);
-        const int y3 = y2 - reach;
-        if (y3 < 0) continue;
-        if (y3 == 0) {
-            for (int j = -l; j <= l; ++j) window[j + l] = second.row(j);
-            strip_sums_start(st.s3, window, 2 * l + 1);
+        for (int y2 = std::max(c0 - reach, -reach); y2 <= c1 - reach; ++y2) {
+            if (y2 == -reach) strip_sums_start(s2, 2 * l + 1, [&](int j) { return first.read(y2 - l + j); });
+            const ColumnBits zero = zero2[y2 & mask];
+            if (zero == WHOLE_STRIP) {
+                strip_zero(s2);
+                second.write_zero(y2);
+                continue;
+            }
+            px4* out = second.write(y2);
+            strip_step(s2, first.read(y2 - reach), first.read(y2 + reach), first.read(y2 - l), out, norm, end);
+            if (zero) strip_zero_columns(s2, out, zero);
         }
-        strip_step(st.s3, second.row(y3 - reach), second.row(y3 + reach), second.row(y3 - l), last, norm, end);
-        std::uint8_t* d = dst + y3 * dst_stride;
-        int i = 0;
-        for (; i + 4 <= keep; i += 4) store_pixels4(d + i * 4, last + i);
-        for (; i < keep; ++i) store_pixel(d + i * 4, last[i]);
+        for (int y3 = std::max(c0 - 2 * reach, 0); y3 <= c1 - 2 * reach; ++y3) {
+            if (y3 == 0) strip_sums_start(s3, 2 * l + 1, [&](int j) { return second.read(-l + j); });
+            const ColumnBits zero = zero3[y3 & mask];
+            // A zero output lies in an empty neighbourhood: its pixel is zero already.
+            if (zero == WHOLE_STRIP) {
+                strip_zero(s3);
+                continue;
+            }
+            strip_step(s3, second.read(y3 - reach), second.read(y3 + reach), second.read(y3 - l), last, norm, end);
+            if (zero) strip_zero_columns(s3, last, zero);
+            strip_store(job.dst + y3 * job.dst_stride + x0 * 4, last, keep);
+        }
+    }
+    st.s1 = s1;
+    st.s2 = s2;
+    st.s3 = s3;
+}
+
+// The one vertical pass of a sampled kernel, output rows t_from…t_to, with
+// exactly the arithmetic of direct_pass_line.
+__attribute__((always_inline)) inline void direct_strip_advance_body(StripState& st, const StripJob& job, int s,
+                                                                     int t_from, int t_to) {
+    const std::vector<float>& taps = job.filter->taps;
+    const int reach = job.filter->reach;
+    const int x0 = s * STRIP_PIXELS, keep = std::min(STRIP_PIXELS, job.w - x0);
+    auto region_row = [&](int y) { return reinterpret_cast<const px8*>(job.region_row(y, s)); };
+    px8* const acc = reinterpret_cast<px8*>(job.scratch_row);
+    if (t_from == 0) strip_support_start(st, job, s, reach, 1, reach);
+    for (int y = t_from; y <= t_to; ++y) {
+        const int newest = y + reach;
+        st.support.see(job.support_of(newest, s), newest);
+        if (st.support.empty_since(y - reach) == WHOLE_STRIP) continue;
+        const px8* c = region_row(y);
+        px8 a[STRIP_PAIRS];
+#pragma GCC unroll 8
+        for (int i = 0; i < STRIP_PAIRS; ++i) a[i] = c[i] * taps[0];
+        for (int j = 1; j <= reach; ++j) {
+            const px8* up = region_row(y - j);
+            const px8* down = region_row(y + j);
+            const float t = taps[static_cast<std::size_t>(j)];
+#pragma GCC unroll 8
+            for (int i = 0; i < STRIP_PAIRS; ++i) a[i] += (up[i] + down[i]) * t;
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < STRIP_PAIRS; ++i) acc[i] = a[i];
+        strip_store(job.dst + y * job.dst_stride + x0 * 4, job.scratch_row, keep);
     }
 }
 
-using BoxStrip = void (*)(StripState&, const RegionRows&, int, int, int, const BoxKernel&, px4*, px4*, std::uint8_t*,
-                         std::ptrdiff_t, int);
+using StripAdvance = void (*)(StripState&, const StripJob&, int, int, int);
 
-void box_strip_advance_plain(StripState& st, const RegionRows& region, int x0, int t_from, int t_to, const BoxKernel& k,
-                             px4* ring_memory, px4* last, std::uint8_t* dst, std::ptrdiff_t dst_stride, int keep) {
-    box_strip_advance_body(st, region, x0, t_from, t_to, k, ring_memory, last, dst, dst_stride, keep);
+void box_strip_advance_plain(StripState& st, const StripJob& job, int s, int t_from, int t_to) {
+    box_strip_advance_body(st, job, s, t_from, t_to);
 }
 
-void box_pass_columns_plain(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows,
-                            int width, const BoxKernel& k, px4* sum) {
-    box_pass_columns_body(in, in_stride, out, out_stride, rows, width, k, sum);
+void direct_strip_advance_plain(StripState& st, const StripJob& job, int s, int t_from, int t_to) {
+    direct_strip_advance_body(st, job, s, t_from, t_to);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ELVARIN_BLUR_AVX2 1
-__attribute__((target("avx2"))) void box_strip_advance_avx2(StripState& st, const RegionRows& region, int x0,
-                                                             int t_from, int t_to, const BoxKernel& k, px4* ring_memory,
-                                                             px4* last, std::uint8_t* dst, std::ptrdiff_t dst_stride,
-                                                             int keep) {
-    box_strip_advance_body(st, region, x0, t_from, t_to, k, ring_memory, last, dst, dst_stride, keep);
+// Built without FMA: a fused multiply-add rounds differently.
+__attribute__((target("avx2"))) void box_strip_advance_avx2(StripState& st, const StripJob& job, int s, int t_from,
+                                                             int t_to) {
+    box_strip_advance_body(st, job, s, t_from, t_to);
 }
 
-__attribute__((target("avx2"))) void box_pass_columns_avx2(const px4* in, std::ptrdiff_t in_stride, px4* out,
-                                                           std::ptrdiff_t out_stride, int rows, int width,
-                                                           const BoxKernel& k, px4* sum) {
-    box_pass_columns_body(in, in_stride, out, out_stride, rows, width, k, sum);
+__attribute__((target("avx2"))) void direct_strip_advance_avx2(StripState& st, const StripJob& job, int s, int t_from,
+                                                                int t_to) {
+    direct_strip_advance_body(st, job, s, t_from, t_to);
 }
 #endif
-
-void direct_pass_line(const px4* in, px4* out, int n, const std::vector<float>& taps, const Skips& zeros) {
-    const int r = static_cast<int>(taps.size()) - 1;
-    auto next = zeros.begin();
-    for (int i = 0; i < n; ++i) {
-        if (next != zeros.end() && i == next->from) {
-            std::fill(out + i, out + next->to, px4{0, 0, 0, 0});
-            i = next->to - 1;
-            ++next;
-            continue;
-        }
-        px4 acc = in[i] * taps[0];
-        for (int j = 1; j <= r; ++j) acc += (in[i - j] + in[i + j]) * taps[j];
-        out[i] = acc;
-    }
-}
-
-void direct_pass_columns(const px4* in, std::ptrdiff_t in_stride, px4* out, std::ptrdiff_t out_stride, int rows, int width,
-                         const std::vector<float>& taps, const Skips& zeros) {
-    const int r = static_cast<int>(taps.size()) - 1;
-    auto next = zeros.begin();
-    for (int y = 0; y < rows; ++y) {
-        px4* o = out + y * out_stride;
-        if (next != zeros.end() && y == next->from) {  // zero rows: the caller does not read them
-            y = next->to - 1;
-            ++next;
-            continue;
-        }
-        const px4* c = in + y * in_stride;
-        for (int i = 0; i < width; ++i) o[i] = c[i] * taps[0];
-        for (int j = 1; j <= r; ++j) {
-            const px4* up = c - j * in_stride;
-            const px4* down = c + j * in_stride;
-            const float t = taps[j];
-            for (int i = 0; i < width; ++i) o[i] += (up[i] + down[i]) * t;
-        }
-    }
-}
-
-using BoxColumns = void (*)(const px4*, std::ptrdiff_t, px4*, std::ptrdiff_t, int, int, const BoxKernel&, px4*);
-
-void line_pass(const Filter& f, const px4* in, px4* out, int n, const Skips& skips) {
-    if (f.box) box_pass_line(in, out, n, f.k, skips);
-    else direct_pass_line(in, out, n, f.taps, skips);
-}
-
-void replicate_rows(px4* first_row, int rows, int pad, int width) {
-    const std::size_t bytes = sizeof(px4) * static_cast<std::size_t>(width);
-    for (int j = 1; j <= pad; ++j) {
-        std::memcpy(first_row - static_cast<std::ptrdiff_t>(j) * width, first_row, bytes);
-        std::memcpy(first_row + static_cast<std::ptrdiff_t>(rows - 1 + j) * width, first_row + static_cast<std::ptrdiff_t>(rows - 1) * width, bytes);
-    }
-}
 
 bool row_is_empty(const std::uint8_t* p, int pixels) {
     for (int i = 0; i < pixels; i += 2) {
@@ -572,16 +664,17 @@ bool row_is_empty(const std::uint8_t* p, int pixels) {
     return true;
 }
 
-
 // Working memory kept per thread between blurs. A frame's glow layers are blurred
 // one after another, and fresh multi-megabyte buffers would each cost the
 // system's page mapping and zeroing again (a large share of an animation's time).
-// Contents are not kept: every caller writes before it reads.
+// Contents are not kept: every caller writes before it reads what matters.
+// New memory starts zeroed, so that the lines computed and then discarded
+// within a skip (box_pass_lines4) only ever see ordinary numbers.
 class Scratch {
 public:
     px4* get(std::size_t n) {
         if (n > capacity_) {
-            buf_ = std::make_unique_for_overwrite<px4[]>(n);
+            buf_ = std::make_unique<px4[]>(n);
             capacity_ = n;
         }
         return buf_.get();
@@ -592,13 +685,12 @@ private:
     std::size_t capacity_ = 0;
 };
 
-enum ScratchSlot { REGION, LINES, COLUMN_A, COLUMN_B, SUMS, RINGS, SLOT_COUNT };
+enum ScratchSlot { REGION, LINES, COLUMN, RINGS, SLOT_COUNT };
 
 px4* scratch(ScratchSlot slot, std::size_t n) {
     thread_local Scratch pool[SLOT_COUNT];
     return pool[slot].get(n);
 }
-
 
 bool zero_words(const void* p, std::size_t bytes) {
     const auto* c = static_cast<const unsigned char*>(p);
@@ -637,32 +729,44 @@ void zero_pixel_runs(const std::uint8_t* p, int n, int pad, Runs& out) {
     }
 }
 
-// The stretches of rows of a strip (rows `stride` apart, `width` pixels
-// each) that are wholly zero, the repeated rows above and below included.
-void zero_row_runs(const px4* first_row, std::ptrdiff_t stride, int rows, int width, int pad, Runs& out) {
+// The columns of each strip that the last horizontal pass may leave non-zero.
+void strip_support(const Skips& last_pass, int w, ColumnBits* out, int strips) {
+    for (int s = 0; s < strips; ++s) {
+        const int width = std::min(STRIP_PIXELS, w - s * STRIP_PIXELS);
+        out[s] = static_cast<ColumnBits>((1u << width) - 1);
+    }
+    for (const Skip& k : last_pass) {
+        for (int x = k.from; x < k.to;) {
+            const int s = x / STRIP_PIXELS, x0 = s * STRIP_PIXELS;
+            const int upto = std::min(k.to - x0, STRIP_PIXELS);
+            out[s] &= static_cast<ColumnBits>(~(((1u << upto) - 1) & ~((1u << (x - x0)) - 1)));
+            x = x0 + upto;
+        }
+    }
+}
+
+// The zero stretches of column x, from the strips' support, in line positions.
+void column_zero_runs(const ColumnBits* support, int strips, int x, int h, int pad, Runs& out) {
     out.clear();
-    auto empty = [&](int y) { return zero_words(first_row + y * stride, sizeof(px4) * static_cast<std::size_t>(width)); };
-    for (int y = 0; y < rows;) {
-        if (!empty(y)) {
+    auto zero = [&](int y) { return !(support[static_cast<std::size_t>(y) * strips + x / STRIP_PIXELS] >> (x % STRIP_PIXELS) & 1); };
+    for (int y = 0; y < h;) {
+        if (!zero(y)) {
             ++y;
             continue;
         }
-        int j = y;
-        while (j + 1 < rows && empty(j + 1)) ++j;
-        out.push_back({y == 0 ? -pad : y, j == rows - 1 ? rows - 1 + pad : j});
-        y = j + 1;
+        int j = y + 1;
+        while (j < h && zero(j)) ++j;
+        out.push_back({y == 0 ? -pad : y, j == h ? h - 1 + pad : j - 1});
+        y = j;
     }
 }
 
 }  // namespace
 
 std::vector<BlurForm> blur_forms() {
-    std::vector<BlurForm> forms{{"plain", false, false, false}, {"plain+shortcuts", false, true, true}};
+    std::vector<BlurForm> forms{{"plain", false, false}, {"fused", false, true}};
 #ifdef ELVARIN_BLUR_AVX2
-    if (__builtin_cpu_supports("avx2")) {
-        forms.push_back({"avx2", true, false, false});
-        forms.push_back({"avx2+shortcuts", true, true, true});
-    }
+    if (__builtin_cpu_supports("avx2")) forms.push_back({"fused avx2", true, true});
 #endif
     return forms;
 }
@@ -672,14 +776,6 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     int left, top, right, bottom;
     if (!nonzero_bbox(img, left, top, right, bottom)) return;
     const Filter f = filter_for(sigma);
-    BoxColumns box_columns = box_pass_columns_plain;
-    BoxStrip box_strip = box_strip_advance_plain;
-#ifdef ELVARIN_BLUR_AVX2
-    if (form.avx2) {
-        box_columns = box_pass_columns_avx2;
-        box_strip = box_strip_advance_avx2;
-    }
-#endif
     // Beyond passes × reach nothing can change; one more pixel keeps the
     // region's border zero, so replicating it acts as the transparent
     // surroundings while the image's own borders repeat their edge pixels.
@@ -695,113 +791,111 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     // picture, not a re-extension of each intermediate result.
     const int reach = f.reach;
     const int pad = f.passes * reach;
+    const int strips = (w + STRIP_PIXELS - 1) / STRIP_PIXELS;
 
-    // With the box filter the vertical passes follow the horizontal ones a
-    // band of rows behind, so the rows between them stay in cache: a ring of
-    // rows, each a whole number of strips wide (the columns past the region
-    // are zero and never stored). Otherwise the whole region is kept, with
-    // `pad` extra rows above and below.
-    const bool banded = form.fused && f.box && f.passes == 3 && f.k.l <= FUSED_MAX_L;
+    // The fused form keeps the horizontal passes' rows in a ring, a band of
+    // rows ahead of the vertical passes, so the rows between them stay in
+    // cache; each row a whole number of strips wide (the columns past the
+    // region are zero). Very wide kernels take the line-by-line route, whose
+    // memory does not grow with the reach.
+    const bool fused = form.fused && reach <= 128 && h + 8 * reach < ColumnSupport::LIMIT;
     constexpr int BAND = 32;
-    const int ring_w = (w + STRIP_PIXELS - 1) / STRIP_PIXELS * STRIP_PIXELS;
+    const int ring_w = strips * STRIP_PIXELS;
     int band_rows = 1;
     while (band_rows < BAND + 2 * reach + 8) band_rows <<= 1;
-    // Left uninitialised: every row is written below, empty ones with zeros.
-    px4* const region = banded ? scratch(REGION, static_cast<std::size_t>(band_rows) * ring_w)
-                               : scratch(REGION, static_cast<std::size_t>(w) * (h + 2 * pad)) + static_cast<std::size_t>(pad) * w;
-    const RegionRows ring_rows_of_region{region, band_rows - 1, ring_w, h};
-    auto region_row = [&](int y) {
-        return banded ? region + static_cast<std::ptrdiff_t>(y & (band_rows - 1)) * ring_w : region + static_cast<std::ptrdiff_t>(y) * w;
-    };
-    constexpr int GROUP = 4;
-    const std::size_t line_len = static_cast<std::size_t>(w + 2 * pad);
+    const std::ptrdiff_t row_stride = fused ? ring_w : w;
+    px4* const region = scratch(REGION, static_cast<std::size_t>(fused ? band_rows : h) * row_stride);
+    const RegionRows region_rows{region, fused ? band_rows - 1 : -1, row_stride, h};
+    thread_local std::vector<ColumnBits> support;
+    support.resize(static_cast<std::size_t>(h) * strips);
+
+    const std::size_t line_len = static_cast<std::size_t>(std::max(w, h) + 2 * pad);
     px4* const lines = scratch(LINES, line_len * 2 * GROUP);
+    const int group_max = fused && f.box ? GROUP : 1;
     int group_rows[GROUP];
     int group_size = 0;
-    // Where each row's input is constant (zero, at first); a ring's empty
-    // middle is filled rather than summed.
     thread_local Runs row_runs[GROUP];
     thread_local std::vector<Skips> plans[GROUP];  // per pass
-    thread_local Skips skips;
-    // Runs the passes on the rows gathered so far: four at a time with the
-    // box filter, one by one otherwise.
+    // The horizontal passes of the rows gathered so far: four at a time
+    // with the box filter in the fused form, one by one otherwise.
     auto flush = [&] {
         px4* a[GROUP];
         px4* b[GROUP];
-        const std::uint8_t* src[GROUP];
-        const bool together = f.box && group_size == GROUP;
+        const bool together = group_size == GROUP;
         for (int r = 0; r < group_size; ++r) {
             a[r] = lines + line_len * (2 * r) + pad;
             b[r] = lines + line_len * (2 * r + 1) + pad;
-            src[r] = img.row(top + group_rows[r]) + static_cast<std::size_t>(left) * 4;
-            row_runs[r].clear();
-            if (form.skip_runs) zero_pixel_runs(src[r], w, pad, row_runs[r]);
-        }
-        if (together) {
-            for (int r = 1; r < GROUP; ++r) intersect_runs(row_runs[0], row_runs[r]);
-            plan_skips(row_runs[0], f, w, pad, plans[0]);
-        } else {
-            for (int r = 0; r < group_size; ++r) plan_skips(row_runs[r], f, w, pad, plans[r]);
-        }
-        for (int r = 0; r < group_size; ++r) {
-            load_line(src[r], a[r], w, pad - reach, reach, plans[together ? 0 : r][0]);
+            const std::uint8_t* src = img.row(top + group_rows[r]) + static_cast<std::size_t>(left) * 4;
+            zero_pixel_runs(src, w, pad, row_runs[r]);
+            plan_skips(row_runs[r], f, w, pad, plans[r]);
+            // The fused vertical passes never read a wholly zero strip of a row.
+            if (fused)
+                for (Skip& k : plans[r].back()) {
+                    k.hole_from = (k.from + STRIP_PIXELS - 1) / STRIP_PIXELS * STRIP_PIXELS;
+                    k.hole_to = k.to / STRIP_PIXELS * STRIP_PIXELS;
+                }
+            load_line(src, a[r], w, reach, row_runs[r]);
             replicate_pads(a[r], w, pad);
         }
         for (int p = 1; p <= f.passes; ++p) {
             const int ext = pad - p * reach;  // pixels still valid beyond each end
             const int n = w + 2 * ext;
-            const bool last = p == f.passes;
-            auto out_line = [&](int r) { return last ? region_row(group_rows[r]) : b[r] - ext; };
-            // The last pass's output is read whole by the vertical passes.
-            auto skips_of = [&](int r) -> const Skips& {
-                Skips& k = plans[together ? 0 : r][static_cast<std::size_t>(p - 1)];
-                if (last)
-                    for (Skip& s : k) s.hole_from = s.hole_to = 0;
-                return k;
-            };
+            const auto pass = static_cast<std::size_t>(p - 1);
+            auto out_line = [&](int r) { return p == f.passes ? region_rows.row(group_rows[r]) : b[r] - ext; };
             if (together) {
                 const px4* in[GROUP];
                 px4* out[GROUP];
+                const Skips* skips[GROUP];
                 for (int r = 0; r < GROUP; ++r) {
                     in[r] = a[r] - ext;
                     out[r] = out_line(r);
+                    skips[r] = &plans[r][pass];
                 }
-                box_pass_lines4(in, out, n, f.k, skips_of(0));
+                box_pass_lines4(in, out, n, f.k, skips);
             } else {
-                for (int r = 0; r < group_size; ++r) line_pass(f, a[r] - ext, out_line(r), n, skips_of(r));
+                for (int r = 0; r < group_size; ++r) line_pass(f, a[r] - ext, out_line(r), n, plans[r][pass]);
             }
             for (int r = 0; r < group_size; ++r) std::swap(a[r], b[r]);
         }
-        if (banded)
-            for (int r = 0; r < group_size; ++r) std::fill(region_row(group_rows[r]) + w, region_row(group_rows[r]) + ring_w, px4{0, 0, 0, 0});
+        for (int r = 0; r < group_size; ++r) {
+            px4* out = region_rows.row(group_rows[r]);
+            std::fill(out + w, out + row_stride, px4{0, 0, 0, 0});
+            strip_support(plans[r].back(), w, support.data() + static_cast<std::size_t>(group_rows[r]) * strips, strips);
+        }
         group_size = 0;
     };
-    // The banded vertical passes: every strip advances once a band of rows is ready.
-    const int strips = (w + STRIP_PIXELS - 1) / STRIP_PIXELS;
-    const int strip_ring = 2 * ring_rows(reach) * STRIP_PIXELS;
+
+    // The fused vertical passes: every strip advances once a band of rows is ready.
+    StripAdvance advance = f.box ? box_strip_advance_plain : direct_strip_advance_plain;
+#ifdef ELVARIN_BLUR_AVX2
+    if (form.avx2) advance = f.box ? box_strip_advance_avx2 : direct_strip_advance_avx2;
+#endif
+    const int lead = (f.passes - 1) * reach;  // pass-1 steps before the first row and after the last
     thread_local std::vector<StripState> strip_states;
-    px4* strip_rings = nullptr;
-    px4* last_row = nullptr;
-    int t_next = -2 * reach;
-    if (banded) {
+    thread_local std::vector<std::uint8_t> ring_zero;
+    thread_local std::vector<ColumnBits> ring_zero_columns;
+    StripJob job{region_rows, support.data(), strips, w, &f, nullptr, nullptr, nullptr, 0, nullptr,
+                 img.row(top) + static_cast<std::size_t>(left) * 4, static_cast<std::ptrdiff_t>(img.width()) * 4};
+    int t_next = -lead;
+    if (fused) {
         strip_states.assign(static_cast<std::size_t>(strips), StripState{});
-        strip_rings = scratch(RINGS, static_cast<std::size_t>(strips) * strip_ring + STRIP_PIXELS);
-        last_row = strip_rings + static_cast<std::size_t>(strips) * strip_ring;
+        job.ring = f.box ? ring_rows(reach) : 0;
+        const std::size_t ring_count = static_cast<std::size_t>(strips) * 2 * job.ring;
+        job.rings = scratch(RINGS, ring_count * STRIP_PIXELS + STRIP_PIXELS);
+        job.scratch_row = job.rings + ring_count * STRIP_PIXELS;
+        ring_zero.resize(ring_count);
+        ring_zero_columns.resize(ring_count);
+        job.ring_zero = ring_zero.data();
+        job.ring_zero_columns = ring_zero_columns.data();
     }
     auto advance_to = [&](int t_to) {
-        for (int s = 0; s < strips; ++s) {
-            const int x0 = s * STRIP_PIXELS;
-            box_strip(strip_states[static_cast<std::size_t>(s)], ring_rows_of_region, x0, t_next, t_to, f.k,
-                      strip_rings + static_cast<std::size_t>(s) * strip_ring, last_row,
-                      img.row(top) + static_cast<std::size_t>(left + x0) * 4, static_cast<std::ptrdiff_t>(img.width()) * 4,
-                      std::min(STRIP_PIXELS, w - x0));
-        }
+        for (int s = 0; s < strips; ++s) advance(strip_states[static_cast<std::size_t>(s)], job, s, t_next, t_to);
         t_next = t_to + 1;
     };
     // Rows 0…y are written: the strips go as far as those rows allow.
     auto rows_ready = [&](int y) {
-        if (!banded) return;
-        if (y == h - 1) advance_to(h - 1 + 2 * reach);
+        if (!fused) return;
+        if (y == h - 1) advance_to(h - 1 + lead);
         else if (y - reach - t_next + 1 >= BAND) advance_to(y - reach);
     };
     for (int y = 0; y < h; ++y) {
@@ -812,12 +906,13 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
                 flush();
                 rows_ready(before);
             }
-            std::memset(static_cast<void*>(region_row(y)), 0, sizeof(px4) * (banded ? ring_w : w));
+            if (!fused) std::memset(static_cast<void*>(region_rows.row(y)), 0, sizeof(px4) * static_cast<std::size_t>(row_stride));
+            std::fill_n(support.data() + static_cast<std::size_t>(y) * strips, strips, ColumnBits{0});
             rows_ready(y);
             continue;
         }
         group_rows[group_size++] = y;
-        if (group_size == GROUP) {
+        if (group_size == group_max) {
             flush();
             rows_ready(y);
         }
@@ -826,52 +921,28 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
         flush();
         rows_ready(h - 1);
     }
-    if (banded) return;
+    if (fused) return;
 
-    // Vertical passes, strip by strip: the first reads the region in place,
-    // the others work in two strip buffers that stay in cache.
-    replicate_rows(region, h, pad, w);
-    const int strip_max = std::min(w, STRIP_PIXELS);
-    const std::size_t column_len = (static_cast<std::size_t>(h) + 2 * pad) * strip_max;
-    px4* const col_a = scratch(COLUMN_A, column_len);
-    px4* const col_b = scratch(COLUMN_B, column_len);
-    px4* const sums = scratch(SUMS, static_cast<std::size_t>(strip_max));
-    thread_local Runs zero_rows;
-    for (int x0 = 0; x0 < w; x0 += STRIP_PIXELS) {
-        const int sw = std::min(STRIP_PIXELS, w - x0);
-        px4* a = col_a + static_cast<std::size_t>(pad) * sw;
-        px4* b = col_b + static_cast<std::size_t>(pad) * sw;
-        std::ptrdiff_t ext = pad - reach;
-        const int n = h + 2 * static_cast<int>(ext);
-        if (f.box) {
-            box_columns(region + x0 - ext * w, w, a - ext * sw, sw, n, sw, f.k, sums);
-            for (int p = 2; p <= f.passes; ++p) {
-                ext = pad - p * reach;
-                box_columns(a - ext * sw, sw, b - ext * sw, sw, h + 2 * static_cast<int>(ext), sw, f.k, sums);
-                std::swap(a, b);
-            }
-        } else {
-            // One sampled pass: rows whose whole neighbourhood is empty stay zero.
-            zero_rows.clear();
-            if (form.skip_runs) zero_row_runs(region + x0, w, h, sw, pad, zero_rows);
-            zero_skips(zero_rows, static_cast<int>(ext), reach, n, skips);
-            direct_pass_columns(region + x0 - ext * w, w, a - ext * sw, sw, n, sw, f.taps, skips);
+    // Line by line: each column through the same passes as the rows, its zero
+    // stretches from where the rows' output may be non-zero.
+    px4* a = lines + pad;
+    px4* b = lines + line_len + pad;
+    px4* const column = scratch(COLUMN, static_cast<std::size_t>(h));
+    Runs runs;
+    std::vector<Skips> plan;
+    for (int x = 0; x < w; ++x) {
+        for (int y = 0; y < h; ++y) a[y] = region[static_cast<std::size_t>(y) * w + x];
+        replicate_pads(a, h, pad);
+        column_zero_runs(support.data(), strips, x, h, pad, runs);
+        plan_skips(runs, f, h, pad, plan);
+        px4 *in = a, *out = b;
+        for (int p = 1; p <= f.passes; ++p) {
+            const int ext = pad - p * reach;
+            const bool last = p == f.passes;
+            line_pass(f, in - ext, last ? column : out - ext, h + 2 * ext, plan[static_cast<std::size_t>(p - 1)]);
+            std::swap(in, out);
         }
-        // Rows skipped as zero were zero in the picture too (they lie in
-        // their own empty neighbourhood): they keep their bytes.
-        auto skipped = f.box ? skips.end() : skips.begin();
-        for (int y = 0; y < h; ++y) {
-            if (skipped != skips.end() && y == skipped->from) {
-                y = skipped->to - 1;
-                ++skipped;
-                continue;
-            }
-            std::uint8_t* dst = img.row(top + y) + static_cast<std::size_t>(left + x0) * 4;
-            const px4* s = a + static_cast<std::size_t>(y) * sw;
-            int i = 0;
-            for (; i + 4 <= sw; i += 4) store_pixels4(dst + i * 4, s + i);
-            for (; i < sw; ++i) store_pixel(dst + i * 4, s[i]);
-        }
+        for (int y = 0; y < h; ++y) store_pixel(img.row(top + y) + static_cast<std::size_t>(left + x) * 4, column[y]);
     }
 }
 
