@@ -87,7 +87,9 @@ Image render_frame(const FrameJob& job, int i, const Image& resized, bool crop_l
     const Image picture = brightness(resized, pulse.brightness);
     const Point at{(job.fsz - picture.width()) / 2, (job.fsz - picture.height()) / 2};
 
-    Image frame(job.fsz, job.fsz);
+    // Cleared by the canvas, only where the first layer laid over it does not reach.
+    Image frame(job.fsz, job.fsz, Image::Unset{});
+    Canvas canvas(frame, crop_layers, trace);
     if (job.renderer) {
         EffectInputs in = job.base;
         in.ph = pulse.ph;
@@ -95,10 +97,10 @@ Image render_frame(const FrameJob& job, int i, const Image& resized, bool crop_l
         in.particles = &job.particles;
         in.picture = &picture;
         in.picture_at = at;
-        Canvas canvas(frame, crop_layers, trace);
         job.renderer->render(canvas, job.cx, job.cy, in);
     }
-    if (!(job.renderer && job.renderer->places_picture)) alpha_composite(frame, picture, at.x, at.y);
+    Image& drawn = canvas.frame();
+    if (!(job.renderer && job.renderer->places_picture)) alpha_composite(drawn, picture, at.x, at.y);
     return frame;
 }
 

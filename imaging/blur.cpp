@@ -432,6 +432,7 @@ __attribute__((always_inline)) inline void strip_zero_columns(StripSums& sums, p
                                    {-1, -1, -1, -1, 0, 0, 0, 0},
                                    {0, 0, 0, 0, 0, 0, 0, 0}};
     px8* o8 = reinterpret_cast<px8*>(out);
+#pragma GCC unroll 8
     for (int i = 0; i < STRIP_PAIRS; ++i) {
         const unsigned pair = columns >> (2 * i) & 3u;
         if (!pair) continue;

@@ -2,6 +2,8 @@
 // The one picture type of the program: RGBA, 8 bits per channel, straight
 // (not premultiplied) alpha, rows top to bottom, no padding between rows.
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace elvarin {
@@ -25,10 +27,36 @@ struct Rect {
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// Leaves the elements a vector grows by as they are, for buffers that are
+// written whole before they are read.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class Image {
 public:
+    // The pixels of an image made this way are left unset: its maker writes
+    // every one before anything reads them.
+    struct Unset {};
+
     Image() = default;
     Image(int width, int height, Rgba fill = {});
+    Image(int width, int height, Unset);
 
     int width() const { return w_; }
     int height() const { return h_; }
@@ -55,7 +83,7 @@ public:
 
 private:
     int w_ = 0, h_ = 0;
-    std::vector<std::uint8_t> px_;
+    std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>> px_;
 };
 
 }  // namespace elvarin

@@ -92,12 +92,23 @@ struct TraceStep {
     double sigma = 0;   // blur
 };
 
-// The frame being drawn and how its layers are allocated.
+// The frame being drawn and how its layers are allocated. The frame may
+// start unset: the first layer laid over it is copied in (over transparency
+// a layer shows as it is), and only the rest of the frame is cleared, then
+// or whenever the frame is first asked for.
 class Canvas {
 public:
     Canvas(Image& frame, bool crop_layers, std::vector<TraceStep>* trace)
         : frame_(frame), crop_(crop_layers), trace_(trace) {}
-    Image& frame() { return frame_; }
+    Image& frame() {
+        if (!cleared_) {
+            frame_.fill({});
+            cleared_ = true;
+        }
+        return frame_;
+    }
+    // `img` laid over the frame with its top-left corner at (x, y).
+    void lay_over_frame(const Image& img, int x, int y);
     int size() const { return frame_.width(); }
     bool crop() const { return crop_; }
     int new_layer_id() { return next_id_++; }
@@ -108,6 +119,7 @@ public:
 
 private:
     Image& frame_;
+    bool cleared_ = false;
     bool crop_;
     std::vector<TraceStep>* trace_;
     int next_id_ = 0;

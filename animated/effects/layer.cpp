@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "animated/effects/effects_p.h"
@@ -47,7 +48,40 @@ Rect inclusive_to_rect(Rect inc, int pad) {
 
 Point shift(Point p, int dx, int dy) { return {p.x - dx, p.y - dy}; }
 
+// "Over" onto transparent pixels: the source where its alpha shows, else
+// transparent black.
+void copy_shown(std::uint8_t* d, const std::uint8_t* s, std::size_t pixels) {
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t v;
+        std::memcpy(&v, s + i * 4, 4);
+        if (s[i * 4 + 3] == 0) v = 0;
+        std::memcpy(d + i * 4, &v, 4);
+    }
+}
+
 }  // namespace
+
+void Canvas::lay_over_frame(const Image& img, int x, int y) {
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(frame_.width(), x + img.width()), y1 = std::min(frame_.height(), y + img.height());
+    if (cleared_ || x0 >= x1 || y0 >= y1) {
+        alpha_composite(frame(), img, x, y);
+        return;
+    }
+    const std::size_t row_bytes = static_cast<std::size_t>(frame_.width()) * 4;
+    for (int yy = 0; yy < frame_.height(); ++yy) {
+        std::uint8_t* d = frame_.row(yy);
+        if (yy < y0 || yy >= y1) {
+            std::memset(d, 0, row_bytes);
+            continue;
+        }
+        std::memset(d, 0, static_cast<std::size_t>(x0) * 4);
+        copy_shown(d + static_cast<std::size_t>(x0) * 4, img.row(yy - y) + static_cast<std::size_t>(x0 - x) * 4,
+                   static_cast<std::size_t>(x1 - x0));
+        std::memset(d + static_cast<std::size_t>(x1) * 4, 0, static_cast<std::size_t>(frame_.width() - x1) * 4);
+    }
+    cleared_ = true;
+}
 
 Layer::Layer(Canvas& canvas) : canvas_(canvas), id_(canvas.new_layer_id()) {}
 
@@ -183,7 +217,7 @@ void Layer::combine_over_frame() {
     if (canvas_.tracing()) canvas_.record(TraceStep{TraceStep::combine, id_});
     flush();
     if (img_.empty()) return;
-    alpha_composite(canvas_.frame(), img_, region_.left, region_.top);
+    canvas_.lay_over_frame(img_, region_.left, region_.top);
 }
 
 }  // namespace elvarin::detail
