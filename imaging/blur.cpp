@@ -74,28 +74,47 @@ Filter filter_for(double sigma) {
     return f;
 }
 
-// Bounding box of pixels with any non-zero byte: a transparent pixel may still
+bool zero_words(const void* p, std::size_t bytes) {
+    const auto* c = static_cast<const unsigned char*>(p);
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        std::uint64_t w[4];
+        std::memcpy(w, c + i, 32);
+        any |= w[0] | w[1] | w[2] | w[3];
+        if (any) return false;
+    }
+    for (; i < bytes; ++i) any |= c[i];
+    return any == 0;
+}
+
+
+bool pixel_is_zero(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v == 0;
+}
+
+// The first and last pixels of each row with any non-zero byte ({-1, -1}
+// for an empty row), and their bounding box: a transparent pixel may still
 // carry colour, and every channel is blurred on its own.
-bool nonzero_bbox(const Image& img, int& l, int& t, int& r, int& b) {
-    l = img.width();
+bool nonzero_extents(const Image& img, std::vector<std::pair<int, int>>& rows, int& l, int& t, int& r, int& b) {
+    const int w = img.width();
+    rows.assign(static_cast<std::size_t>(img.height()), {-1, -1});
+    l = w;
     r = -1;
     t = -1;
     b = -1;
     for (int y = 0; y < img.height(); ++y) {
         const std::uint8_t* p = img.row(y);
-        int first = -1;
-        for (int x = 0; x < img.width(); ++x) {
-            std::uint32_t v;
-            std::memcpy(&v, p + x * 4, 4);
-            if (v) { first = x; break; }
-        }
-        if (first < 0) continue;
-        int last = first;
-        for (int x = img.width() - 1; x > first; --x) {
-            std::uint32_t v;
-            std::memcpy(&v, p + x * 4, 4);
-            if (v) { last = x; break; }
-        }
+        int first = 0;
+        while (first + 8 <= w && zero_words(p + first * 4, 32)) first += 8;
+        while (first < w && pixel_is_zero(p + first * 4)) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while (last - 8 >= first && zero_words(p + (last - 7) * 4, 32)) last -= 8;
+        while (pixel_is_zero(p + last * 4)) --last;
+        rows[static_cast<std::size_t>(y)] = {first, last};
         if (t < 0) t = y;
         b = y;
         l = std::min(l, first);
@@ -103,7 +122,6 @@ bool nonzero_bbox(const Image& img, int& l, int& t, int& r, int& b) {
     }
     return t >= 0;
 }
-
 
 // Exact zeros. An output whose whole window is zero is zero, and a running
 // sum starts afresh after such a stretch: the exact Gaussian of an empty
@@ -452,19 +470,19 @@ __attribute__((always_inline)) inline void strip_store(std::uint8_t* d, const px
 // trip further out for every strip.
 alignas(32) const px4 zero_strip_row[STRIP_PIXELS] = {};
 
-// A ring of rows of one strip, each marked when it is zero.
+// A ring of rows of one strip, with where to read each: its memory, or
+// zero_strip_row where it is zero.
 struct StripRing {
     px4* rows;
-    std::uint8_t* zero;
+    const px4** slots;
     int mask;
-    const px4* read(int y) const {
-        return zero[y & mask] ? zero_strip_row : rows + static_cast<std::ptrdiff_t>(y & mask) * STRIP_PIXELS;
-    }
+    const px4* read(int y) const { return slots[y & mask]; }
     px4* write(int y) const {
-        zero[y & mask] = 0;
-        return rows + static_cast<std::ptrdiff_t>(y & mask) * STRIP_PIXELS;
+        px4* p = rows + static_cast<std::ptrdiff_t>(y & mask) * STRIP_PIXELS;
+        slots[y & mask] = p;
+        return p;
     }
-    void write_zero(int y) const { zero[y & mask] = 1; }
+    void write_zero(int y) const { slots[y & mask] = zero_strip_row; }
 };
 
 // Pass-1 rows a strip computes before the later passes follow.
@@ -497,7 +515,7 @@ struct StripJob {
     int w;
     const Filter* filter;
     px4* rings;                 // per strip, two rings (box filter)
-    std::uint8_t* ring_zero;    // their rows' marks
+    const px4** ring_slots;     // per strip, where to read the rows of its two rings and of the region
     ColumnBits* ring_zero_columns;  // per strip, the zero columns of the second and third passes' rows
     int ring;                   // rows per ring
     px4* scratch_row;
@@ -510,14 +528,16 @@ struct StripJob {
     const px4* region_row(int y, int s) const { return support_of(y, s) ? region.row(y) + s * STRIP_PIXELS : zero_strip_row; }
     StripRing ring_of(int s, int which) const {
         const std::ptrdiff_t at = (static_cast<std::ptrdiff_t>(s) * 2 + which) * ring;
-        return {rings + at * STRIP_PIXELS, ring_zero + at, ring - 1};
+        return {rings + at * STRIP_PIXELS, ring_slots + (static_cast<std::ptrdiff_t>(s) * 3 + which) * ring, ring - 1};
     }
+    const px4** region_slots(int s) const { return ring_slots + (static_cast<std::ptrdiff_t>(s) * 3 + 2) * ring; }
 };
 
 // One strip's place in its passes.
 struct StripState {
     StripSums s1{}, s2{}, s3{};
     ColumnSupport support;
+    bool quiet = false;  // every pass's window empty, and no new row brings anything
 };
 
 // The rows that decide the first outputs: a vertical pass's window reaches
@@ -543,13 +563,22 @@ __attribute__((always_inline)) inline void box_strip_advance_body(StripState& st
     ColumnBits* const zero2 = job.ring_zero_columns + static_cast<std::ptrdiff_t>(s) * 2 * job.ring;
     ColumnBits* const zero3 = zero2 + job.ring;
     const int mask = job.ring - 1;
-    auto region_row = [&](int y) { return job.region_row(y, s); };
+    // The region rows pass 1 reads, from 2 reach + 1 rows back to the newest.
+    const px4** const region_slots = job.region_slots(s);
+    auto see_region_row = [&](int y) {
+        const ColumnBits columns = job.support_of(y, s);
+        region_slots[y & mask] = columns ? job.region.row(y) + x0 : zero_strip_row;
+        return columns;
+    };
+    auto region_row = [&](int y) { return region_slots[y & mask]; };
     px4* const last = job.scratch_row;
     // Local copies: the sums stay in registers, which the stores through
     // the rows (that may alias anything) would otherwise forbid.
     StripSums s1 = st.s1, s2 = st.s2, s3 = st.s3;
     if (t_from == -2 * reach) {
         strip_support_start(st, job, s, t_from + reach, BOX_PASSES, reach);
+        st.quiet = false;
+        for (int y = t_from - reach; y < t_from + reach; ++y) see_region_row(y);
         strip_sums_start(s1, 2 * l + 1, [&](int j) { return region_row(t_from - l + j); });
     }
     for (int c0 = t_from; c0 <= t_to; c0 += STRIP_CHUNK) {
@@ -558,9 +587,17 @@ __attribute__((always_inline)) inline void box_strip_advance_body(StripState& st
             // Every pass's window ends at the newest row: which of its
             // outputs are zero is known here, for the later passes too.
             const int newest = t + reach;
-            st.support.see(job.support_of(newest, s), newest);
+            const ColumnBits arriving = see_region_row(newest);
+            if (st.quiet && !arriving) {
+                zero2[(t - reach) & mask] = zero3[(t - 2 * reach) & mask] = WHOLE_STRIP;
+                first.write_zero(t);
+                continue;
+            }
+            st.support.see(arriving, newest);
             zero2[(t - reach) & mask] = st.support.empty_since(newest - 4 * reach);
-            zero3[(t - 2 * reach) & mask] = st.support.empty_since(newest - 6 * reach);
+            const ColumnBits zero3_now = st.support.empty_since(newest - 6 * reach);
+            zero3[(t - 2 * reach) & mask] = zero3_now;
+            st.quiet = zero3_now == WHOLE_STRIP;
             const ColumnBits zero = st.support.empty_since(newest - 2 * reach);
             if (zero == WHOLE_STRIP) {
                 strip_zero(s1);
@@ -656,14 +693,6 @@ __attribute__((target("avx2"))) void direct_strip_advance_avx2(StripState& st, c
 }
 #endif
 
-bool row_is_empty(const std::uint8_t* p, int pixels) {
-    for (int i = 0; i < pixels; i += 2) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, p + i * 4, i + 1 < pixels ? 8 : 4);
-        if (v) return false;
-    }
-    return true;
-}
 
 // Working memory kept per thread between blurs. A frame's glow layers are blurred
 // one after another, and fresh multi-megabyte buffers would each cost the
@@ -693,41 +722,24 @@ px4* scratch(ScratchSlot slot, std::size_t n) {
     return pool[slot].get(n);
 }
 
-bool zero_words(const void* p, std::size_t bytes) {
-    const auto* c = static_cast<const unsigned char*>(p);
-    std::uint64_t any = 0;
-    std::size_t i = 0;
-    for (; i + 32 <= bytes; i += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, c + i, 32);
-        any |= w[0] | w[1] | w[2] | w[3];
-        if (any) return false;
-    }
-    for (; i < bytes; ++i) any |= c[i];
-    return any == 0;
-}
-
-bool pixel_is_zero(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v == 0;
-}
-
-// The stretches of zero pixels of a row of bytes, in line positions: a zero
-// at either end carries on through the repeated edge pixels.
-void zero_pixel_runs(const std::uint8_t* p, int n, int pad, Runs& out) {
+// The stretches of zero pixels of a row of bytes whose first and last
+// non-zero pixels are known, in line positions: a zero at either end
+// carries on through the repeated edge pixels.
+void zero_pixel_runs(const std::uint8_t* p, int n, int pad, int first, int last, Runs& out) {
     out.clear();
-    for (int i = 0; i < n;) {
+    if (first > 0) out.push_back({-pad, first - 1});
+    for (int i = first; i <= last;) {
         if (!pixel_is_zero(p + i * 4)) {
             ++i;
             continue;
         }
-        int j = i + 1;  // first pixel after the stretch
-        while (j + 8 <= n && zero_words(p + j * 4, 32)) j += 8;
-        while (j < n && pixel_is_zero(p + j * 4)) ++j;
-        out.push_back({i == 0 ? -pad : i, j == n ? n - 1 + pad : j - 1});
+        int j = i + 1;  // first pixel after the stretch, at most `last`
+        while (j + 8 <= last && zero_words(p + j * 4, 32)) j += 8;
+        while (pixel_is_zero(p + j * 4)) ++j;
+        out.push_back({i, j - 1});
         i = j;
     }
+    if (last < n - 1) out.push_back({last + 1, n - 1 + pad});
 }
 
 // The columns of each strip that the last horizontal pass may leave non-zero.
@@ -775,7 +787,8 @@ std::vector<BlurForm> blur_forms() {
 void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     if (!(sigma > 0) || img.empty()) return;
     int left, top, right, bottom;
-    if (!nonzero_bbox(img, left, top, right, bottom)) return;
+    thread_local std::vector<std::pair<int, int>> extents;
+    if (!nonzero_extents(img, extents, left, top, right, bottom)) return;
     const Filter f = filter_for(sigma);
     // Beyond passes × reach nothing can change; one more pixel keeps the
     // region's border zero, so replicating it acts as the transparent
@@ -827,7 +840,8 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
             a[r] = lines + line_len * (2 * r) + pad;
             b[r] = lines + line_len * (2 * r + 1) + pad;
             const std::uint8_t* src = img.row(top + group_rows[r]) + static_cast<std::size_t>(left) * 4;
-            zero_pixel_runs(src, w, pad, row_runs[r]);
+            const auto [first, last] = extents[static_cast<std::size_t>(top + group_rows[r])];
+            zero_pixel_runs(src, w, pad, first - left, last - left, row_runs[r]);
             plan_skips(row_runs[r], f, w, pad, plans[r]);
             // The fused vertical passes never read a wholly zero strip of a row.
             if (fused)
@@ -873,7 +887,7 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
 #endif
     const int lead = (f.passes - 1) * reach;  // pass-1 steps before the first row and after the last
     thread_local std::vector<StripState> strip_states;
-    thread_local std::vector<std::uint8_t> ring_zero;
+    thread_local std::vector<const px4*> ring_slots;
     thread_local std::vector<ColumnBits> ring_zero_columns;
     StripJob job{region_rows, support.data(), strips, w, &f, nullptr, nullptr, nullptr, 0, nullptr,
                  img.row(top) + static_cast<std::size_t>(left) * 4, static_cast<std::ptrdiff_t>(img.width()) * 4};
@@ -884,9 +898,9 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
         const std::size_t ring_count = static_cast<std::size_t>(strips) * 2 * job.ring;
         job.rings = scratch(RINGS, ring_count * STRIP_PIXELS + STRIP_PIXELS);
         job.scratch_row = job.rings + ring_count * STRIP_PIXELS;
-        ring_zero.resize(ring_count);
+        ring_slots.resize(static_cast<std::size_t>(strips) * 3 * job.ring);
         ring_zero_columns.resize(ring_count);
-        job.ring_zero = ring_zero.data();
+        job.ring_slots = ring_slots.data();
         job.ring_zero_columns = ring_zero_columns.data();
     }
     auto advance_to = [&](int t_to) {
@@ -900,8 +914,7 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
         else if (y - reach - t_next + 1 >= BAND) advance_to(y - reach);
     };
     for (int y = 0; y < h; ++y) {
-        const std::uint8_t* src = img.row(top + y) + static_cast<std::size_t>(left) * 4;
-        if (row_is_empty(src, w)) {  // an empty row stays empty across the row
+        if (extents[static_cast<std::size_t>(top + y)].first < 0) {  // an empty row stays empty across the row
             if (group_size) {
                 const int before = group_rows[group_size - 1];
                 flush();
