@@ -14,6 +14,20 @@ Image::Image(int width, int height, Unset) {
     px_.resize(static_cast<std::size_t>(width) * height * 4);
 }
 
+Image::Image(const Image& other) : w_(other.w_), h_(other.h_) {
+    px_.resize(other.px_.size());
+    if (!px_.empty()) std::memcpy(px_.data(), other.px_.data(), px_.size());
+}
+
+Image& Image::operator=(const Image& other) {
+    if (this == &other) return *this;
+    w_ = other.w_;
+    h_ = other.h_;
+    px_.resize(other.px_.size());
+    if (!px_.empty()) std::memcpy(px_.data(), other.px_.data(), px_.size());
+    return *this;
+}
+
 void Image::fill(Rgba c) {
     if (c == Rgba{}) {
         if (!px_.empty()) std::memset(px_.data(), 0, px_.size());

@@ -3,7 +3,6 @@
 // (not premultiplied) alpha, rows top to bottom, no padding between rows.
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
 namespace elvarin {
@@ -42,10 +41,6 @@ struct UnsetAllocator : std::allocator<T> {
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;
     }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
 };
 
 class Image {
@@ -57,6 +52,11 @@ public:
     Image() = default;
     Image(int width, int height, Rgba fill = {});
     Image(int width, int height, Unset);
+    // Copies are made whole, byte by byte as one block.
+    Image(const Image& other);
+    Image& operator=(const Image& other);
+    Image(Image&&) noexcept = default;
+    Image& operator=(Image&&) noexcept = default;
 
     int width() const { return w_; }
     int height() const { return h_; }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -51,11 +52,20 @@ Point shift(Point p, int dx, int dy) { return {p.x - dx, p.y - dy}; }
 // "Over" onto transparent pixels: the source where its alpha shows, else
 // transparent black.
 void copy_shown(std::uint8_t* d, const std::uint8_t* s, std::size_t pixels) {
-    for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint32_t v;
-        std::memcpy(&v, s + i * 4, 4);
-        if (s[i * 4 + 3] == 0) v = 0;
-        std::memcpy(d + i * 4, &v, 4);
+    // The alpha byte of a pixel read as one 32-bit word.
+    constexpr std::uint32_t alpha_bits = std::endian::native == std::endian::little ? 0xFF000000u : 0xFFu;
+    constexpr std::size_t BLOCK = 8;
+    std::uint32_t px[BLOCK];
+    std::size_t i = 0;
+    for (; i + BLOCK <= pixels; i += BLOCK) {
+        std::memcpy(px, s + i * 4, sizeof px);
+        for (std::uint32_t& v : px) v = (v & alpha_bits) ? v : 0;
+        std::memcpy(d + i * 4, px, sizeof px);
+    }
+    for (; i < pixels; ++i) {
+        std::memcpy(px, s + i * 4, 4);
+        if (!(px[0] & alpha_bits)) px[0] = 0;
+        std::memcpy(d + i * 4, px, 4);
     }
 }
 
