@@ -774,6 +774,11 @@ void column_zero_runs(const ColumnBits* support, int strips, int x, int h, int p
     }
 }
 
+// Beyond passes × reach nothing can change; one more pixel keeps the
+// region's border zero, so replicating it acts as the transparent
+// surroundings while the image's own borders repeat their edge pixels.
+int margin_of(const Filter& f) { return f.passes * f.reach + 1; }
+
 }  // namespace
 
 std::vector<BlurForm> blur_forms() {
@@ -790,10 +795,7 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
     thread_local std::vector<std::pair<int, int>> extents;
     if (!nonzero_extents(img, extents, left, top, right, bottom)) return;
     const Filter f = filter_for(sigma);
-    // Beyond passes × reach nothing can change; one more pixel keeps the
-    // region's border zero, so replicating it acts as the transparent
-    // surroundings while the image's own borders repeat their edge pixels.
-    const int margin = f.passes * f.reach + 1;
+    const int margin = margin_of(f);
     left = std::max(0, left - margin);
     top = std::max(0, top - margin);
     right = std::min(img.width() - 1, right + margin);
@@ -966,5 +968,7 @@ void gaussian_blur(Image& img, double sigma) {
     static const detail::BlurForm fastest = detail::blur_forms().back();
     detail::gaussian_blur_as(img, sigma, fastest);
 }
+
+int blur_reach(double sigma) { return sigma > 0 ? detail::margin_of(detail::filter_for(sigma)) : 0; }
 
 }  // namespace elvarin

@@ -9,4 +9,9 @@ namespace elvarin {
 // that can become non-transparent is processed.
 void gaussian_blur(Image& img, double sigma);
 
+// How far beyond its non-zero pixels gaussian_blur works, in pixels: an
+// image that has this much transparent room around what is drawn blurs
+// exactly as a larger one would.
+int blur_reach(double sigma);
+
 }  // namespace elvarin

@@ -32,11 +32,6 @@ bool contains(Rect outer, Rect inner) {
                              inner.bottom <= outer.bottom);
 }
 
-// How far beyond the drawn pixels a blur can make a layer non-transparent,
-// with room to spare over the blur's own kernel so that it sees exactly the
-// neighbourhood it would see on a full-frame layer.
-int blur_reach(double sigma) { return static_cast<int>(std::ceil(4.0 * sigma)) + 3; }
-
 // Boxes are truncated corner by corner before anything else, as on a full frame.
 Rect trunc_box(BoxF b) {
     return {trunc_int(b.x0), trunc_int(b.y0), trunc_int(b.x1), trunc_int(b.y1)};
@@ -202,7 +197,9 @@ void Layer::blur(double sigma) {
         flush();
         return;
     }
-    // Room for the blur is made before the shapes are drawn: one allocation.
+    // Room for the blur is made before the shapes are drawn: one allocation,
+    // as large as the blur reaches, so that it sees exactly the neighbourhood
+    // it would see on a full-frame layer.
     const Rect drawn = pending_.empty() ? region_ : unite(region_, pending_reach_);
     if (drawn.empty()) return;
     grow_to(expand(drawn, blur_reach(sigma)));
