@@ -74,20 +74,12 @@ Filter filter_for(double sigma) {
     return f;
 }
 
-bool zero_words(const void* p, std::size_t bytes) {
-    const auto* c = static_cast<const unsigned char*>(p);
-    std::uint64_t any = 0;
-    std::size_t i = 0;
-    for (; i + 32 <= bytes; i += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, c + i, 32);
-        any |= w[0] | w[1] | w[2] | w[3];
-        if (any) return false;
-    }
-    for (; i < bytes; ++i) any |= c[i];
-    return any == 0;
+// Eight pixels at once.
+inline bool block_is_zero(const std::uint8_t* p) {
+    std::uint64_t w[4];
+    std::memcpy(w, p, 32);
+    return (w[0] | w[1] | w[2] | w[3]) == 0;
 }
-
 
 bool pixel_is_zero(const std::uint8_t* p) {
     std::uint32_t v;
@@ -108,11 +100,11 @@ bool nonzero_extents(const Image& img, std::vector<std::pair<int, int>>& rows, i
     for (int y = 0; y < img.height(); ++y) {
         const std::uint8_t* p = img.row(y);
         int first = 0;
-        while (first + 8 <= w && zero_words(p + first * 4, 32)) first += 8;
+        while (first + 8 <= w && block_is_zero(p + first * 4)) first += 8;
         while (first < w && pixel_is_zero(p + first * 4)) ++first;
         if (first == w) continue;
         int last = w - 1;
-        while (last - 8 >= first && zero_words(p + (last - 7) * 4, 32)) last -= 8;
+        while (last - 8 >= first && block_is_zero(p + (last - 7) * 4)) last -= 8;
         while (pixel_is_zero(p + last * 4)) --last;
         rows[static_cast<std::size_t>(y)] = {first, last};
         if (t < 0) t = y;
@@ -734,7 +726,7 @@ void zero_pixel_runs(const std::uint8_t* p, int n, int pad, int first, int last,
             continue;
         }
         int j = i + 1;  // first pixel after the stretch, at most `last`
-        while (j + 8 <= last && zero_words(p + j * 4, 32)) j += 8;
+        while (j + 8 <= last && block_is_zero(p + j * 4)) j += 8;
         while (pixel_is_zero(p + j * 4)) ++j;
         out.push_back({i, j - 1});
         i = j;
