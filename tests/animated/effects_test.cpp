@@ -2,6 +2,7 @@
 
 #include "anim_test_util.h"
 #include "animated/frame_generator.h"
+#include "imaging/composite.h"
 
 namespace elvarin {
 namespace {
@@ -347,6 +348,35 @@ TEST_F(Effects, FireworksFlashesAtTheApexes) {
     const auto again = detail::make_particles("Fireworks", 6, 5.5);
     EXPECT_EQ(parts.branch_ring1, again.branch_ring1);
     EXPECT_EQ(parts.branch_ring2, again.branch_ring2);
+}
+
+// The frame starts unset: what the canvas makes of it must be exactly the
+// layers laid over a cleared frame, whatever the memory held before.
+TEST(Canvas, AnUnsetFrameEndsAsTheLayersOverTransparency) {
+    Image first(30, 20, {10, 20, 30, 0});  // colour under a zero alpha must not show
+    for (int x = 0; x < 30; ++x) first.set_pixel(x, 5, {200, 100, 50, static_cast<std::uint8_t>(x * 8)});
+    first.set_pixel(3, 7, {1, 2, 3, 255});
+    Image second(15, 40, {90, 80, 70, 128});
+    struct Case {
+        const char* name;
+        Point first_at;
+        bool lay_second;
+    };
+    for (const Case& c : {Case{"inside", {5, 6}, true}, Case{"over the left and top edges", {-8, -4}, true},
+                          Case{"beyond the frame", {60, 0}, true}, Case{"alone", {12, 30}, false}}) {
+        Image frame(50, 40, {0xAB, 0xCD, 0xEF, 0x77});
+        detail::Canvas canvas(frame, true, nullptr);
+        canvas.lay_over_frame(first, c.first_at.x, c.first_at.y);
+        if (c.lay_second) canvas.lay_over_frame(second, 20, -3);
+        canvas.frame();
+        Image want(50, 40);
+        alpha_composite(want, first, c.first_at.x, c.first_at.y);
+        if (c.lay_second) alpha_composite(want, second, 20, -3);
+        EXPECT_TRUE(frame == want) << c.name;
+    }
+    Image untouched(8, 8, {1, 1, 1, 1});
+    detail::Canvas canvas(untouched, true, nullptr);
+    EXPECT_TRUE(canvas.frame() == Image(8, 8));
 }
 
 }  // namespace

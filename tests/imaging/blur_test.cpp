@@ -138,6 +138,43 @@ TEST(Blur, EveryFormGivesThePlainFormsBytes) {
         }
 }
 
+// A ring with a wide empty middle, as the glow effects draw: every form gives
+// the plain form's bytes, the result stays a close Gaussian, and where the
+// whole neighbourhood is empty (the middle, the corners) it is exactly
+// transparent black, in every channel.
+TEST(Blur, ARingsEmptyMiddleStaysExactlyEmpty) {
+    const auto forms = detail::blur_forms();
+    Image ring(260, 240);
+    draw_ellipse(ring, circle_box(130, 120, 100), {230, 90, 20, 200}, 7);
+    draw_ellipse(ring, circle_box(130, 120, 108), {20, 200, 255, 40}, 2);
+    for (double sigma : {1.2, 4.8, 9.6, 31.0, 45.0}) {
+        Image want = ring;
+        detail::gaussian_blur_as(want, sigma, forms.front());
+        for (const auto& form : forms) {
+            Image got = ring;
+            detail::gaussian_blur_as(got, sigma, form);
+            ASSERT_TRUE(got == want) << form.name << " sigma " << sigma;
+        }
+        const Diff d = compare(want, reference_blur(ring, sigma));
+        EXPECT_LE(d.max, 6) << sigma;
+        EXPECT_LT(d.mean, 1.0) << sigma;
+        // Three box passes reach about 3 sigma + 4 along each axis, so a
+        // square of that half-side; its corners are farther by √2.
+        const double clear = std::sqrt(2.0) * (3 * sigma + 4);
+        int checked = 0;
+        for (int y = 0; y < ring.height(); y += 3)
+            for (int x = 0; x < ring.width(); x += 3) {
+                const double from_centre = std::hypot(x - 130, y - 120);
+                if (from_centre > 100 - 4 - clear && from_centre < 108 + 2 + clear) continue;
+                ++checked;
+                ASSERT_EQ(want.pixel(x, y), Rgba{}) << "sigma " << sigma << " at " << x << "," << y;
+            }
+        if (sigma < 10) {
+            EXPECT_GT(checked, 500) << sigma;
+        }
+    }
+}
+
 TEST(Blur, EachChannelOnItsOwnStraightValues) {
     // A single opaque white pixel spreads into grey: transparent neighbours are
     // black, so colour fades together with alpha.
