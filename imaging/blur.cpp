@@ -17,6 +17,7 @@
 
 #include "imaging/blur_p.h"
 #include "imaging/simd_p.h"
+#include "imaging/x86_p.h"
 
 namespace elvarin {
 
@@ -671,8 +672,7 @@ void direct_strip_advance_plain(StripState& st, const StripJob& job, int s, int 
     direct_strip_advance_body(st, job, s, t_from, t_to);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-#define ELVARIN_BLUR_AVX2 1
+#ifdef ELVARIN_X86
 // Built without FMA: a fused multiply-add rounds differently.
 __attribute__((target("avx2"))) void box_strip_advance_avx2(StripState& st, const StripJob& job, int s, int t_from,
                                                              int t_to) {
@@ -775,8 +775,8 @@ int margin_of(const Filter& f) { return f.passes * f.reach + 1; }
 
 std::vector<BlurForm> blur_forms() {
     std::vector<BlurForm> forms{{"plain", false, false}, {"fused", false, true}};
-#ifdef ELVARIN_BLUR_AVX2
-    if (__builtin_cpu_supports("avx2")) forms.push_back({"fused avx2", true, true});
+#ifdef ELVARIN_X86
+    if (cpu_has_avx2()) forms.push_back({"fused avx2", true, true});
 #endif
     return forms;
 }
@@ -876,7 +876,7 @@ void gaussian_blur_as(Image& img, double sigma, const BlurForm& form) {
 
     // The fused vertical passes: every strip advances once a band of rows is ready.
     StripAdvance advance = f.box ? box_strip_advance_plain : direct_strip_advance_plain;
-#ifdef ELVARIN_BLUR_AVX2
+#ifdef ELVARIN_X86
     if (form.avx2) advance = f.box ? box_strip_advance_avx2 : direct_strip_advance_avx2;
 #endif
     const int lead = (f.passes - 1) * reach;  // pass-1 steps before the first row and after the last
