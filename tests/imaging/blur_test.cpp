@@ -104,10 +104,11 @@ TEST(Blur, MatchesAPlainGaussianOnNoise) {
     }
 }
 
-// The vector build and the filling of constant stretches (a ring's empty
-// middle, the space between shapes) give exactly the plain form's bytes:
-// frames must not change with the processor or the shortcut. Rings wide and
-// thin, shapes touching the image's edges, every kind of kernel.
+// The vector build and the fused form, which skips the empty stretches of
+// rows and of 16-column strips (a ring's empty middle, the space between
+// shapes), give exactly the line-by-line plain form's bytes: frames must not
+// change with the processor or the shortcut. Rings wide and thin, shapes
+// touching the image's edges, every kind of kernel.
 TEST(Blur, EveryFormGivesThePlainFormsBytes) {
     const auto forms = detail::blur_forms();
     ASSERT_EQ(forms.front().name, "plain");
