@@ -207,7 +207,20 @@ std::vector<StoredFrame> store_frames(const std::vector<Image>& frames, const Se
         canvas_before[k] = std::move(best.canvas);
         out[k] = std::move(best.frame);
     }
+    // A frame storing the same pixels as an earlier one (an effect that comes
+    // back) gets the same filters and bytes: they are made once.
+    std::vector<std::size_t> same_as(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        same_as[k] = k;
+        for (std::size_t j = 1; j < k && k > 0; ++j) {
+            if (same_as[j] == j && out[j].box.width() == out[k].box.width() && out[j].pixels == out[k].pixels) {
+                same_as[k] = j;
+                break;
+            }
+        }
+    }
     parallel_for(n, [&](std::size_t k) {
+        if (same_as[k] != k) return;
         StoredFrame& f = out[k];
         Bytes rows;
         if (k == 0) {
@@ -219,8 +232,14 @@ std::vector<StoredFrame> store_frames(const std::vector<Image>& frames, const Se
             f.filter = first_filter;
             rows = filtered(f, f.filter);
         }
-        f.zlib = zlib_compress(rows.data(), rows.size(), effort.final_level);
+        f.zlib = effort.final_level == DEFLATE_LEVEL_OPTIMAL ? zlib_compress_optimal(rows.data(), rows.size())
+                                                             : zlib_compress(rows.data(), rows.size(), effort.final_level);
     });
+    for (std::size_t k = 0; k < n; ++k) {
+        if (same_as[k] == k) continue;
+        out[k].filter = out[same_as[k]].filter;
+        out[k].zlib = out[same_as[k]].zlib;
+    }
     return out;
 }
 

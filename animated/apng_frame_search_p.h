@@ -38,17 +38,20 @@ struct SearchEffort {
     std::span<const FilterPlan> filter_plans;
     bool filter_per_frame = false;
     bool filter_on_band = false;
-    int final_level = 6;
+    int final_level = 6;  // a libdeflate level or DEFLATE_LEVEL_OPTIMAL
 };
 
 inline constexpr FilterPlan QUICK_FILTER_PLANS[] = {FilterPlan::none, FilterPlan::adaptive};
 
 // Chosen by measurement over the ten effects on a logo and an icon (see
 // bench/apng_writers_bench.cpp): the default is about three times quicker
-// than whole frames with adaptive filters and 15–35 % smaller; the optimised
-// one tries everything and deflates hardest.
+// than whole frames with adaptive filters and 15–35 % smaller. The optimised
+// one tries every dispose and blend with a look-ahead and deflates with our
+// own compressor; of the filter plans only "none" and "adaptive" are tried
+// (the others won on a few frames of two effects only, by less than they
+// cost in time).
 inline constexpr SearchEffort PLAIN_EFFORT{0, false, QUICK_FILTER_PLANS, true, true, 6};
-inline constexpr SearchEffort OPTIMIZED_EFFORT{1, true, ALL_FILTER_PLANS, true, false, DEFLATE_LEVEL_MAX};
+inline constexpr SearchEffort OPTIMIZED_EFFORT{1, true, QUICK_FILTER_PLANS, true, false, DEFLATE_LEVEL_OPTIMAL};
 
 // Every frame stored so that a viewer compositing them in order shows exactly
 // `frames` (the first one whole). Deterministic.
