@@ -85,6 +85,7 @@ struct HeaderPlan {
 
 HeaderPlan plan_header(const BlockCode& code) {
     HeaderPlan p;
+    p.tokens.reserve(LITLEN_SYMBOLS + DIST_SYMBOLS);
     p.litlen_count = LITLEN_SYMBOLS;
     while (p.litlen_count > 257 && code.litlen[static_cast<std::size_t>(p.litlen_count - 1)] == 0) --p.litlen_count;
     p.dist_count = DIST_SYMBOLS;
@@ -151,23 +152,26 @@ void Histogram::add(const Histogram& other, int sign) {
 
 void code_lengths(std::span<const std::uint32_t> counts, int limit, std::span<std::uint8_t> lengths) {
     std::fill(lengths.begin(), lengths.end(), 0);
-    std::vector<std::pair<std::uint32_t, std::uint16_t>> leaves;
+    // Count above, symbol below: one integer sort orders by count, then symbol.
+    constexpr std::size_t MOST = LITLEN_SYMBOLS + 2;
+    std::array<std::uint64_t, MOST> leaves;
+    std::size_t m = 0;
     for (std::size_t s = 0; s < counts.size(); ++s) {
-        if (counts[s]) leaves.emplace_back(counts[s], static_cast<std::uint16_t>(s));
+        if (counts[s]) leaves[m++] = static_cast<std::uint64_t>(counts[s]) << 16 | s;
     }
-    if (leaves.size() < 2) {
+    if (m < 2) {
         // One symbol or none: two codes of one bit, the used one and a neighbour.
-        const std::size_t used = leaves.empty() ? 0 : leaves[0].second;
+        const std::size_t used = m == 0 ? 0 : leaves[0] & 0xffff;
         lengths[used] = 1;
         lengths[used == 0 ? 1 : 0] = 1;
         return;
     }
-    std::sort(leaves.begin(), leaves.end());
-    const std::size_t m = leaves.size();
+    std::sort(leaves.begin(), leaves.begin() + static_cast<std::ptrdiff_t>(m));
+    auto symbol = [&](std::size_t i) { return static_cast<std::size_t>(leaves[i] & 0xffff); };
     // Two-queue Huffman: leaves in order, internal nodes in order of creation.
-    std::vector<std::uint64_t> weight(2 * m - 1);
-    std::vector<std::size_t> parent(2 * m - 1, 0);
-    for (std::size_t i = 0; i < m; ++i) weight[i] = leaves[i].first;
+    std::array<std::uint64_t, 2 * MOST> weight;
+    std::array<std::uint16_t, 2 * MOST> parent;
+    for (std::size_t i = 0; i < m; ++i) weight[i] = leaves[i] >> 16;
     std::size_t leaf = 0, inner = m;
     auto take = [&](std::size_t next) {
         if (leaf < m && (inner >= next || weight[leaf] <= weight[inner])) return leaf++;
@@ -176,21 +180,20 @@ void code_lengths(std::span<const std::uint32_t> counts, int limit, std::span<st
     for (std::size_t next = m; next < 2 * m - 1; ++next) {
         const std::size_t a = take(next), b = take(next);
         weight[next] = weight[a] + weight[b];
-        parent[a] = parent[b] = next;
+        parent[a] = parent[b] = static_cast<std::uint16_t>(next);
     }
-    std::vector<int> depth(2 * m - 1, 0);
-    for (std::size_t k = 2 * m - 1; k-- > 0;) {
-        if (k != 2 * m - 2) depth[k] = depth[parent[k]] + 1;
-    }
+    std::array<int, 2 * MOST> depth;
+    depth[2 * m - 2] = 0;
+    for (std::size_t k = 2 * m - 2; k-- > 0;) depth[k] = depth[parent[k]] + 1;
     int longest = 0;
     for (std::size_t i = 0; i < m; ++i) longest = std::max(longest, depth[i]);
     if (longest <= limit) {
-        for (std::size_t i = 0; i < m; ++i) lengths[leaves[i].second] = static_cast<std::uint8_t>(depth[i]);
+        for (std::size_t i = 0; i < m; ++i) lengths[symbol(i)] = static_cast<std::uint8_t>(depth[i]);
         return;
     }
     // Too deep: move leaves up level by level keeping the code complete, then
     // give the shortest lengths to the most frequent symbols.
-    std::vector<int> per_length(static_cast<std::size_t>(longest) + 1, 0);
+    std::array<int, 2 * MOST> per_length{};
     for (std::size_t i = 0; i < m; ++i) ++per_length[static_cast<std::size_t>(depth[i])];
     for (int i = longest; i > limit; --i) {
         while (per_length[static_cast<std::size_t>(i)] > 0) {
@@ -204,7 +207,7 @@ void code_lengths(std::span<const std::uint32_t> counts, int limit, std::span<st
     }
     std::size_t i = 0;
     for (int l = limit; l >= 1; --l) {
-        for (int k = 0; k < per_length[static_cast<std::size_t>(l)]; ++k) lengths[leaves[i++].second] = static_cast<std::uint8_t>(l);
+        for (int k = 0; k < per_length[static_cast<std::size_t>(l)]; ++k) lengths[symbol(i++)] = static_cast<std::uint8_t>(l);
     }
 }
 

@@ -7,8 +7,11 @@
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "imaging/deflate.h"
 #include "imaging/deflate_blocks_p.h"
@@ -43,6 +46,23 @@ void add_match(MatchTable& t, std::uint32_t first, std::size_t len, std::size_t 
     t.entries.push_back({static_cast<std::uint16_t>(len), static_cast<std::uint16_t>(dist)});
 }
 
+// The length of the match of `a` and `b`, known to be at least `len`, at
+// most `max_len`: eight bytes at a time.
+std::size_t extend_match(const std::uint8_t* a, const std::uint8_t* b, std::size_t len, std::size_t max_len) {
+    while (len + 8 <= max_len) {
+        std::uint64_t x = 0, y = 0;
+        std::memcpy(&x, a + len, 8);
+        std::memcpy(&y, b + len, 8);
+        if (x != y) {
+            if constexpr (std::endian::native == std::endian::little) return len + static_cast<std::size_t>(std::countr_zero(x ^ y) / 8);
+            break;
+        }
+        len += 8;
+    }
+    while (len < max_len && a[len] == b[len]) ++len;
+    return len;
+}
+
 // Binary trees of the earlier positions, one per hash of three bytes, sorted
 // by the bytes that follow: walking down one meets the longest matches first,
 // whatever their distance (a hash chain meets only the nearest).
@@ -71,8 +91,7 @@ MatchTable find_matches(const std::uint8_t* data, std::size_t n, int search_dept
             }
             const std::uint8_t* there = data + node;
             if (there[len] == here[len]) {
-                ++len;
-                while (len < max_len && there[len] == here[len]) ++len;
+                len = extend_match(here, there, len + 1, max_len);
                 if (len > best) {
                     best = len;
                     add_match(t, t.first[i], len, i - static_cast<std::size_t>(node));
@@ -153,18 +172,20 @@ Prices prices_of(const Histogram& h) {
 
 // The cheapest parse of data[begin, end) under `prices` (matches may not
 // reach past `end`).
-std::vector<Symbol> cheapest_parse(const std::uint8_t* data, const MatchTable& matches, std::size_t begin, std::size_t end,
+// (The relaxing loop needs more than -O2's cheapest vectorising to be vectorised.)
+__attribute__((optimize("vect-cost-model=dynamic"))) std::vector<Symbol> cheapest_parse(const std::uint8_t* data, const MatchTable& matches, std::size_t begin, std::size_t end,
                                    const Prices& prices) {
     const std::size_t n = end - begin;
-    std::vector<float> cost(n + 1, std::numeric_limits<float>::infinity());
-    std::vector<Symbol> step(n + 1);
+    std::vector<float> cost(n + MAX_MATCH + 1, std::numeric_limits<float>::infinity());
+    // How each position is best reached: length | distance << 16 (distance 0: a byte).
+    std::vector<std::uint32_t> step(n + MAX_MATCH + 1, 0);
     cost[0] = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const float here = cost[i];
         const std::uint8_t byte = data[begin + i];
         if (here + prices.literal[byte] < cost[i + 1]) {
             cost[i + 1] = here + prices.literal[byte];
-            step[i + 1] = {byte, 0};
+            step[i + 1] = byte;
         }
         const std::size_t room = n - i;
         std::size_t shorter = MIN_MATCH - 1;
@@ -178,25 +199,30 @@ std::vector<Symbol> cheapest_parse(const std::uint8_t* data, const MatchTable& m
             e = e_end - 1;
             shorter = MAX_MATCH - 1;
         }
+        float* const reach = cost.data() + i;
+        std::uint32_t* const how = step.data() + i;
         for (; e < e_end && shorter < room; ++e) {
             const Symbol m = matches.entries[e];
             const std::size_t longest = std::min<std::size_t>(m.length, room);
             const float base = here + prices.dist[static_cast<std::size_t>(dist_code(m.dist))];
+            const std::uint32_t tag = static_cast<std::uint32_t>(m.dist) << 16;
+            // Branch-free so that the compiler vectorises it.
             for (std::size_t l = shorter + 1; l <= longest; ++l) {
                 const float c = base + prices.length[l];
-                if (c < cost[i + l]) {
-                    cost[i + l] = c;
-                    step[i + l] = {static_cast<std::uint16_t>(l), m.dist};
-                }
+                const float old = reach[l];
+                const std::uint32_t better = 0u - static_cast<std::uint32_t>(c < old);
+                reach[l] = c < old ? c : old;
+                how[l] = (how[l] & ~better) | ((tag | static_cast<std::uint32_t>(l)) & better);
             }
             shorter = longest;
         }
     }
     std::vector<Symbol> out;
     for (std::size_t i = n; i > 0;) {
-        const Symbol s = step[i];
-        out.push_back(s);
-        i -= s.dist ? s.length : 1;
+        const std::uint32_t s = step[i];
+        const Symbol sym{static_cast<std::uint16_t>(s & 0xffff), static_cast<std::uint16_t>(s >> 16)};
+        out.push_back(sym);
+        i -= sym.dist ? sym.length : 1;
     }
     std::reverse(out.begin(), out.end());
     return out;
@@ -214,8 +240,10 @@ std::size_t bytes_of(std::span<const Symbol> symbols) {
     return n;
 }
 
-// Where to cut a parse into blocks: at most CUT_POINTS evenly spaced
-// candidate cuts, the set of them whose blocks cost least in total.
+// Where to cut a parse into blocks: among CUT_POINTS evenly spaced
+// candidates, the cut that makes the two sides cheapest, if cheaper than no
+// cut, then the same on each side (a fraction of the work of trying every
+// set of cuts, and as small on picture rows).
 constexpr std::size_t CUT_POINTS = 32;
 constexpr std::size_t MIN_BLOCK_SYMBOLS = 128;
 
@@ -228,24 +256,35 @@ std::vector<std::size_t> block_cuts(std::span<const Symbol> symbols) {
         prefix[k + 1] = prefix[k];
         prefix[k + 1].add(histogram_of(symbols.subspan(at[k], at[k + 1] - at[k])), 1);
     }
-    std::vector<std::uint64_t> best(pieces + 1, std::numeric_limits<std::uint64_t>::max());
-    std::vector<std::size_t> from(pieces + 1, 0);
-    best[0] = 0;
-    for (std::size_t q = 1; q <= pieces; ++q) {
-        for (std::size_t p = 0; p < q; ++p) {
-            Histogram h = prefix[q];
-            h.add(prefix[p], -1);
-            const std::uint64_t bits = best[p] + cheapest_block(h).bits;
-            if (bits < best[q]) {
-                best[q] = bits;
-                from[q] = p;
+    auto bits = [&](std::size_t p, std::size_t q) {
+        Histogram h = prefix[q];
+        h.add(prefix[p], -1);
+        return cheapest_block(h).bits;
+    };
+    std::vector<std::size_t> cuts{0};
+    // Pieces [p, q) whose whole cost is `whole`, left to right.
+    std::vector<std::tuple<std::size_t, std::size_t, std::uint64_t>> todo{{0, pieces, bits(0, pieces)}};
+    while (!todo.empty()) {
+        auto [p, q, whole] = todo.back();
+        todo.pop_back();
+        std::uint64_t best = whole, best_left = 0, best_right = 0;
+        std::size_t cut = p;
+        for (std::size_t c = p + 1; c < q; ++c) {
+            const std::uint64_t left = bits(p, c), right = bits(c, q);
+            if (left + right < best) {
+                best = left + right;
+                best_left = left;
+                best_right = right;
+                cut = c;
             }
         }
+        if (cut == p) {
+            cuts.push_back(at[q]);
+            continue;
+        }
+        todo.emplace_back(cut, q, best_right);
+        todo.emplace_back(p, cut, best_left);
     }
-    std::vector<std::size_t> cuts;
-    for (std::size_t q = pieces; q > 0; q = from[q]) cuts.push_back(at[q]);
-    cuts.push_back(0);
-    std::reverse(cuts.begin(), cuts.end());
     return cuts;
 }
 
