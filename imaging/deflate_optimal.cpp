@@ -172,8 +172,15 @@ Prices prices_of(const Histogram& h) {
 
 // The cheapest parse of data[begin, end) under `prices` (matches may not
 // reach past `end`).
-// (The relaxing loop needs more than -O2's cheapest vectorising to be vectorised.)
-__attribute__((optimize("vect-cost-model=dynamic"))) std::vector<Symbol> cheapest_parse(const std::uint8_t* data, const MatchTable& matches, std::size_t begin, std::size_t end,
+// GCC's -O2 vectorises only loops of known length: the relaxing loop below
+// is 1.3 times quicker vectorised (clang vectorises it at -O2).
+#if defined(__GNUC__) && !defined(__clang__)
+#define VECTORISED_LOOPS __attribute__((optimize("vect-cost-model=dynamic")))
+#else
+#define VECTORISED_LOOPS
+#endif
+
+VECTORISED_LOOPS std::vector<Symbol> cheapest_parse(const std::uint8_t* data, const MatchTable& matches, std::size_t begin, std::size_t end,
                                    const Prices& prices) {
     const std::size_t n = end - begin;
     std::vector<float> cost(n + MAX_MATCH + 1, std::numeric_limits<float>::infinity());
