@@ -12,8 +12,8 @@ namespace elvarin {
 
 struct ApngWriteOptions {
     // Smaller files decoding to exactly the same pixels: every dispose and
-    // blend operation and row filter is tried, with the strongest
-    // compression. About thirty times slower to write.
+    // blend operation is tried, and our own strongest deflate writes them.
+    // Many times slower to write (see bench/apng_writers_bench.cpp).
     bool optimize = false;
 };
 
