@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <tuple>
 
 #include "imaging/deflate.h"
@@ -318,7 +319,9 @@ constexpr int SEARCH_DEPTH = 256;
 
 }  // namespace
 
-std::vector<std::uint8_t> zlib_compress_optimal(const std::uint8_t* data, std::size_t size) {
+namespace {
+
+std::vector<std::uint8_t> optimal_stream(const std::uint8_t* data, std::size_t size) {
     BitWriter out;
     out.put(0x78, 8);
     out.put(0xda, 8);
@@ -342,6 +345,32 @@ std::vector<std::uint8_t> zlib_compress_optimal(const std::uint8_t* data, std::s
     const std::uint32_t adler = libdeflate_adler32(1, data, size);
     for (int shift = 24; shift >= 0; shift -= 8) out.put((adler >> shift) & 0xff, 8);
     return std::move(out.bytes());
+}
+
+struct DecompressorFree {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Whether the stream inflates to exactly the input, read by a decoder that is
+// not ours.
+bool inflates_back(const std::vector<std::uint8_t>& stream, const std::uint8_t* data, std::size_t size) {
+    thread_local std::unique_ptr<libdeflate_decompressor, DecompressorFree> decoder(libdeflate_alloc_decompressor());
+    if (!decoder) return false;
+    std::vector<std::uint8_t> back(size);
+    std::size_t got = 0;
+    return libdeflate_zlib_decompress(decoder.get(), stream.data(), stream.size(), back.data(), size, &got) ==
+               LIBDEFLATE_SUCCESS &&
+           got == size && std::equal(back.begin(), back.end(), data);
+}
+
+}  // namespace
+
+// Our own encoder is checked on every stream it writes: a fault in it must
+// cost a few bytes of size, never an icon that does not decode.
+std::vector<std::uint8_t> zlib_compress_optimal(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> stream = optimal_stream(data, size);
+    if (inflates_back(stream, data, size)) return stream;
+    return zlib_compress(data, size, DEFLATE_LEVEL_MAX);
 }
 
 }  // namespace elvarin
