@@ -2,7 +2,7 @@
 // The deflate format's pieces for our own block writer: the length and
 // distance codes, prefix-code lengths under a length limit, the exact size of
 // a block under each block type, and the bit writer that emits it. Private to
-// imaging/deflate_optimal.cpp.
+// imaging/deflate_optimal.cpp, its tests and its fuzz target.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -81,5 +81,9 @@ private:
 void write_block(BitWriter& out, const BlockChoice& choice, std::span<const Symbol> symbols, bool final_block);
 // Writes `data` as stored blocks (the last one final when `final_block`).
 void write_stored(BitWriter& out, const std::uint8_t* data, std::size_t size, bool final_block);
+
+// Our encoder's zlib stream as it comes, unchecked (zlib_compress_optimal
+// checks it), for the tests and the fuzz target that check it themselves.
+std::vector<std::uint8_t> optimal_zlib_stream(const std::uint8_t* data, std::size_t size);
 
 }  // namespace elvarin::detail

@@ -319,9 +319,7 @@ constexpr int SEARCH_DEPTH = 256;
 
 }  // namespace
 
-namespace {
-
-std::vector<std::uint8_t> optimal_stream(const std::uint8_t* data, std::size_t size) {
+std::vector<std::uint8_t> detail::optimal_zlib_stream(const std::uint8_t* data, std::size_t size) {
     BitWriter out;
     out.put(0x78, 8);
     out.put(0xda, 8);
@@ -347,6 +345,8 @@ std::vector<std::uint8_t> optimal_stream(const std::uint8_t* data, std::size_t s
     return std::move(out.bytes());
 }
 
+namespace {
+
 struct DecompressorFree {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -368,7 +368,7 @@ bool inflates_back(const std::vector<std::uint8_t>& stream, const std::uint8_t* 
 // Our own encoder is checked on every stream it writes: a fault in it must
 // cost a few bytes of size, never an icon that does not decode.
 std::vector<std::uint8_t> zlib_compress_optimal(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> stream = optimal_stream(data, size);
+    std::vector<std::uint8_t> stream = detail::optimal_zlib_stream(data, size);
     if (inflates_back(stream, data, size)) return stream;
     return zlib_compress(data, size, DEFLATE_LEVEL_MAX);
 }

@@ -87,12 +87,15 @@ std::vector<std::pair<std::string, Bytes>> inputs() {
     return in;
 }
 
+// The encoder's own stream, not the checked one, which would hide a fault
+// behind libdeflate's.
 TEST(OptimalDeflate, InflatesToTheInputAndIsDeterministic) {
     for (const auto& [name, data] : inputs()) {
-        const Bytes z = zlib_compress_optimal(data.data(), data.size());
+        const Bytes z = detail::optimal_zlib_stream(data.data(), data.size());
         int status = 0;
         EXPECT_EQ(inflated(z, data.size(), status), data) << name;
         EXPECT_EQ(status, Z_OK) << name;
+        EXPECT_EQ(detail::optimal_zlib_stream(data.data(), data.size()), z) << name;
         EXPECT_EQ(zlib_compress_optimal(data.data(), data.size()), z) << name;
         // Incompressible input costs little more than storing it.
         if (name == "noise") {
