@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "imaging/over_row.h"
+
 namespace elvarin {
 
 namespace {
@@ -30,11 +32,16 @@ struct IBox {
 
 IBox truncate_box(BoxF b) { return {trunc_coord(b.x0), trunc_coord(b.y0), trunc_coord(b.x1), trunc_coord(b.y1)}; }
 
-void write_span(Image& img, int y, int xa, int xb, Rgba c) {
-    if (y < 0 || y >= img.height()) return;
+// Clips a row's run of pixels [xa, xb] to the image; false when nothing is left.
+bool clip_span(const Image& img, int y, int& xa, int& xb) {
+    if (y < 0 || y >= img.height()) return false;
     xa = std::max(xa, 0);
     xb = std::min(xb, img.width() - 1);
-    if (xa > xb) return;
+    return xa <= xb;
+}
+
+void write_span(Image& img, int y, int xa, int xb, Rgba c) {
+    if (!clip_span(img, y, xa, xb)) return;
     // Four pixels per copy: a wide ring's rows are long runs of one colour.
     const std::uint8_t one[4] = {c.r, c.g, c.b, c.a};
     std::uint8_t four[16];
@@ -44,6 +51,25 @@ void write_span(Image& img, int y, int xa, int xb, Rgba c) {
     for (; n >= 4; n -= 4, p += 16) std::memcpy(p, four, 16);
     for (; n > 0; --n, p += 4) std::memcpy(p, one, 4);
 }
+
+// The colour laid over a run of pixels, by the one "over" every layer is
+// composited with, so the bytes are those of laying a layer over the image.
+void over_span(Image& img, int y, int xa, int xb, Rgba c) {
+    if (c.a == 0 || !clip_span(img, y, xa, xb)) return;
+    constexpr std::size_t CHUNK = 32;
+    std::uint8_t colour[CHUNK * 4];
+    for (std::size_t k = 0; k < CHUNK; ++k) std::memcpy(colour + k * 4, &c, 4);
+    const detail::OverRow over = detail::over_row();
+    std::uint8_t* p = img.row(y) + static_cast<std::size_t>(xa) * 4;
+    for (std::size_t n = static_cast<std::size_t>(xb - xa + 1); n > 0;) {
+        const std::size_t k = std::min(n, CHUNK);
+        over(p, colour, k);
+        p += k * 4;
+        n -= k;
+    }
+}
+
+using SpanWrite = void (*)(Image&, int y, int xa, int xb, Rgba c);
 
 // A horizontal run of covered pixels, empty when a > b.
 struct Span {
@@ -139,18 +165,19 @@ private:
 };
 
 template <class Rows>
-void fill_shape(Image& img, const IBox& b, Rgba c, Rows rows) {
+void fill_shape(Image& img, const IBox& b, Rgba c, Rows rows, SpanWrite write = write_span) {
     if (!b.valid()) return;
     const int ya = std::max(b.y0, 0), yb = std::min(b.y1, img.height() - 1);
     for (int y = ya; y <= yb; ++y) {
         const Span s = rows.span(y);
-        if (!s.empty()) write_span(img, y, s.a, s.b, c);
+        if (!s.empty()) write(img, y, s.a, s.b, c);
     }
 }
 
 // Outer shape minus the same shape shrunk by the width on every side.
 template <class Rows, class MakeRows>
-void outline_shape(Image& img, const IBox& b, int width, Rgba c, Rows outer, MakeRows make_inner) {
+void outline_shape(Image& img, const IBox& b, int width, Rgba c, Rows outer, MakeRows make_inner,
+                   SpanWrite write = write_span) {
     if (!b.valid() || width <= 0) return;
     const IBox inner_box{b.x0 + width, b.y0 + width, b.x1 - width, b.y1 - width};
     auto inner = make_inner(inner_box);
@@ -160,10 +187,10 @@ void outline_shape(Image& img, const IBox& b, int width, Rgba c, Rows outer, Mak
         if (o.empty()) continue;
         const Span i = inner_box.valid() ? inner.span(y) : Span{};
         if (i.empty()) {
-            write_span(img, y, o.a, o.b, c);
+            write(img, y, o.a, o.b, c);
         } else {
-            write_span(img, y, o.a, i.a - 1, c);
-            write_span(img, y, i.b + 1, o.b, c);
+            write(img, y, o.a, i.a - 1, c);
+            write(img, y, i.b + 1, o.b, c);
         }
     }
 }
@@ -261,6 +288,16 @@ void draw_ellipse(Image& img, BoxF box, Rgba c, int width) {
 void fill_ellipse(Image& img, BoxF box, Rgba c) {
     const IBox b = truncate_box(box);
     fill_shape(img, b, c, EllipseRows(b));
+}
+
+void lay_ellipse_over(Image& img, BoxF box, Rgba c, int width) {
+    const IBox b = truncate_box(box);
+    outline_shape(img, b, width, c, EllipseRows(b), [](const IBox& inner) { return EllipseRows(inner); }, over_span);
+}
+
+void lay_filled_ellipse_over(Image& img, BoxF box, Rgba c) {
+    const IBox b = truncate_box(box);
+    fill_shape(img, b, c, EllipseRows(b), over_span);
 }
 
 void draw_line(Image& img, Point p1, Point p2, Rgba c, int width) {

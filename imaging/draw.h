@@ -22,6 +22,12 @@ inline BoxF circle_box(double x, double y, double r) { return {x - r, y - r, x +
 void draw_ellipse(Image& img, BoxF box, Rgba c, int width);
 void fill_ellipse(Image& img, BoxF box, Rgba c);
 
+// The same ellipses laid over what the image holds (the colour "over" each
+// covered pixel): the pixels that drawing one alone on a transparent layer
+// and laying that layer over the image would give.
+void lay_ellipse_over(Image& img, BoxF box, Rgba c, int width);
+void lay_filled_ellipse_over(Image& img, BoxF box, Rgba c);
+
 // A line of the given width between two whole-number points (both end points
 // covered); width 1 is a plain one-pixel line.
 void draw_line(Image& img, Point p1, Point p2, Rgba c, int width = 1);

@@ -154,6 +154,10 @@ private:
     };
     void add(Shape s, Rect reach);
     void flush();
+    // A layer holding one ellipse and nothing else is that ellipse over
+    // transparency: laid straight over the frame it gives the same pixels,
+    // with no layer image to clear, draw and read. False for any other layer.
+    bool lay_single_ellipse_over_frame();
     void grow_to(Rect r);
 
     Canvas& canvas_;

@@ -220,8 +220,22 @@ void Layer::combine_over(Layer& below) {
     alpha_composite(below.img_, img_, region_.left - below.region_.left, region_.top - below.region_.top);
 }
 
+bool Layer::lay_single_ellipse_over_frame() {
+    if (!img_.empty() || pending_.size() != 1) return false;
+    const Shape& s = pending_.front();
+    const BoxF box{static_cast<double>(s.box.left), static_cast<double>(s.box.top), static_cast<double>(s.box.right),
+                   static_cast<double>(s.box.bottom)};
+    if (s.kind == TraceStep::outline) lay_ellipse_over(canvas_.frame(), box, s.colour, s.width);
+    else if (s.kind == TraceStep::disc) lay_filled_ellipse_over(canvas_.frame(), box, s.colour);
+    else return false;
+    pending_.clear();
+    pending_reach_ = {};
+    return true;
+}
+
 void Layer::combine_over_frame() {
     if (canvas_.tracing()) canvas_.record(TraceStep{TraceStep::combine, id_});
+    if (lay_single_ellipse_over_frame()) return;
     flush();
     if (img_.empty()) return;
     canvas_.lay_over_frame(img_, region_.left, region_.top);

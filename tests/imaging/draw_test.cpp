@@ -132,6 +132,36 @@ TEST(Draw, DrawingReplacesInsteadOfBlending) {
     EXPECT_EQ(img.pixel(0, 0), (Rgba{10, 20, 30, 200}));  // outside the circle, untouched
 }
 
+// Laying an ellipse over a picture must give exactly what drawing it on a
+// transparent layer and compositing that layer over the picture gives, for
+// every kind of colour and over every kind of pixel beneath.
+TEST(Draw, EllipseLaidOverEqualsItsLayerComposited) {
+    Image below(61, 47);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < below.height(); ++y)
+        for (int x = 0; x < below.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const std::uint8_t alpha_kinds[] = {0, 0, 1, 77, 254, 255};
+            below.set_pixel(x, y, {std::uint8_t(seed >> 8), std::uint8_t(seed >> 16), std::uint8_t(seed >> 24),
+                                   alpha_kinds[(seed >> 4) % 6]});
+        }
+    const Rgba colours[] = {{10, 200, 30, 0}, {10, 200, 30, 1}, {255, 128, 0, 100}, {0, 0, 255, 254}, {7, 8, 9, 255}};
+    const BoxF boxes[] = {circle_box(30, 23, 20), {-9.5, 3.2, 40.9, 60.0}, {50, -5, 75, 20}, {3, 3, 3, 3}};
+    for (const Rgba& c : colours)
+        for (const BoxF& box : boxes)
+            for (int width : {0, 1, 4, 40}) {
+                Image layer(below.width(), below.height());
+                if (width) draw_ellipse(layer, box, c, width);
+                else fill_ellipse(layer, box, c);
+                Image composited = below;
+                alpha_composite(composited, layer);
+                Image laid = below;
+                if (width) lay_ellipse_over(laid, box, c, width);
+                else lay_filled_ellipse_over(laid, box, c);
+                EXPECT_TRUE(laid == composited) << "alpha " << int(c.a) << ", box at " << box.x0 << ", width " << width;
+            }
+}
+
 TEST(Draw, ShapesAreClippedToTheImage) {
     Image img(4, 4);
     fill_ellipse(img, circle_box(0, 0, 5), INK);
