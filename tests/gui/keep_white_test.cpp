@@ -35,7 +35,7 @@ Image white_page() {
     return img;
 }
 
-nlohmann::json settings_file() { return nlohmann::json::parse(testing::read_file(settings_file_path())); }
+nlohmann::json saved_settings() { return nlohmann::json::parse(testing::read_file(settings_file_path())); }
 
 TEST(KeepWhite, BothTabsShareOneSwitchThatReloadsThePictureAndIsRemembered) {
     testing::ScopedAppData appdata;
@@ -58,7 +58,7 @@ TEST(KeepWhite, BothTabsShareOneSwitchThatReloadsThePictureAndIsRemembered) {
         EXPECT_TRUE(h.win->state().keep_white);
         EXPECT_TRUE(fixed.keep_white_box()->isChecked());
         EXPECT_EQ(h.win->state().source, white_page());
-        const auto s = settings_file();
+        const auto s = saved_settings();
         EXPECT_EQ(s["keep_white_details"], true);
         EXPECT_EQ(s["show_batch_logs"], true);
         EXPECT_EQ(s["lang"], "en");
@@ -77,7 +77,7 @@ TEST(KeepWhite, BothTabsShareOneSwitchThatReloadsThePictureAndIsRemembered) {
         ASSERT_TRUE(loaded.wait(10000));
         EXPECT_FALSE(h.win->animations_tab()->keep_white_box()->isChecked());
         EXPECT_EQ(h.win->state().source.pixel(20, 20).a, 0);
-        EXPECT_EQ(settings_file()["keep_white_details"], false);
+        EXPECT_EQ(saved_settings()["keep_white_details"], false);
         h.settle();
     }
 }
@@ -99,9 +99,9 @@ TEST(KeepWhite, TheBatchWindowHasItsOwnCopyThatReachesTheRun) {
         EXPECT_EQ(w->current_job().white_detail, WhiteDetail::clean);
         // The main window keeps its own; the file keeps the last choice.
         EXPECT_TRUE(h.win->state().keep_white);
-        EXPECT_EQ(settings_file()["keep_white_details"], false);
+        EXPECT_EQ(saved_settings()["keep_white_details"], false);
         w->keep_white_box()->click();
-        EXPECT_EQ(settings_file()["keep_white_details"], true);
+        EXPECT_EQ(saved_settings()["keep_white_details"], true);
         w->close();
         testing::wait_for_batch_workers();
     }
