@@ -4,7 +4,8 @@
 # check and the command-line program they start) under AddressSanitizer and
 # UndefinedBehaviorSanitizer in a clang build (so a second compiler builds the
 # core and the CLI too), then each fuzz target for 10 seconds. Warnings are
-# errors in every build here.
+# errors in every build here. The benchmarks are not built (no test needs
+# them); a line per phase says how long it took.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
@@ -12,14 +13,23 @@ scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DELVARIN_WERROR=ON
-(cd build && ctest --output-on-failure -j "$jobs")
+# Runs one phase and says how long it took: "release build: 412 s".
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  echo "$name: $((SECONDS - start)) s"
+}
+
+phase "release build" scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DELVARIN_WERROR=ON -DELVARIN_BENCH=OFF
+phase "release tests" ctest --test-dir build --output-on-failure -j "$jobs"
 
 # The sanitizer build is clang's, so that the same instrumented libraries also
 # serve the fuzz targets (libFuzzer), run briefly on their seeds afterwards.
-scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+phase "sanitizer build" scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DELVARIN_WERROR=ON -DELVARIN_SANITIZE=ON -DELVARIN_FUZZ=ON -DELVARIN_GUI=OFF -DELVARIN_BENCH=OFF \
   "-DELVARIN_TEST_FOLDERS=platform;imaging;animated;fixed;batch;i18n;catalogue;update;cli"
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-(cd build-asan && ctest --output-on-failure -j "$jobs")
-scripts/fuzz.sh build-asan 10
+phase "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$jobs"
+phase "fuzzing" scripts/fuzz.sh build-asan 10
+echo "all phases: $SECONDS s"
