@@ -77,10 +77,12 @@ TEST(CliPipeline, NamesThatAreNotUtf8RoundTripThroughRecords) {
         const ojson summary = made.json_lines().back()["summary"];
         EXPECT_EQ(summary["files"].size(), 16u);
 
-        testing::write_file(dir / (mode + ".jsonl"), made.out);
-        const CliRun put = piped({"batch", latin.string(), odd.string(), "--mode", mode, "--directions", "--out",
-                                  out.string(), "--quiet", "--existing", "overwrite"},
-                                 {"integrate", "--records", "-", "--mode", "user", "--category", mode, "--quiet"});
+        // The batch's own records, read from the standard input as a pipe
+        // would give them (the piping itself is the test above).
+        const fs::path records = dir / (mode + ".jsonl");
+        testing::write_file(records, made.out);
+        const CliRun put = testing::run_cli(
+            {"integrate", "--records", "-", "--mode", "user", "--category", mode, "--quiet"}, records);
         ASSERT_EQ(put.code, 0) << put.err;
         const ojson result = put.json_lines().at(0);
         EXPECT_EQ(result["integrated"], 16) << result;
