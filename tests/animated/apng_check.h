@@ -59,12 +59,8 @@ inline std::string ffmpeg_decode_rgba(const std::filesystem::path& file) {
     return out;
 }
 
-// "WIDTHxHEIGHT" then one line per packet with its duration in seconds, as ffprobe reads the file.
-inline std::string ffprobe_summary(const std::filesystem::path& file) {
-    const std::string q = "'" + file.string() + "'";
-    const std::string cmd = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 " + q +
-                            " && ffprobe -v error -select_streams v:0 -show_entries packet=duration_time -of csv=p=0 " +
-                            q + " 2>/dev/null";
+// What an ffprobe command prints.
+inline std::string ffprobe_output(const std::string& cmd) {
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
@@ -73,6 +69,19 @@ inline std::string ffprobe_summary(const std::filesystem::path& file) {
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
     pclose(p);
     return out;
+}
+
+// "WIDTHxHEIGHT", as ffprobe reads the file.
+inline std::string ffprobe_size(const std::filesystem::path& file) {
+    return ffprobe_output("ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=s=x:p=0 '" +
+                          file.string() + "' 2>/dev/null");
+}
+
+// "WIDTHxHEIGHT" then one line per packet with its duration in seconds, as ffprobe reads the file.
+inline std::string ffprobe_summary(const std::filesystem::path& file) {
+    return ffprobe_size(file) +
+           ffprobe_output("ffprobe -v error -select_streams v:0 -show_entries packet=duration_time -of csv=p=0 '" +
+                          file.string() + "' 2>/dev/null");
 }
 
 }  // namespace elvarin::testing

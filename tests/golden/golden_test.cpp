@@ -104,7 +104,7 @@ public:
             if (rel == "logo.png" || rel == "sample_logo.svg") continue;
             const std::string ext = f.extension().string();
             if (ext == ".apng") {
-                out.push_back(rel + ": frames " + digest(ffmpeg_decode_rgba(f)) + " " + first_line(ffprobe_summary(f)));
+                out.push_back(rel + ": frames " + digest(ffmpeg_decode_rgba(f)) + " " + first_line(ffprobe_size(f)));
             } else if (ext == ".png") {
                 const Image img = decode_image_file(f);
                 out.push_back(rel + ": " + std::to_string(img.width()) + "x" + std::to_string(img.height()) + " " +
