@@ -90,12 +90,6 @@ __attribute__((target("avx2"))) void brightness_row_avx2(std::uint8_t* p, std::s
 
 namespace detail {
 
-std::vector<BrightnessForm> brightness_forms() {
-    std::vector<BrightnessForm> forms{{"plain", false}};
-    if (cpu_has_avx2()) forms.push_back({"avx2", true});
-    return forms;
-}
-
 Image brightness_as(const Image& src, double factor, const BrightnessForm& form) {
     Image out = src;
     const BrightnessTable t = brightness_table(factor);

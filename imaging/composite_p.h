@@ -1,20 +1,19 @@
 #pragma once
 // The forms of the brightness change, for tests that check each against the
 // plain one. Private to imaging and its tests.
-#include <string_view>
 #include <vector>
 
 #include "imaging/image.h"
+#include "imaging/x86_p.h"
 
 namespace elvarin::detail {
 
-struct BrightnessForm {
-    std::string_view name;
-    bool avx2 = false;  // eight channels per 256-bit multiplication where a whole multiplier is exact
-};
+// The AVX2 form multiplies eight channels per operation where one whole
+// multiplier reproduces the table exactly.
+using BrightnessForm = KernelForm;
 
 // Every form this processor can run: "plain" (a table per byte) first, the fastest last.
-std::vector<BrightnessForm> brightness_forms();
+inline std::vector<BrightnessForm> brightness_forms() { return plain_and_avx2_forms(); }
 
 Image brightness_as(const Image& src, double factor, const BrightnessForm& form);
 

@@ -373,12 +373,6 @@ __attribute__((target("avx2"))) void resize_planes_avx2(const Image& src, const 
 
 namespace detail {
 
-std::vector<ResizeForm> resize_forms() {
-    std::vector<ResizeForm> forms{{"plain", false}};
-    if (cpu_has_avx2()) forms.push_back({"avx2", true});
-    return forms;
-}
-
 Image resize_lanczos_as(const Image& src, int width, int height, const ResizeForm& form) {
     if (width < 1 || height < 1) throw std::invalid_argument("resize_lanczos: the size must be at least 1 × 1");
     if (src.empty()) throw std::invalid_argument("resize_lanczos: empty picture");
