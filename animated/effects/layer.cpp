@@ -44,6 +44,12 @@ Rect inclusive_to_rect(Rect inc, int pad) {
 
 Point shift(Point p, int dx, int dy) { return {p.x - dx, p.y - dy}; }
 
+// A shape's truncated box in the coordinates of an image whose corner is at (dx, dy).
+BoxF box_on(Rect b, int dx, int dy) {
+    return {static_cast<double>(b.left - dx), static_cast<double>(b.top - dy), static_cast<double>(b.right - dx),
+            static_cast<double>(b.bottom - dy)};
+}
+
 // "Over" onto transparent pixels: the source where its alpha shows, else
 // transparent black.
 void copy_shown(std::uint8_t* d, const std::uint8_t* s, std::size_t pixels) {
@@ -157,8 +163,7 @@ void Layer::flush() {
     if (!contains(region_, pending_reach_)) grow_to(pending_reach_);
     const int dx = region_.left, dy = region_.top;
     for (const Shape& s : pending_) {
-        const BoxF box{static_cast<double>(s.box.left - dx), static_cast<double>(s.box.top - dy),
-                       static_cast<double>(s.box.right - dx), static_cast<double>(s.box.bottom - dy)};
+        const BoxF box = box_on(s.box, dx, dy);
         switch (s.kind) {
             case TraceStep::outline:
                 draw_ellipse(img_, box, s.colour, s.width);
@@ -223,8 +228,7 @@ void Layer::combine_over(Layer& below) {
 bool Layer::lay_single_ellipse_over_frame() {
     if (!img_.empty() || pending_.size() != 1) return false;
     const Shape& s = pending_.front();
-    const BoxF box{static_cast<double>(s.box.left), static_cast<double>(s.box.top), static_cast<double>(s.box.right),
-                   static_cast<double>(s.box.bottom)};
+    const BoxF box = box_on(s.box, 0, 0);
     if (s.kind == TraceStep::outline) lay_ellipse_over(canvas_.frame(), box, s.colour, s.width);
     else if (s.kind == TraceStep::disc) lay_filled_ellipse_over(canvas_.frame(), box, s.colour);
     else return false;
