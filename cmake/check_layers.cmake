@@ -1,14 +1,19 @@
 # Fails the build when a file includes a header of a higher layer (or of a
-# sibling on the same layer). Run as: cmake -DSOURCE_DIR=… -P check_layers.cmake
+# sibling on the same layer), or when a file outside the Qt layer includes Qt.
+# Run as: cmake -DSOURCE_DIR=… -P check_layers.cmake
 #
+# A file's layer is its folder:
 #   0 platform   files, paths, log, threads, settings file, OS services
 #   1 i18n imaging
 #   2 engine     what both engines share
 #   3 animated fixed
 #   4 batch catalogue update
-#   5 app        application state (the non-Qt files of app/)
-#   6 the Qt layer: every *_tab, *_window, *_dialog, *_widget file
-#   7 the programs: app/main.cpp, cli/
+#   5 project    catalogue projects, style files, incremental builds
+#   6 app        application state, free of any toolkit
+#   7 gui        the Qt layer: every window, dialog and widget
+#   8 the programs: gui/main.cpp, cli/, svg_helper/ (only the first sees gui/)
+# Every spelling of an include is resolved before it is ranked: "a/b.h",
+# <a/b.h> and "../a/b.h" name the same header.
 set(rank_platform 0)
 set(rank_i18n 1)
 set(rank_imaging 1)
@@ -18,41 +23,57 @@ set(rank_fixed 3)
 set(rank_batch 4)
 set(rank_catalogue 4)
 set(rank_update 4)
-set(rank_app 5)
-set(rank_cli 7)
-set(gui_pattern "(_tab|_window|_dialog|_widget)\\.(cpp|h)$")
+set(rank_project 5)
+set(rank_app 6)
+set(rank_gui 7)
+set(rank_cli 8)
+set(rank_svg_helper 8)
+set(program_rank 8)
+set(layer_folders platform i18n imaging engine animated fixed batch catalogue update project app gui cli svg_helper)
 
-function(layer_of file out_rank out_folder)
-  string(REGEX MATCH "^[a-z0-9_]+" folder "${file}")
+# The layer of a path relative to the source folder ("" when it is none of ours).
+function(layer_of path out_rank out_folder)
+  string(REGEX MATCH "^[a-z0-9_]+" folder "${path}")
   set(rank "${rank_${folder}}")
-  if(file MATCHES "${gui_pattern}")
-    set(rank 6)
-    set(folder gui)
-  elseif(file STREQUAL "app/main.cpp")
-    set(rank 7)
+  if(path STREQUAL "gui/main.cpp")
+    set(rank ${program_rank})
   endif()
   set(${out_rank} "${rank}" PARENT_SCOPE)
   set(${out_folder} "${folder}" PARENT_SCOPE)
 endfunction()
 
+set(globs "")
+foreach(folder ${layer_folders})
+  list(APPEND globs "${SOURCE_DIR}/${folder}/*.cpp" "${SOURCE_DIR}/${folder}/*.h")
+endforeach()
+file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}" ${globs})
+
 set(faults "")
-file(GLOB_RECURSE sources RELATIVE "${SOURCE_DIR}"
-  "${SOURCE_DIR}/platform/*" "${SOURCE_DIR}/i18n/*" "${SOURCE_DIR}/imaging/*" "${SOURCE_DIR}/engine/*"
-  "${SOURCE_DIR}/animated/*" "${SOURCE_DIR}/fixed/*" "${SOURCE_DIR}/batch/*" "${SOURCE_DIR}/catalogue/*"
-  "${SOURCE_DIR}/update/*" "${SOURCE_DIR}/app/*" "${SOURCE_DIR}/cli/*")
 foreach(file ${sources})
-  if(NOT file MATCHES "\\.(cpp|h)$")
-    continue()
-  endif()
   layer_of("${file}" own_rank own_folder)
-  file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z0-9_]+/")
+  get_filename_component(own_dir "${file}" DIRECTORY)
+  file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(line ${includes})
-    string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*$" "\\1" header "${line}")
+    string(REGEX REPLACE "^[^<\"]*[<\"]([^>\"]+)[>\"].*$" "\\1" header "${line}")
+    if(header MATCHES "^Qt?[A-Z][A-Za-z]*(/|$)")
+      if(NOT own_folder STREQUAL "gui")
+        list(APPEND faults "${file} includes the Qt header <${header}>")
+      endif()
+      continue()
+    endif()
+    # A quoted name that starts with a dot is relative to the including file.
+    if(header MATCHES "^\\.\\.?/")
+      cmake_path(APPEND own_dir "${header}" OUTPUT_VARIABLE resolved)
+      cmake_path(NORMAL_PATH resolved)
+      set(header "${resolved}")
+    endif()
     layer_of("${header}" rank folder)
     if(rank STREQUAL "")
       continue()
     endif()
-    if(rank GREATER own_rank OR (rank EQUAL own_rank AND NOT folder STREQUAL own_folder AND rank LESS 6))
+    # The command-line programs never see the Qt layer, though it ranks below them.
+    if(rank GREATER own_rank OR (rank EQUAL own_rank AND NOT folder STREQUAL own_folder)
+       OR (folder STREQUAL "gui" AND NOT own_folder STREQUAL "gui"))
       list(APPEND faults "${file} includes ${header}")
     endif()
   endforeach()

@@ -1,36 +1,22 @@
-# GUI files inside a subsystem folder are named *_tab, *_window, *_dialog or
-# *_widget; app/main.cpp is the program's entry. Everything else is core.
-set(ELVARIN_GUI_PATTERN "(_tab|_window|_dialog|_widget)\\.cpp$")
-
+# A library per layer folder: every .cpp below it. The Qt layer is the gui/
+# folder alone, so no file name decides where a file lands.
 function(elvarin_core_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${name}/*.cpp)
-  list(FILTER srcs EXCLUDE REGEX "${ELVARIN_GUI_PATTERN}")
-  list(FILTER srcs EXCLUDE REGEX "/app/main\\.cpp$")
   if(srcs)
     add_library(elvarin_${name} STATIC ${srcs})
     target_link_libraries(elvarin_${name} PUBLIC ${ARG_DEPS} PRIVATE elvarin_warnings)
+    target_include_directories(elvarin_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   else()
     add_library(elvarin_${name} INTERFACE)
     target_link_libraries(elvarin_${name} INTERFACE ${ARG_DEPS})
-  endif()
-  get_target_property(kind elvarin_${name} TYPE)
-  if(kind STREQUAL "INTERFACE_LIBRARY")
     target_include_directories(elvarin_${name} INTERFACE ${CMAKE_SOURCE_DIR})
-  else()
-    target_include_directories(elvarin_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   endif()
 endfunction()
 
+# The Qt layer's sources: everything under gui/ but the desktop program's entry.
 function(elvarin_gui_sources out)
-  set(all)
-  foreach(dir app imaging engine animated fixed batch catalogue i18n update platform)
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
-    foreach(s ${srcs})
-      if(s MATCHES "(_tab|_window|_dialog|_widget)\\.(cpp|h)$")
-        list(APPEND all ${s})
-      endif()
-    endforeach()
-  endforeach()
-  set(${out} ${all} PARENT_SCOPE)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/gui/*.cpp ${CMAKE_SOURCE_DIR}/gui/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/gui/main\\.cpp$")
+  set(${out} ${srcs} PARENT_SCOPE)
 endfunction()

@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "app/dark_style_widget.h"
+#include "gui/widgets/dark_style.h"
 #include "imaging/codec.h"
 
 namespace elvarin {

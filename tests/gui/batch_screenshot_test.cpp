@@ -18,15 +18,15 @@
 #include <QTest>
 #include <cstdlib>
 
-#include "app/dark_style_widget.h"
-#include "app/style_widget.h"
-#include "batch/batch_preview_widget.h"
-#include "batch/batch_summary_dialog.h"
-#include "batch/batch_window.h"
-#include "batch/existing_files_dialog.h"
-#include "batch/progress_window.h"
+#include "gui/widgets/dark_style.h"
+#include "gui/widgets/widget_style.h"
+#include "gui/batch/batch_preview_view.h"
+#include "gui/batch/batch_summary_dialog.h"
+#include "gui/batch/batch_window.h"
+#include "gui/batch/existing_files_dialog.h"
+#include "gui/batch/progress_window.h"
 #include "catalogue/castrelle_root.h"
-#include "catalogue/integration_dialog.h"
+#include "gui/catalogue/integration_dialog.h"
 #include "gui/gui_support.h"
 #include "i18n/lang.h"
 #include "platform/settings_file.h"

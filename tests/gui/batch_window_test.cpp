@@ -19,10 +19,10 @@
 #include <QWheelEvent>
 
 #include "animated/effect_catalogue.h"
-#include "app/style_widget.h"
+#include "gui/widgets/widget_style.h"
 #include "batch/batch_preview.h"
-#include "batch/batch_preview_widget.h"
-#include "batch/batch_window.h"
+#include "gui/batch/batch_preview_view.h"
+#include "gui/batch/batch_window.h"
 #include "fixed/frame_catalogue.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"

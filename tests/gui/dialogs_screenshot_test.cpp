@@ -10,10 +10,10 @@
 #include <QSignalSpy>
 #include <QStyleFactory>
 
-#include "app/about_dialog.h"
-#include "app/dark_style_widget.h"
-#include "app/settings_dialog.h"
-#include "app/style_widget.h"
+#include "gui/app/about_dialog.h"
+#include "gui/widgets/dark_style.h"
+#include "gui/app/settings_dialog.h"
+#include "gui/widgets/widget_style.h"
 #include "gui/dialogs_support.h"
 #include "i18n/lang.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/test_env.h"
-#include "update/update_window.h"
+#include "gui/update/update_window.h"
 
 namespace elvarin::testing {
 

@@ -17,17 +17,17 @@
 #include <QTimer>
 #include <thread>
 
-#include "app/about_dialog.h"
-#include "app/debug_console_window.h"
+#include "gui/app/about_dialog.h"
+#include "gui/app/debug_console_window.h"
 #include "platform/debug_log.h"
 #include "app/palette.h"
-#include "app/settings_dialog.h"
+#include "gui/app/settings_dialog.h"
 #include "gui/dialogs_support.h"
 #include "gui/gui_support.h"
 #include "i18n/lang.h"
 #include "i18n/messages.h"
 #include "platform/settings_file.h"
-#include "update/update_poll_widget.h"
+#include "gui/update/update_poll.h"
 
 namespace elvarin {
 namespace {

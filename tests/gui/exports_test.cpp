@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <set>
 
-#include "animated/animations_tab.h"
-#include "animated/export_summary_dialog.h"
-#include "app/style_widget.h"
-#include "fixed/fixed_tab.h"
+#include "gui/animated/animations_tab.h"
+#include "gui/animated/export_summary_dialog.h"
+#include "gui/widgets/widget_style.h"
+#include "gui/fixed/fixed_tab.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
 #include "platform/settings_file.h"

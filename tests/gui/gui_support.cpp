@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "animated/export_summary_dialog.h"
-#include "batch/batch_preview_widget.h"
-#include "fixed/fixed_tab.h"
+#include "gui/animated/export_summary_dialog.h"
+#include "gui/batch/batch_preview_view.h"
+#include "gui/fixed/fixed_tab.h"
 #include "imaging/codec.h"
 
 namespace elvarin::testing {

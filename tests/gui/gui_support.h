@@ -13,10 +13,10 @@
 #include <set>
 #include <string>
 
-#include "app/chooser_dialog.h"
-#include "app/main_window.h"
-#include "app/screen_fit_widget.h"
-#include "app/services_dialog.h"
+#include "gui/widgets/system_choosers.h"
+#include "gui/app/main_window.h"
+#include "gui/widgets/screen_fit.h"
+#include "gui/app/window_services.h"
 #include "imaging/image.h"
 
 namespace elvarin::testing {

@@ -15,8 +15,8 @@
 
 #include "app/palette.h"
 #include "catalogue/castrelle_root.h"
-#include "catalogue/duplicate_dialog.h"
-#include "catalogue/integration_dialog.h"
+#include "gui/catalogue/duplicate_dialog.h"
+#include "gui/catalogue/integration_dialog.h"
 #include "catalogue/integration_run.h"
 #include "catalogue/integration_undo.h"
 #include "gui/gui_support.h"

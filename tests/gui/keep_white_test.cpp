@@ -8,9 +8,9 @@
 #include <QSignalSpy>
 #include <nlohmann/json.hpp>
 
-#include "animated/animations_tab.h"
-#include "batch/batch_window.h"
-#include "fixed/fixed_tab.h"
+#include "gui/animated/animations_tab.h"
+#include "gui/batch/batch_window.h"
+#include "gui/fixed/fixed_tab.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
 #include "platform/settings_file.h"

@@ -13,12 +13,12 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "animated/animations_tab.h"
-#include "app/dark_style_widget.h"
-#include "app/drop_zone_widget.h"
-#include "app/style_widget.h"
-#include "batch/batch_window.h"
-#include "fixed/fixed_tab.h"
+#include "gui/animated/animations_tab.h"
+#include "gui/widgets/dark_style.h"
+#include "gui/widgets/drop_zone.h"
+#include "gui/widgets/widget_style.h"
+#include "gui/batch/batch_window.h"
+#include "gui/fixed/fixed_tab.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
 #include "support/test_env.h"

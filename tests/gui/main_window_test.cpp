@@ -13,12 +13,12 @@
 #include <QTabWidget>
 #include <QUrl>
 
-#include "animated/animations_tab.h"
+#include "gui/animated/animations_tab.h"
 #include "animated/frame_generator.h"
 #include "platform/debug_log.h"
-#include "app/drop_zone_widget.h"
-#include "app/style_widget.h"
-#include "fixed/fixed_tab.h"
+#include "gui/widgets/drop_zone.h"
+#include "gui/widgets/widget_style.h"
+#include "gui/fixed/fixed_tab.h"
 #include "gui/gui_support.h"
 #include "i18n/lang.h"
 #include "i18n/messages.h"

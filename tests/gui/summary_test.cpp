@@ -11,8 +11,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "animated/export_summary_dialog.h"
-#include "batch/batch_summary_dialog.h"
+#include "gui/animated/export_summary_dialog.h"
+#include "gui/batch/batch_summary_dialog.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
 

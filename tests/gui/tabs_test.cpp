@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "animated/animations_tab.h"
+#include "gui/animated/animations_tab.h"
 #include "animated/effect_catalogue.h"
-#include "app/style_widget.h"
-#include "fixed/fixed_tab.h"
+#include "gui/widgets/widget_style.h"
+#include "gui/fixed/fixed_tab.h"
 #include "fixed/frame_catalogue.h"
 #include "gui/gui_support.h"
 #include "i18n/lang.h"

@@ -14,8 +14,8 @@
 #include "gui/dialogs_support.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
-#include "update/update_poll_widget.h"
-#include "update/update_window.h"
+#include "gui/update/update_poll.h"
+#include "gui/update/update_window.h"
 
 namespace elvarin {
 namespace {

@@ -10,12 +10,12 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "animated/animations_tab.h"
+#include "gui/animated/animations_tab.h"
 #include "app/window_fit.h"
-#include "batch/batch_summary_dialog.h"
-#include "batch/batch_window.h"
-#include "batch/existing_files_dialog.h"
-#include "fixed/fixed_tab.h"
+#include "gui/batch/batch_summary_dialog.h"
+#include "gui/batch/batch_window.h"
+#include "gui/batch/existing_files_dialog.h"
+#include "gui/fixed/fixed_tab.h"
 #include "gui/gui_support.h"
 #include "i18n/lang.h"
 #include "support/test_env.h"
