@@ -21,15 +21,15 @@ phase() {
   echo "$name: $((SECONDS - start)) s"
 }
 
-phase "release build" scripts/build.sh build -DCMAKE_BUILD_TYPE=Release -DELVARIN_WERROR=ON -DELVARIN_BENCH=OFF
-phase "release tests" ctest --test-dir build --output-on-failure -j "$jobs"
+# Both builds are presets of CMakePresets.json ("ci" in build/, "asan" in
+# build-asan/), so a developer gets exactly what CI runs with the same names.
+phase "release build" scripts/build.sh --preset ci
+phase "release tests" ctest --preset ci -j "$jobs"
 
 # The sanitizer build is clang's, so that the same instrumented libraries also
 # serve the fuzz targets (libFuzzer), run briefly on their seeds afterwards.
-phase "sanitizer build" scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DELVARIN_WERROR=ON -DELVARIN_SANITIZE=ON -DELVARIN_FUZZ=ON -DELVARIN_GUI=OFF -DELVARIN_BENCH=OFF \
-  "-DELVARIN_TEST_FOLDERS=platform;imaging;animated;fixed;batch;i18n;catalogue;update;cli"
+phase "sanitizer build" scripts/build.sh --preset asan
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-phase "sanitizer tests" ctest --test-dir build-asan --output-on-failure -j "$jobs"
+phase "sanitizer tests" ctest --preset asan -j "$jobs"
 phase "fuzzing" scripts/fuzz.sh build-asan 10
 echo "all phases: $SECONDS s"

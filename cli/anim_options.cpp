@@ -4,7 +4,7 @@
 
 #include "animated/effect_catalogue.h"
 #include "cli/args.h"
-#include "cli/name_match.h"
+#include "engine/name_match.h"
 #include "cli/picture_input.h"
 
 namespace elvarin::cli {

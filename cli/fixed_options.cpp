@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cli/name_match.h"
+#include "engine/name_match.h"
 #include "cli/picture_input.h"
 #include "fixed/frame_catalogue.h"
 

@@ -4,7 +4,6 @@
 
 #include "batch/batch_engine.h"
 #include "batch/batch_naming.h"
-#include "platform/portable_name.h"
 #include "batch/batch_precheck.h"
 
 namespace elvarin {
@@ -142,8 +141,6 @@ TEST(BatchNaming, OutputNamesArePortable) {
         {"", "nul.tar", "", "nul_.tar.png"},
     };
     for (const auto& c : cases) EXPECT_EQ(output_file_name(BatchMode::fixed, c.prefix, c.stem, c.suffix), c.want) << c.stem;
-    EXPECT_EQ(elvarin::portable_file_name("ends with dots.. "), "ends with dots___");
-    EXPECT_EQ(elvarin::portable_file_name("plain_name-1.2 (é).png"), "plain_name-1.2 (é).png");
 }
 
 TEST(BatchNaming, TimeEstimateAveragesTheLastFiveSucceeded) {

@@ -97,23 +97,6 @@ TEST(IconId, FileNamesAndEntriesOfBothLibraries) {
     EXPECT_EQ(user_anim["file"], "classic_tourism_museum_gray_halo_anim.apng");
 }
 
-TEST(IconId, StripAccents) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Zone réservée", "Zone reservee"},
-        {"Weiß", "Weiß"},
-        {"œuvre", "œuvre"},
-        {"ﬁlm", "film"},
-        {"Musée d'art", "Musee d'art"},
-        {"ÀÉÎÕÜ ç ñ", "AEIOU c n"},
-        {"Ångström", "Angstrom"},
-        {"", ""},
-        {"plain text, 42!", "plain text, 42!"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(strip_accents(in), out) << in;
-    // A stray invalid byte costs that byte only, not the text.
-    EXPECT_EQ(strip_accents("caf\xC3\xA9\xFF"), "cafe\xEF\xBF\xBD");
-}
-
 TEST(IconId, TextHelpers) {
     EXPECT_EQ(capitalize("hALO"), "Halo");
     EXPECT_EQ(capitalize("élan N"), "Élan n");

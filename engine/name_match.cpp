@@ -1,8 +1,8 @@
-#include "cli/name_match.h"
+#include "engine/name_match.h"
 
-#include "catalogue/icon_id.h"
+#include "i18n/strip_accents.h"
 
-namespace elvarin::cli {
+namespace elvarin {
 
 std::string name_key(std::string_view name) {
     const std::string plain = strip_accents(name);
@@ -30,4 +30,4 @@ std::optional<std::string> match_name(std::string_view given, const std::vector<
     return std::nullopt;
 }
 
-}  // namespace elvarin::cli
+}  // namespace elvarin

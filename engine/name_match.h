@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace elvarin::cli {
+namespace elvarin {
 
 // Lower case without accents, each run of other characters than letters and
 // digits as one "_", none at the ends: "Carre arrondi + badge" → "carre_arrondi_badge".
@@ -17,4 +17,4 @@ std::string name_key(std::string_view name);
 // The canonical name among `names` that `given` denotes, if any.
 std::optional<std::string> match_name(std::string_view given, const std::vector<std::string_view>& names);
 
-}  // namespace elvarin::cli
+}  // namespace elvarin
