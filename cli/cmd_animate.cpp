@@ -11,6 +11,7 @@
 #include "cli/command.h"
 #include "cli/export_report.h"
 #include "cli/picture_input.h"
+#include "cli/style_options.h"
 #include "platform/files.h"
 #include "platform/path_text.h"
 
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 int run(const std::vector<std::string>& argv) {
-    const Args args(argv, command_options("animate"));
+    const Args args(with_style(argv, "animate"), command_options("animate"));
     if (args.positional().size() != 1) throw UsageError("one INPUT picture is required");
     const fs::path input = args.positional().front();
     fs::path folder = args.require("out");
@@ -61,7 +62,7 @@ const CommandRegistrar reg{{
     "animate",
     "export animated APNG icons (directions, colour variants)",
     "Usage: elvarin-cli animate INPUT --out DIR [options] [--directions] [--variants]\n"
-    "                           [--no-castrelle-size] [--keep-frames] [--optimize]\n\n"
+    "                           [--no-castrelle-size] [--keep-frames] [--optimize] [--style FILE]\n\n"
     "Writes the animation of INPUT into DIR (created when missing): one file named\n"
     "STEM_Elvarin_EFFECT.apng, or with --directions the eight directions\n"
     "(…_N.apng … _NO.apng), with --variants the black, grey and white silhouettes\n"
@@ -77,7 +78,8 @@ const CommandRegistrar reg{{
         "  --variants        the three colour variants\n"
         "  --no-castrelle-size  keep the generator's frame size instead of 128 × 128\n"
         "  --keep-frames     also write the frames into DIR/frames_temp\n"
-        "  --optimize        a smaller APNG decoding to exactly the same pixels",
+        "  --optimize        a smaller APNG decoding to exactly the same pixels\n" +
+        style_option_usage(),
     run,
 }};
 

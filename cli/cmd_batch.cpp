@@ -19,9 +19,10 @@
 #include "batch/contact_sheet.h"
 #include "cli/anim_options.h"
 #include "cli/args.h"
+#include "cli/batch_settings.h"
 #include "cli/command.h"
 #include "cli/fixed_options.h"
-#include "cli/picture_input.h"
+#include "cli/style_options.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
 #include "platform/parallel.h"
@@ -119,7 +120,8 @@ std::string names_list(const std::vector<PlannedConflict>& list) {
     return text;
 }
 
-int run(const std::vector<std::string>& argv) {
+int run(const std::vector<std::string>& command_line) {
+    const std::vector<std::string> argv = with_style(command_line, "batch");
     const auto mode_text = find_mode(argv);
     if (!mode_text) throw UsageError("--mode anim or --mode fixed is required");
     const auto mode = parse_mode(*mode_text);
@@ -131,15 +133,7 @@ int run(const std::vector<std::string>& argv) {
     BatchJob job;
     job.mode = *mode;
     for (const auto& p : args.positional()) job.pictures.push_back(utf8_to_path(p));
-    if (*mode == BatchMode::fixed) {
-        job.fixed = batch_fixed_from(fixed_params_from_args(args));
-        job.fixed.rotate = args.flag("directions");
-        job.fixed.variants = args.flag("variants");
-    } else {
-        job.anim = batch_anim_from(anim_params_from_args(args), args.flag("sync"), args.flag("directions"),
-                                   args.flag("variants"));
-        job.apng.optimize = args.flag("optimize");
-    }
+    apply_settings_options(job, args);
     job.prefix = args.get("prefix").value_or("");
     job.suffix = args.get("suffix").value_or(automatic_suffix(job));
     if (auto fault = affix_fault(job.prefix, job.suffix)) throw UsageError(*fault);
@@ -155,12 +149,10 @@ int run(const std::vector<std::string>& argv) {
         jobs = static_cast<unsigned>(*j);
     }
     set_worker_count(jobs);  // the whole command's threads, inner loops included
-    job.apng.castrelle_size = !args.flag("no-castrelle-size");
     job.apng.keep_frames = args.flag("keep-frames");
     job.contact_sheet = args.flag("contact-sheet");
     const bool quiet = args.flag("quiet");
     job.intake_console = quiet ? nullptr : stderr;  // stdout carries only JSON
-    job.white_detail = white_detail_option(args);
 
     if (auto out = args.get("out")) {
         job.output_folder = utf8_to_path(*out);
@@ -245,7 +237,7 @@ const CommandRegistrar reg{{
         "Usage: elvarin-cli batch INPUT... --mode anim|fixed [--out DIR] [--prefix P] [--suffix S]\n"
         "                         [--existing overwrite|skip] [--directions] [--variants]\n"
         "                         [--jobs N] [--quiet] [--no-castrelle-size] [--keep-frames]\n"
-        "                         [--contact-sheet]\n"
+        "                         [--contact-sheet] [--style FILE]\n"
         "                         [animation or fixed options]\n\n"
         "Writes, for every INPUT, PREFIX + STEM + SUFFIX [+ _DIR] [+ _colour] + .apng (mode\n"
         "anim, with a STEM…_static_preview.png beside each) or + .png (mode fixed, 128 × 128),\n"
@@ -285,7 +277,8 @@ const CommandRegistrar reg{{
         "  --optimize        smaller APNG files, same pixels (mode anim)\n"
         "  --contact-sheet   also write contact_sheet.html (every output, playing, with\n"
         "                    its picture and size, and the failures) and\n"
-        "                    contact_sheet.png (a still montage) beside the outputs\n\n"
+        "                    contact_sheet.png (a still montage) beside the outputs\n" +
+        style_option_usage() + " (its \"mode\" stands\n                    for --mode)\n\n"
         "Animation options (--mode anim):\n") +
         anim_options_usage() + "\n  --sync            the effect takes the icon colour (--tint)" +
         "\n\nFixed options (--mode fixed):\n" + fixed_options_usage(),

@@ -8,6 +8,7 @@
 #include "cli/command.h"
 #include "cli/export_report.h"
 #include "cli/picture_input.h"
+#include "cli/style_options.h"
 #include "cli/fixed_options.h"
 #include "fixed/fixed_export.h"
 #include "platform/files.h"
@@ -18,7 +19,7 @@ namespace elvarin::cli {
 namespace {
 
 int run(const std::vector<std::string>& argv) {
-    const Args args(argv, command_options("fixed"));
+    const Args args(with_style(argv, "fixed"), command_options("fixed"));
     if (args.positional().size() != 1) throw UsageError("one INPUT picture is required");
     std::filesystem::path input = args.positional().front();
     std::filesystem::path folder = args.require("out");
@@ -48,7 +49,8 @@ int run(const std::vector<std::string>& argv) {
 const CommandRegistrar reg{{
     "fixed",
     "export framed 128 × 128 PNG icons (directions, colour variants)",
-    "Usage: elvarin-cli fixed INPUT --out DIR [options] [--directions] [--variants]\n\n"
+    "Usage: elvarin-cli fixed INPUT --out DIR [options] [--directions] [--variants]\n"
+    "                         [--style FILE]\n\n"
     "Writes the fixed icon of INPUT into DIR (created when missing), each file\n"
     "normalised to 128 × 128: one file named STEM_FRAME.png, or with --directions\n"
     "the eight directions (STEM_FRAME_N.png … _NO.png), with --variants the black,\n"
@@ -59,7 +61,8 @@ const CommandRegistrar reg{{
     "Options:\n" +
         fixed_options_usage() +
         "\n  --directions      the eight directions\n"
-        "  --variants        the three colour variants",
+        "  --variants        the three colour variants\n" +
+        style_option_usage(),
     run,
 }};
 

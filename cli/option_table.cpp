@@ -33,10 +33,10 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
     OptionSet set;
     if (command == "animate") {
         animation_options(set);
-        add(set, {"out"}, {"directions", "variants", "no-castrelle-size", "keep-frames", "optimize"});
+        add(set, {"out", "style"}, {"directions", "variants", "no-castrelle-size", "keep-frames", "optimize"});
     } else if (command == "fixed") {
         fixed_icon_options(set);
-        add(set, {"out"}, {"directions", "variants"});
+        add(set, {"out", "style"}, {"directions", "variants"});
     } else if (command == "frames") {
         animation_options(set);
         add(set, {"out"}, {});
@@ -47,7 +47,7 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
         picture_options(set);
         add(set, {"out"}, {});
     } else if (command == "batch") {
-        add(set, {"mode", "out", "prefix", "suffix", "existing", "jobs"},
+        add(set, {"mode", "out", "prefix", "suffix", "existing", "jobs", "style"},
             {"directions", "variants", "quiet", "no-castrelle-size", "keep-frames", "contact-sheet"});
         if (batch_mode != "fixed") {
             animation_options(set);
@@ -59,10 +59,28 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
             {"records", "mode", "root", "pack", "category", "on-duplicate", "concept-fr", "concept-en", "concept-es",
              "concept-it", "concept-de"},
             {"quiet", "machine-id", "undo"});
+    } else if (command == "build") {
+        add(set, {"shard", "jobs"}, {"integrate", "quiet"});
     } else if (command == "messages") {
         add(set, {"lang"}, {});
     } else if (command == "check-update") {
         add(set, {"url", "timeout"}, {});
+    }
+    return set;
+}
+
+OptionSet style_options(std::string_view command, std::string_view batch_mode) {
+    OptionSet set;
+    const bool anim = command == "animate" || (command == "batch" && batch_mode != "fixed");
+    const bool fixed = command == "fixed" || (command == "batch" && batch_mode != "anim");
+    if (anim) {
+        animation_options(set);
+        add(set, {}, {"directions", "variants", "no-castrelle-size", "optimize"});
+        if (command == "batch") add(set, {}, {"sync"});
+    }
+    if (fixed) {
+        fixed_icon_options(set);
+        add(set, {}, {"directions", "variants"});
     }
     return set;
 }

@@ -17,4 +17,9 @@ struct OptionSet {
 // ("anim" or "fixed"); an empty mode gives the options of both.
 OptionSet command_options(std::string_view command, std::string_view batch_mode = {});
 
+// The options of `command` that a style file may set: how the icons look
+// (effect or frame, parameters, colours, directions, variants, keep-white),
+// never where or how a run goes (output folder, names, jobs, existing files).
+OptionSet style_options(std::string_view command, std::string_view batch_mode = {});
+
 }  // namespace elvarin::cli

@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git clang-14
   # libraries
   qt6-base-dev librsvg2-dev libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev libdeflate-dev
-  nlohmann-json3-dev libutf8proc-dev libcurl4-openssl-dev libssl-dev ca-certificates libxml2-dev
+  nlohmann-json3-dev libtomlplusplus-dev libutf8proc-dev libcurl4-openssl-dev libssl-dev ca-certificates libxml2-dev
   # Qt's own dialogs (file and colour choosers) in the interface language
   qt6-translations-l10n
   # tests and benchmarks
