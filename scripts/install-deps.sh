@@ -22,7 +22,7 @@ PACKAGES=(
   # libFuzzer (clang's) for the fuzzing pass, which shares the sanitizer build
   clang libclang-rt-dev
   # packaging and its tests: desktop entry, metainfo, Debian package, manual pages
-  desktop-file-utils appstream lintian dpkg-dev file
+  desktop-file-utils appstream lintian dpkg-dev file devscripts
   # fonts carrying the interface's symbols (⚠ ✓ ⮞ 🎯 📂 …)
   fonts-dejavu-core fonts-noto-core fonts-noto-color-emoji fontconfig
 )

@@ -42,6 +42,13 @@ fi
 
 root=$work/root
 dpkg -x "$deb" "$root"
+# Stack protector, fortified functions, full RELRO with immediate binding and
+# PIE in every program, the SVG worker that parses other people's files too.
+# (Control-flow protection is the compiler's choice, not a build flag of ours.)
+hardening-check --quiet --nocfprotection "$root/usr/bin/elvarin-cli" "$root/usr/bin/elvarin" \
+  "$root/usr/libexec/elvarin/elvarin-svg-render" >"$work/hardening.log" 2>&1 ||
+  { cat "$work/hardening.log"; fail "hardening-check"; }
+grep -q 'hardening-no-' "$work/lintian.log" && { grep 'hardening-no-' "$work/lintian.log"; fail "lintian hardening tags"; }
 [ "$("$root/usr/bin/elvarin-cli" --version)" = "$version" ] || fail "installed elvarin-cli --version"
 [ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/elvarin" --version)" = "$version" ] || fail "installed elvarin --version"
 "$root/usr/bin/elvarin-cli" animate "$picture" --out "$work/out" --effect Scan >"$work/records" ||
