@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build folder makes
 # elvarin_VERSION-RELEASE_ARCH.deb from the install rules, with the library
-# dependencies found by dpkg-shlibdeps.
+# dependencies found by dpkg-shlibdeps. The same sources give the same bytes
+# (see package_date.cmake.in).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME elvarin)
 set(CPACK_PACKAGE_VENDOR "Elvarin")
@@ -32,5 +33,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The interface's symbols (⚠ ✓ 🎯 …) come from these fonts.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-noto-core, fonts-noto-color-emoji")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/package_date.cmake.in ${CMAKE_BINARY_DIR}/package_date.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package_date.cmake)
 
 include(CPack)

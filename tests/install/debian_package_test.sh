@@ -9,10 +9,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$build" && cpack -G DEB -B "$work/package" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack"; }
+# Without SOURCE_DATE_EPOCH, as a packager's first try would run it.
+package() { (cd "$build" && env -u SOURCE_DATE_EPOCH cpack -G DEB -B "$1" >"$work/cpack.log" 2>&1) ||
+  { cat "$work/cpack.log"; fail "cpack"; }; }
+package "$work/package"
 arch=$(dpkg --print-architecture)
 deb=$work/package/elvarin_${version}-1_${arch}.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/package")"
+# A second run from the same build gives the same bytes, a second later or not.
+sleep 1
+package "$work/again"
+cmp "$deb" "$work/again/$(basename "$deb")" || fail "two cpack runs give different packages"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = elvarin ] || fail "Package"
