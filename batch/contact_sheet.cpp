@@ -105,20 +105,23 @@ ContactSheetFiles write_contact_sheets(const std::vector<ContactSheet>& sheets, 
                                                                  " est un fichier du lot"));
             return true;
         };
+        // The montage first: the page links it only once it is there.
+        bool montage_written = false;
         try {
-            if (!refuse_if_protected(page)) {
-                write_file_atomic(page, contact_sheet_html(sheet), Durability::fast);
-                files.pages.push_back(page);
-                files.lines.push_back(sheet_line(LogLevel::info, "Planche contact : " + path_to_utf8(page)));
+            if (!sheet.outputs.empty() && !refuse_if_protected(montage)) {
+                write_png_file(contact_sheet_montage(sheet), montage);
+                montage_written = true;
+                files.lines.push_back(sheet_line(LogLevel::info, "Planche contact : " + path_to_utf8(montage)));
             }
         } catch (const std::exception& e) {
             files.lines.push_back(sheet_line(LogLevel::warn, std::string("  ⚠ Planche contact non écrite : ") +
                                                                  sanitize_utf8(e.what())));
         }
         try {
-            if (!sheet.outputs.empty() && !refuse_if_protected(montage)) {
-                write_png_file(contact_sheet_montage(sheet), montage);
-                files.lines.push_back(sheet_line(LogLevel::info, "Planche contact : " + path_to_utf8(montage)));
+            if (!refuse_if_protected(page)) {
+                write_file_atomic(page, contact_sheet_html(sheet, montage_written), Durability::fast);
+                files.pages.push_back(page);
+                files.lines.push_back(sheet_line(LogLevel::info, "Planche contact : " + path_to_utf8(page)));
             }
         } catch (const std::exception& e) {
             files.lines.push_back(sheet_line(LogLevel::warn, std::string("  ⚠ Planche contact non écrite : ") +

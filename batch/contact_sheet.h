@@ -78,8 +78,8 @@ private:
     std::vector<ContactSheet> sheets_;
 };
 
-// The page, in the interface language.
-std::string contact_sheet_html(const ContactSheet& sheet);
+// The page, in the interface language; it links the montage only when one was written beside it.
+std::string contact_sheet_html(const ContactSheet& sheet, bool links_montage);
 
 // Where the montage puts its tiles: `columns` × `rows` cells of CELL px, the
 // icon's 128 × 128 box at MARGIN px inside each cell.

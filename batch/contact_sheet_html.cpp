@@ -93,7 +93,7 @@ void add_tile(std::string& html, const SheetOutput& o, std::size_t index) {
 
 }  // namespace
 
-std::string contact_sheet_html(const ContactSheet& sheet) {
+std::string contact_sheet_html(const ContactSheet& sheet, bool links_montage) {
     const std::string title = t("sheet_title");
     std::string html;
     html.reserve(4096 + sheet.outputs.size() * 600);
@@ -104,7 +104,7 @@ std::string contact_sheet_html(const ContactSheet& sheet) {
     html += "<h1>" + escape_html(title) + "</h1>\n";
     html += "<p class=\"count\">" +
             escape_html(t("sheet_count", {{"files", sheet.outputs.size()}, {"pictures", sheet.pictures}}));
-    if (!sheet.outputs.empty())
+    if (links_montage)
         html += " · <a href=\"" + file_address(CONTACT_SHEET_MONTAGE) + "\">" + escape_html(t("sheet_montage")) + "</a>";
     html += "</p>\n</header>\n";
 

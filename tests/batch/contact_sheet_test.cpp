@@ -187,21 +187,40 @@ TEST(ContactSheet, WithoutAnOutputFolderEachFolderGetsTheSheetOfWhatWentIntoIt) 
     expect_boxes_hold_icons(dir / "A" / "contact_sheet.png", {dir / "A" / ("a" + job.suffix + ".png")});
 }
 
-TEST(ContactSheet, NeverReplacesAPictureOfTheRun) {
-    TempDir dir;
-    BatchJob job;
-    job.mode = BatchMode::fixed;
-    // A montage of an earlier run, picked up again as an input picture.
-    job.pictures = {square_picture(dir / "contact_sheet.png", 16, {10, 20, 30, 255})};
-    const std::string before = testing::read_file(job.pictures[0]);
-    job.suffix = automatic_suffix(job);
-    const SheetRun run = run_with_sheet(job);
-    EXPECT_EQ(testing::read_file(job.pictures[0]), before);
-    EXPECT_EQ(run.files.pages, std::vector<fs::path>{dir / "contact_sheet.html"});
-    bool warned = false;
-    for (const auto& l : run.files.lines)
-        warned |= l.level == LogLevel::warn && l.text.find("contact_sheet.png") != std::string::npos;
-    EXPECT_TRUE(warned);
+TEST(ContactSheet, NeverReplacesAFileOfTheRunNorLinksAMontageItDidNotWrite) {
+    struct Case {
+        const char* what;
+        bool output_takes_the_name;  // else the picture itself has the montage's name
+    };
+    for (const Case& c : {Case{"a montage of an earlier run picked up again as a picture", false},
+                          Case{"an output named like the montage", true}}) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        BatchJob job;
+        job.mode = BatchMode::fixed;
+        job.pictures = {square_picture(dir / "in" / "contact_sheet.png", 16, {10, 20, 30, 255})};
+        job.suffix = automatic_suffix(job);
+        if (c.output_takes_the_name) {
+            job.output_folder = dir / "out";
+            fs::create_directories(job.output_folder);
+            job.suffix.clear();
+        }
+        const SheetRun run = run_with_sheet(job);
+        ASSERT_EQ(run.results.size(), 1u);
+        ASSERT_TRUE(run.results[0].ok) << run.results[0].error;
+        const fs::path folder = c.output_takes_the_name ? dir / "out" : dir / "in";
+        // The name keeps the run's own file: the icon written, or the picture read.
+        EXPECT_EQ(decode_image_file(folder / "contact_sheet.png").width(), c.output_takes_the_name ? 128 : 16);
+        ASSERT_EQ(run.files.pages, std::vector<fs::path>{folder / "contact_sheet.html"});
+        bool warned = false;
+        for (const auto& l : run.files.lines)
+            warned |= l.level == LogLevel::warn && l.text.find("contact_sheet.png") != std::string::npos;
+        EXPECT_TRUE(warned);
+        // The page offers no montage: under that name there is none.
+        const ojson o = outline(run.files.pages[0]);
+        EXPECT_EQ(class_texts(o, "count"), std::vector<std::string>{t("sheet_count", {{"files", 1}, {"pictures", 1}})});
+        expect_only_own_files(o, folder);
+    }
 }
 
 TEST(ContactSheet, MontageStopsAtItsLimitWithATileCountingTheRest) {
