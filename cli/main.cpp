@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
         return EXIT_OK;
     }
     if (args[0] == "--version") {
-        std::cout << elvarin::APP_VERSION << '\n';
+        std::cout << elvarin::version_text();
         return EXIT_OK;
     }
     for (const auto& c : commands()) {

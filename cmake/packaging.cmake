@@ -20,6 +20,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "The package holds the desktop program elvarin and the command-line program"
   "elvarin-cli, which does the same work without a display.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Stripped as Debian ships programs; README "Packaging" gives the way to keep
+# the symbols (a RelWithDebInfo build, `cpack -D CPACK_STRIP_FILES=OFF`).
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
@@ -30,8 +32,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://elvarin.app/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The interface's symbols (⚠ ✓ 🎯 …) come from these fonts.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-noto-core, fonts-noto-color-emoji")
+# The interface's symbols (⚠ ✓ 🎯 …) come from these fonts; Qt's own dialogs
+# (file and colour choosers, key names) speak the interface language with
+# qt6-translations-l10n.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "fonts-dejavu-core, fonts-noto-core, fonts-noto-color-emoji, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/package_date.cmake.in ${CMAKE_BINARY_DIR}/package_date.cmake @ONLY)

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     // Help and version answer without a display.
     const auto early = elvarin::parse_startup_options({argv + 1, argv + argc}, nullptr);
     if (early.help || early.version) {
-        std::cout << (early.help ? elvarin::startup_usage() : std::string(elvarin::APP_VERSION) + '\n');
+        std::cout << (early.help ? elvarin::startup_usage() : elvarin::version_text());
         return 0;
     }
     const bool screenshot = wants_screenshot(argc, argv);

@@ -273,7 +273,10 @@ UpdateResult check_for_update(std::string_view current_version, std::string_view
     }
 }
 
+bool automatic_check_built_in() { return ELVARIN_AUTOMATIC_UPDATE_CHECK != 0; }
+
 bool startup_check_enabled() {
+    if (!automatic_check_built_in()) return false;
     const char* value = std::getenv(NO_UPDATE_CHECK_ENV);
     return !(value && *value);
 }

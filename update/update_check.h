@@ -75,7 +75,11 @@ UpdateResult check_for_update(std::string_view current_version, std::string_view
                               double timeout_seconds = UPDATE_TIMEOUT_SECONDS,
                               const std::atomic<bool>* cancel = nullptr) noexcept;
 
-// False when ELVARIN_NO_UPDATE_CHECK is set to a non-empty value.
+// False when ELVARIN_NO_UPDATE_CHECK is set to a non-empty value, or when
+// this build left the automatic check out.
 bool startup_check_enabled();
+// Whether this build has the automatic check at start-up (the ELVARIN_UPDATE_CHECK
+// build option); the check on request stays either way.
+bool automatic_check_built_in();
 
 }  // namespace elvarin

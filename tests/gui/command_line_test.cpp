@@ -84,7 +84,8 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay) {
 
     const ProgramRun version = run_to_end({"--version"}, false);
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_EQ(version.out.toStdString(), std::string(APP_VERSION) + "\n");
+    EXPECT_EQ(version.out.toStdString(), version_text());
+    EXPECT_TRUE(version.out.startsWith(QString(APP_VERSION) + "\n")) << version.out.toStdString();
 }
 
 TEST(CommandLine, BadUsageGivesAShortErrorAndExitTwo) {

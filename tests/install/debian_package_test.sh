@@ -30,6 +30,7 @@ depends=$(field Depends)
 for lib in libc6 libstdc++6 libqt6widgets6 libqt6gui6 librsvg2-2 libpng16-16 libwebp7 libcurl4; do
   [[ ", $depends," == *", $lib "* || ", $depends," == *", $lib,"* ]] || fail "Depends lacks $lib: $depends"
 done
+[[ ", $(field Recommends)," == *", qt6-translations-l10n,"* ]] || fail "Recommends: $(field Recommends)"
 # Nothing to do at install or removal: only the control file and the checksums.
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ')
 [ "$control" = "control md5sums " ] || fail "control members: $control"
@@ -56,8 +57,8 @@ hardening-check --quiet --nocfprotection "$root/usr/bin/elvarin-cli" "$root/usr/
   "$root/usr/libexec/elvarin/elvarin-svg-render" >"$work/hardening.log" 2>&1 ||
   { cat "$work/hardening.log"; fail "hardening-check"; }
 grep -q 'hardening-no-' "$work/lintian.log" && { grep 'hardening-no-' "$work/lintian.log"; fail "lintian hardening tags"; }
-[ "$("$root/usr/bin/elvarin-cli" --version)" = "$version" ] || fail "installed elvarin-cli --version"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/elvarin" --version)" = "$version" ] || fail "installed elvarin --version"
+[ "$("$root/usr/bin/elvarin-cli" --version | head -n 1)" = "$version" ] || fail "installed elvarin-cli --version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/elvarin" --version | head -n 1)" = "$version" ] || fail "installed elvarin --version"
 "$root/usr/bin/elvarin-cli" animate "$picture" --out "$work/out" --effect Scan >"$work/records" ||
   fail "installed elvarin-cli animate"
 stem=$(basename "${picture%.*}")

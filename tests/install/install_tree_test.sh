@@ -39,7 +39,7 @@ for dir in "$prefix"/share/icons/hicolor/*x*/; do
   esac
 done
 
-[ "$("$prefix/bin/elvarin-cli" --version)" = "$version" ] || fail "installed elvarin-cli --version"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/elvarin" --version)" = "$version" ] ||
+[ "$("$prefix/bin/elvarin-cli" --version | head -n 1)" = "$version" ] || fail "installed elvarin-cli --version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/elvarin" --version | head -n 1)" = "$version" ] ||
   fail "installed elvarin --version"
 echo "install tree ok: $(wc -l < "$expected") files"

@@ -41,7 +41,7 @@ def expect_version(roff, page_name, version):
         failures.append(f"{page_name}: .TH line does not carry version {version}")
 
 
-version = run(cli, "--version").strip()
+version = run(cli, "--version").splitlines()[0]
 cli_roff, cli_page = page_text("elvarin-cli.1")
 gui_roff, gui_page = page_text("elvarin.1")
 expect_version(cli_roff, "elvarin-cli.1", version)

@@ -91,7 +91,7 @@ TEST(StartupCheck, SkippedOnlyForANonEmptyValue) {
     const Case cases[] = {{std::nullopt, true}, {"", true}, {"1", false}, {"0", false}, {"yes", false}};
     for (const auto& c : cases) {
         ScopedEnv env(NO_UPDATE_CHECK_ENV, c.value);
-        EXPECT_EQ(startup_check_enabled(), c.enabled) << c.value.value_or("(unset)");
+        EXPECT_EQ(startup_check_enabled(), c.enabled && automatic_check_built_in()) << c.value.value_or("(unset)");
     }
 }
 
