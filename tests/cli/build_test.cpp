@@ -1,0 +1,211 @@
+// elvarin-cli build: the same bytes for any shard split, number of jobs,
+// order of the pictures and project folder; a rebuild that redoes only what
+// changed and removes only what it made; every bad project named.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+
+#include "cli/cli_process.h"
+
+namespace elvarin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CliRun;
+using testing::run_cli;
+using testing::TempDir;
+
+// Icon files only: the build states differ between shards by design.
+std::map<std::string, std::string> icons_in(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& f : testing::files_in(dir))
+        if (f.filename().string().rfind(".elvarin-build", 0) != 0) out[f.string()] = testing::read_file(dir / f);
+    return out;
+}
+
+std::map<std::string, fs::file_time_type> times_in(const fs::path& dir) {
+    std::map<std::string, fs::file_time_type> out;
+    for (const auto& f : testing::files_in(dir)) out[f.string()] = fs::last_write_time(dir / f);
+    return out;
+}
+
+void make_pictures(const fs::path& folder, int count) {
+    fs::create_directories(folder / "icons");
+    for (int i = 0; i < count; ++i)
+        testing::make_plain_picture(folder / "icons" / ("p" + std::to_string(i) + ".png"), 20 + i, static_cast<std::uint8_t>(30 + 20 * i));
+}
+
+const char* ANIM_STYLE = "mode = \"anim\"\neffect = \"Bulles\"\npreset = \"Neon\"\nmargin = 6\n";
+
+TEST(Build, ShardsJobsOrderAndFolderGiveTheBytesOfOneBuild) {
+    TempDir one, many;
+    for (const fs::path& dir : {one.path(), many.path()}) {
+        make_pictures(dir, 9);
+        testing::write_file(dir / "anim.elvarin-style.toml", ANIM_STYLE);
+    }
+    testing::write_file(one / "project.toml",
+                        "pictures = [\"icons/*.png\"]\noutput = \"out\"\nstyle = \"anim.elvarin-style.toml\"\n"
+                        "[[picture]]\nmatch = \"icons/p3.png\"\nstyle = { variants = true, tint = \"#336699\" }\n");
+    // The same pictures named one by one, in another order, in another folder.
+    std::string listed = "pictures = [";
+    for (int i = 8; i >= 0; --i) listed += "\"icons/p" + std::to_string(i) + ".png\"" + (i ? ", " : "]\n");
+    testing::write_file(many / "project.toml",
+                        listed + "output = \"out\"\nstyle = \"anim.elvarin-style.toml\"\n"
+                                 "[[picture]]\nmatch = \"icons/p3.png\"\nstyle = { variants = true, tint = \"#336699\" }\n");
+
+    const CliRun whole = run_cli({"build", (one / "project.toml").string(), "--jobs", "1", "--quiet"});
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    std::multiset<std::string> whole_records, shard_records;
+    for (const auto& l : whole.json_lines())
+        if (!l.contains("summary")) whole_records.insert(fs::path(l["path"].get<std::string>()).filename().string());
+    std::size_t shard_total = 0;
+    for (int k = 1; k <= 4; ++k) {
+        const CliRun r = run_cli({"build", (many / "project.toml").string(), "--shard", std::to_string(k) + "/4",
+                                  "--jobs", "3", "--quiet"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const auto lines = r.json_lines();
+        shard_total += lines.back()["summary"]["total"].get<std::size_t>();
+        for (const auto& l : lines)
+            if (!l.contains("summary")) shard_records.insert(fs::path(l["path"].get<std::string>()).filename().string());
+    }
+    EXPECT_EQ(shard_total, 9u);  // each picture in exactly one shard
+    EXPECT_EQ(shard_records, whole_records);
+    const auto expected = icons_in(one / "out");
+    EXPECT_EQ(expected.size(), 2u * (8 + 3));
+    EXPECT_EQ(icons_in(many / "out"), expected);
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_TRUE(fs::exists(many / "out" / (".elvarin-build-" + std::to_string(k) + "-of-4.json")));
+}
+
+TEST(Build, ARebuildRedoesOnlyWhatChangedAndRemovesOnlyWhatItMade) {
+    TempDir dir;
+    make_pictures(dir.path(), 5);
+    testing::write_file(dir / "anim.elvarin-style.toml", ANIM_STYLE);
+    const auto project = [&](const std::string& pictures) {
+        testing::write_file(dir / "project.toml",
+                            "pictures = [" + pictures + "]\noutput = \"out\"\nstyle = \"anim.elvarin-style.toml\"\n");
+    };
+    project("\"icons/*.png\"");
+    const std::string file = (dir / "project.toml").string();
+    ASSERT_EQ(run_cli({"build", file, "--quiet"}).code, 0);
+    testing::write_file(dir / "out" / "notes.txt", "mine");
+    const auto first = times_in(dir / "out");
+    const auto first_bytes = icons_in(dir / "out");
+
+    // Nothing changed: nothing rewritten, not even the state.
+    CliRun again = run_cli({"build", file, "--quiet"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.json_lines().size(), 6u);  // every record again, then the summary
+    EXPECT_EQ(again.json_lines().back()["summary"]["rebuilt"], 0);
+    EXPECT_EQ(times_in(dir / "out"), first);
+
+    // p1 changes, p2 leaves the project, p3's output is deleted, p4 is touched only.
+    testing::make_plain_picture(dir / "icons" / "p1.png", 33, 200);
+    fs::remove(dir / "out" / "p3_Elvarin_Bulles.apng");
+    fs::last_write_time(dir / "icons" / "p4.png", fs::last_write_time(dir / "icons" / "p4.png") + std::chrono::hours(1));
+    project("\"icons/p0.png\", \"icons/p1.png\", \"icons/p3.png\", \"icons/p4.png\"");
+    const CliRun r = run_cli({"build", file, "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const ojson s = r.json_lines().back()["summary"];
+    EXPECT_EQ(s["rebuilt"], 2) << s.dump();
+    EXPECT_EQ(s["up_to_date"], 2) << s.dump();
+    EXPECT_EQ(s["removed"].get<std::set<std::string>>(),
+              (std::set<std::string>{"p2_Elvarin_Bulles.apng", "p2_Elvarin_Bulles_static_preview.png"}));
+    const auto after = times_in(dir / "out");
+    for (const char* kept : {"p0_Elvarin_Bulles.apng", "p0_Elvarin_Bulles_static_preview.png", "p4_Elvarin_Bulles.apng",
+                             "notes.txt"})
+        EXPECT_EQ(after.at(kept), first.at(kept)) << kept;
+    EXPECT_NE(after.at("p1_Elvarin_Bulles.apng"), first.at("p1_Elvarin_Bulles.apng"));
+    EXPECT_NE(icons_in(dir / "out").at("p1_Elvarin_Bulles.apng"), first_bytes.at("p1_Elvarin_Bulles.apng"));
+    EXPECT_EQ(icons_in(dir / "out").at("p3_Elvarin_Bulles.apng"), first_bytes.at("p3_Elvarin_Bulles.apng"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "p2_Elvarin_Bulles.apng"));
+    EXPECT_EQ(testing::read_file(dir / "out" / "notes.txt"), "mine");
+
+    // A file the build made and someone changed since is not removed.
+    testing::write_file(dir / "out" / "p4_Elvarin_Bulles.apng", "edited by hand");
+    project("\"icons/p0.png\"");
+    const CliRun last = run_cli({"build", file, "--quiet"});
+    ASSERT_EQ(last.code, 0) << last.err;
+    EXPECT_EQ(testing::read_file(dir / "out" / "p4_Elvarin_Bulles.apng"), "edited by hand");
+    EXPECT_NE(last.err.find("p4_Elvarin_Bulles.apng was changed since the build made it"), std::string::npos) << last.err;
+    EXPECT_FALSE(fs::exists(dir / "out" / "p1_Elvarin_Bulles.apng"));
+}
+
+TEST(Build, ABadProjectIsNamedWithItsFileLineAndKeyAndWritesNothing) {
+    TempDir dir;
+    make_pictures(dir.path(), 2);
+    fs::create_directories(dir / "other");
+    testing::make_plain_picture(dir / "other" / "p0.png", 20, 90);
+    testing::write_file(dir / "anim.elvarin-style.toml", ANIM_STYLE);
+    testing::write_file(dir / "old.elvarin-style.toml", "elvarin-version = \"0.9\"\nmode = \"anim\"\nhalo = 2\n");
+    const std::string style = "style = \"anim.elvarin-style.toml\"\n";
+    struct Case {
+        std::string project, expected;
+    };
+    const std::vector<Case> cases = {
+        {"pictures = [\"icons/*.png\",\n  \"icons/*.jpg\"]\noutput = \"out\"\n" + style,
+         "project.toml:2: pictures: the glob \"icons/*.jpg\" matches no file"},
+        {"pictures = [\"icons/*.png\", \"other/p0.png\"]\noutput = \"out\"\n" + style,
+         "pictures: \"icons/p0.png\" and \"other/p0.png\" would both write p0_Elvarin_Bulles"},
+        {"pictures = [\"icons/*.png\"]\noutput = \"../elsewhere\"\n" + style,
+         "project.toml:2: output: must be a folder inside the project's folder"},
+        {"pictures = [\"icons/*.png\"]\noutput = \"out\"\nstyle = \"old.elvarin-style.toml\"\n",
+         "old.elvarin-style.toml:3: halo: unknown key"},
+        {"pictures = [\"icons/*.png\"]\noutput = \"out\"\nstyle = \"old.elvarin-style.toml\"\n",
+         "written by Elvarin 0.9"},
+        {"pictures = [\"icons/*.png\"]\noutput = \"out\"\n" + style + "colour = \"#fff\"\n",
+         "project.toml:4: colour: unknown key"},
+        {"pictures = [\"icons/*.png\"]\noutput = \"out\"\n" + style + "[[picture]]\nmatch = \"icons/q*.png\"\n",
+         "project.toml:5: match: \"icons/q*.png\" names none of the project's pictures"},
+        {"pictures = [\"icons/*.png\"]\noutput = \"out\"\n[style]\nmode = \"anim\"\nmargin = 99\n",
+         "project.toml:5: margin: --margin must be between 0 and 60"},
+        {"pictures = [\"icons/*.png\"]\noutput = \"out\"\nstyle = { margin = 9 }\n",
+         "the style does not say its mode"},
+        {"pictures = [\"icons/*.png\"]\noutput = \"out\"\n" + style + "[integrate]\nmode = \"team\"\n",
+         "project.toml:5: mode: must be \"user\" or \"admin\""},
+        {"pictures = \"icons/*.png\"\noutput = \"out\"\n" + style + "style = \"x\"\n", "project.toml:4:"},
+    };
+    for (const auto& c : cases) {
+        testing::write_file(dir / "project.toml", c.project);
+        const CliRun r = run_cli({"build", (dir / "project.toml").string(), "--quiet"});
+        EXPECT_EQ(r.code, 2) << c.project;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.project << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(dir / "out")) << c.project;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+
+    // A build state naming a file outside its folder is refused before anything is removed.
+    testing::write_file(dir / "project.toml", "pictures = [\"icons/*.png\"]\noutput = \"out\"\n" + style);
+    ASSERT_EQ(run_cli({"build", (dir / "project.toml").string(), "--quiet"}).code, 0);
+    std::string state = testing::read_file(dir / "out" / ".elvarin-build.json");
+    state = std::regex_replace(state, std::regex("\"p0_Elvarin_Bulles.apng\""), "\"../project.toml\"");
+    testing::write_file(dir / "out" / ".elvarin-build.json", state);
+    testing::write_file(dir / "project.toml", "pictures = [\"icons/p1.png\"]\noutput = \"out\"\n" + style);
+    const CliRun r = run_cli({"build", (dir / "project.toml").string(), "--quiet"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("names a file outside its folder: ../project.toml"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "project.toml"));
+    EXPECT_TRUE(fs::exists(dir / "out" / "p0_Elvarin_Bulles_static_preview.png"));
+}
+
+TEST(Build, AMissingPictureIsAFailedEntryAndTheOthersAreMade) {
+    TempDir dir;
+    make_pictures(dir.path(), 2);
+    testing::write_file(dir / "anim.elvarin-style.toml", ANIM_STYLE);
+    testing::write_file(dir / "project.toml", "pictures = [\"icons/*.png\", \"icons/gone.png\"]\noutput = \"out\"\n"
+                                              "style = \"anim.elvarin-style.toml\"\n");
+    const CliRun r = run_cli({"build", (dir / "project.toml").string(), "--quiet"});
+    EXPECT_EQ(r.code, 1) << r.err;
+    const ojson s = r.json_lines().back()["summary"];
+    EXPECT_EQ(s["ok"], 2);
+    ASSERT_EQ(s["failed"].size(), 1u);
+    EXPECT_EQ(s["failed"][0]["file"], "icons/gone.png");
+    EXPECT_EQ(icons_in(dir / "out").size(), 4u);
+}
+
+}  // namespace
+}  // namespace elvarin
