@@ -13,19 +13,14 @@ const Preset* find_preset(std::string_view name) {
     return nullptr;
 }
 
-const EffectParamRow& effect_param_row(std::string_view effect) {
-    for (const auto& row : EFFECT_PARAMS) {
-        if (row.effect == effect) return row;
+const EffectRow& effect_row(std::string_view effect) {
+    for (const auto& row : EFFECTS) {
+        if (row.name == effect) return row;
     }
-    return EFFECT_PARAMS_FALLBACK;
+    return EFFECT_FALLBACK;
 }
 
-bool is_known_effect(std::string_view effect) {
-    for (auto e : EFFECTS) {
-        if (e == effect) return true;
-    }
-    return false;
-}
+bool is_known_effect(std::string_view effect) { return &effect_row(effect) != &EFFECT_FALLBACK; }
 
 std::string delay_value_label(double delay) {
     const long ms = std::isfinite(delay) ? static_cast<long>(std::trunc(delay)) : 0;
@@ -41,9 +36,9 @@ std::string opacity_value_label(double opacity) {
     return std::to_string(static_cast<long>(std::trunc(opacity))) + "%";
 }
 
-std::string effect_display_name(std::string_view canonical) { return display_name_in(EFFECT_NAME_KEYS, canonical); }
-std::string effect_from_display_name(std::string_view display) { return name_from_display_in(EFFECT_NAME_KEYS, display); }
-std::string style_display_name(std::string_view canonical) { return display_name_in(STYLE_NAME_KEYS, canonical); }
-std::string style_from_display_name(std::string_view display) { return name_from_display_in(STYLE_NAME_KEYS, display); }
+std::string effect_display_name(std::string_view canonical) { return display_name_in(EFFECTS, canonical); }
+std::string effect_from_display_name(std::string_view display) { return name_from_display_in(EFFECTS, display); }
+std::string style_display_name(std::string_view canonical) { return display_name_in(PRESETS, canonical); }
+std::string style_from_display_name(std::string_view display) { return name_from_display_in(PRESETS, display); }
 
 }  // namespace elvarin

@@ -22,7 +22,7 @@ FramePulse frame_pulse(int i, int w, int h);
 struct FrameJob {
     AnimParams params;
     Image tinted;
-    const EffectEntry* renderer = nullptr;  // nullptr: no effect drawn
+    const EffectRow* renderer = nullptr;  // nullptr: no effect drawn
     EffectInputs base;                      // without the per-frame fields
     ParticleSets particles;
     int w = 0, h = 0;

@@ -52,7 +52,7 @@ AnimParams run_params(const BatchAnimParams& b);
 // which differ from the Fixed icons tab's in two keys (first frame type, fp2 2.0).
 struct BatchFixedParams : FixedParams {
     BatchFixedParams() {
-        frame_type = std::string(FRAMES_TYPES.front());
+        frame_type = std::string(FRAME_DESIGNS.front().name);
         fp2 = 2.0;
     }
     explicit BatchFixedParams(const FixedParams& p) : FixedParams(p) {}

@@ -28,7 +28,7 @@ Image opaque_picture() {
 AnimParams params_for(std::string_view effect, double margin) {
     AnimParams p;
     p.effect = std::string(effect);
-    const auto& row = effect_param_row(effect);
+    const auto& row = effect_row(effect);
     p.ep1 = row.ep1.def;
     p.ep2 = row.ep2.def;
     p.margin = margin;
@@ -38,7 +38,7 @@ AnimParams params_for(std::string_view effect, double margin) {
 
 void BM_GenerateFrames(benchmark::State& state) {
     static const Image picture = opaque_picture();
-    const auto effect = EFFECTS[static_cast<std::size_t>(state.range(0))];
+    const auto effect = EFFECTS[static_cast<std::size_t>(state.range(0))].name;
     const double margin = static_cast<double>(state.range(1));
     const bool one_thread = state.range(2) == 1;
     const AnimParams p = params_for(effect, margin);

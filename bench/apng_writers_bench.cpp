@@ -75,8 +75,8 @@ const std::vector<Image>& frames_for(int pic, int effect) {
     auto& f = cache[{pic, effect}];
     if (f.empty()) {
         AnimParams p;
-        p.effect = std::string(EFFECTS[static_cast<std::size_t>(effect)]);
-        const auto& row = effect_param_row(p.effect);
+        p.effect = std::string(EFFECTS[static_cast<std::size_t>(effect)].name);
+        const auto& row = effect_row(p.effect);
         p.ep1 = row.ep1.def;
         p.ep2 = row.ep2.def;
         f = normalize_for_catalogue(generate_frames(picture(pic), p));
@@ -165,7 +165,7 @@ void BM_ApngWriter(benchmark::State& state) {
     }
     if (writer == apngasm && bytes == 0) state.SkipWithError("apngasm not installed");
     state.counters["bytes"] = static_cast<double>(bytes);
-    state.SetLabel(std::string(PICTURE_NAMES[pic]) + " " + std::string(EFFECTS[static_cast<std::size_t>(effect)]) + " " +
+    state.SetLabel(std::string(PICTURE_NAMES[pic]) + " " + std::string(EFFECTS[static_cast<std::size_t>(effect)].name) + " " +
                    WRITER_NAMES[writer]);
 }
 BENCHMARK(BM_ApngWriter)
@@ -182,9 +182,9 @@ const std::vector<Image>& fixed_icons() {
                                  "libreoffice-calc", "chromium", "steam", "krita", "audacity", "kdenlive", "obs", "code",
                                  "telegram", "discord", "gparted"}) {
             const Image pic = load_source_image(PAPIRUS / (std::string(name) + ".svg"));
-            for (const auto& row : FRAME_PARAMS) {
+            for (const auto& row : FRAME_DESIGNS) {
                 icons.push_back(normalize_for_catalogue(
-                    {render_fixed_icon(pic, row.frame_type, "#2ab8c8", row.fp1.def, row.fp2.def, 4.0, 128)})[0]);
+                    {render_fixed_icon(pic, row.name, "#2ab8c8", row.fp1.def, row.fp2.def, 4.0, 128)})[0]);
             }
         }
     }

@@ -23,12 +23,12 @@ elvarin::Image sample_picture() {
 
 void BM_render_fixed_icon(benchmark::State& state) {
     static const elvarin::Image picture = sample_picture();
-    const auto& row = elvarin::FRAME_PARAMS[static_cast<std::size_t>(state.range(0))];
+    const auto& row = elvarin::FRAME_DESIGNS[static_cast<std::size_t>(state.range(0))];
     const int size = static_cast<int>(state.range(1));
-    state.SetLabel(std::string(row.frame_type));
+    state.SetLabel(std::string(row.name));
     for (auto _ : state) {
         elvarin::Image icon =
-            elvarin::render_fixed_icon(picture, row.frame_type, "#2ab8c8", row.fp1.def, row.fp2.def, 4.0, size);
+            elvarin::render_fixed_icon(picture, row.name, "#2ab8c8", row.fp1.def, row.fp2.def, 4.0, size);
         benchmark::DoNotOptimize(icon.data());
     }
 }

@@ -11,7 +11,11 @@ namespace elvarin::cli {
 
 namespace {
 
-std::vector<std::string_view> effect_names() { return {EFFECTS.begin(), EFFECTS.end()}; }
+std::vector<std::string_view> effect_names() {
+    std::vector<std::string_view> names;
+    for (const auto& effect : EFFECTS) names.push_back(effect.name);
+    return names;
+}
 
 std::vector<std::string_view> style_names() {
     std::vector<std::string_view> names;
@@ -44,7 +48,7 @@ AnimParams anim_params_from_args(const Args& args) {
     AnimParams p;
     if (auto e = args.get("effect")) {
         const auto name = match_name(*e, effect_names());
-        if (!name) throw UsageError("unknown effect '" + *e + "'; known effects: " + quoted_list(EFFECTS));
+        if (!name) throw UsageError("unknown effect '" + *e + "'; known effects: " + quoted_list(effect_names()));
         p.effect = *name;
     }
     if (auto s = args.get("preset")) {
@@ -53,7 +57,7 @@ AnimParams anim_params_from_args(const Args& args) {
         if (!name) throw std::runtime_error("unknown style '" + *s + "'; known styles: " + quoted_list(style_names()));
         p.preset = *name;
     }
-    const EffectParamRow& row = effect_param_row(p.effect);
+    const EffectRow& row = effect_row(p.effect);
     if (args.has("effect") || args.has("ep1")) p.ep1 = args.number_within("ep1", row.ep1.def, row.ep1.min, row.ep1.max);
     if (row.has_ep2()) {
         if (args.has("effect") || args.has("ep2")) p.ep2 = args.number_within("ep2", row.ep2.def, row.ep2.min, row.ep2.max);

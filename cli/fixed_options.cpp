@@ -10,7 +10,11 @@ namespace elvarin::cli {
 
 namespace {
 
-std::vector<std::string_view> frame_names() { return {FRAMES_TYPES.begin(), FRAMES_TYPES.end()}; }
+std::vector<std::string_view> frame_names() {
+    std::vector<std::string_view> names;
+    for (const auto& design : FRAME_DESIGNS) names.push_back(design.name);
+    return names;
+}
 
 }  // namespace
 
@@ -31,10 +35,10 @@ FixedParams fixed_params_from_args(const Args& args) {
     FixedParams p;
     if (auto frame = args.get("frame")) {
         const auto name = match_name(*frame, frame_names());
-        if (!name) throw UsageError("unknown frame type '" + *frame + "'; known types: " + quoted_list(FRAMES_TYPES));
+        if (!name) throw UsageError("unknown frame type '" + *frame + "'; known types: " + quoted_list(frame_names()));
         p.frame_type = *name;
     }
-    const FrameParamRow* row = frame_param_row(p.frame_type);
+    const FrameRow* row = frame_row(p.frame_type);
     p.fp1 = args.number_within("fp1", row->fp1.def, row->fp1.min, row->fp1.max);
     p.fp2 = args.number_within("fp2", row->fp2.def, row->fp2.min, row->fp2.max);
     p.fp3 = args.number_within("fp3", FRAME_FP3.def, FRAME_FP3.min, FRAME_FP3.max);

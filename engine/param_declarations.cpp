@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/name_match.h"
+
 namespace elvarin {
 
 std::string fixed_decimals(double value, int decimals) {
@@ -44,9 +46,14 @@ std::string format_param_value(double value, ValueFormat format) {
     return {};
 }
 
+std::string param_label_key(std::string_view raw) { return "param_" + name_key(raw); }
+
 std::string param_label(std::string_view raw) {
     if (raw.empty()) return {};
-    return display_name_in(PARAM_LABEL_KEYS, raw);
+    const std::string key = param_label_key(raw);
+    std::string text = t(key);
+    // The lookup answers a missing key with the key itself.
+    return text == key ? std::string(raw) : text;
 }
 
 }  // namespace elvarin

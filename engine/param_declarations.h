@@ -11,11 +11,6 @@
 
 namespace elvarin {
 
-struct NameKey {
-    std::string_view name;  // canonical name (or raw label)
-    std::string_view key;   // message key
-};
-
 // How a slider's value label is written.
 enum class ValueFormat {
     none,     // no second parameter
@@ -46,36 +41,20 @@ std::string format_param_value(double value, ValueFormat format);
 // arrow keys move a slider by (ten of them for Page Up/Down and track clicks).
 double value_step(ValueFormat format);
 
-inline constexpr std::array<NameKey, 19> PARAM_LABEL_KEYS{{
-    {"Epaisseur", "param_epaisseur"},
-    {"Nombre", "param_nombre"},
-    {"Vitesse", "param_vitesse"},
-    {"Vitesse expans.", "param_vitesse_expans"},
-    {"Largeur champ", "param_largeur_champ"},
-    {"Nombre jets", "param_nombre_jets"},
-    {"Dispersion", "param_dispersion"},
-    {"Opacite max", "param_opacite_max"},
-    {"Nb fusees", "param_nb_fusees"},
-    {"Nb branches", "param_nb_branches"},
-    {"Epais. anneau", "param_epais_anneau"},
-    {"Epaisseur anneau", "param_epaisseur_anneau"},
-    {"Rayon badge", "param_rayon_badge"},
-    {"Epaisseur halo", "param_epaisseur_halo"},
-    {"Flou halo", "param_flou_halo"},
-    {"Taille pin", "param_taille_pin"},
-    {"Ecart anneaux", "param_ecart_anneaux"},
-    {"Rayon coins", "param_rayon_coins"},
-    {"Taille pad", "param_taille_pad"},
-}};
+// The message key of a raw label: "param_" and the label's name key
+// ("Vitesse expans." → "param_vitesse_expans"), so a new parameter needs only
+// its texts.
+std::string param_label_key(std::string_view raw);
 
 // Raw label → shown label (empty stays empty; a label without a key is looked
 // up as itself, which shows it unchanged).
 std::string param_label(std::string_view raw);
 
 // Canonical name → display name in the current language (a name without a
-// key is looked up as itself, which returns it unchanged).
-template <std::size_t N>
-std::string display_name_in(const std::array<NameKey, N>& table, std::string_view name) {
+// key is looked up as itself, which returns it unchanged). A table is any
+// array of rows with a canonical `name` and a message `key`.
+template <typename Row, std::size_t N>
+std::string display_name_in(const std::array<Row, N>& table, std::string_view name) {
     for (const auto& e : table)
         if (e.name == name) return t(e.key);
     return t(name);
@@ -83,8 +62,8 @@ std::string display_name_in(const std::array<NameKey, N>& table, std::string_vie
 
 // Display text → canonical name: the first entry, in table order, whose
 // current-language text equals the text; the text itself when none does.
-template <std::size_t N>
-std::string name_from_display_in(const std::array<NameKey, N>& table, std::string_view display) {
+template <typename Row, std::size_t N>
+std::string name_from_display_in(const std::array<Row, N>& table, std::string_view display) {
     for (const auto& e : table)
         if (t(e.key) == display) return std::string(e.name);
     return std::string(display);

@@ -16,21 +16,6 @@ namespace elvarin {
 
 namespace {
 
-struct FrameDesign {
-    std::string_view frame_type;
-    detail::FrameDraw draw;
-};
-
-constexpr std::array<FrameDesign, 7> DESIGNS{{
-    {"Masque circulaire + badge", detail::draw_masque_badge},
-    {"Halo classique", detail::draw_halo_classique},
-    {"Pin localisation", detail::draw_pin},
-    {"Double cercle", detail::draw_double_cercle},
-    {"Carre arrondi", detail::draw_carre_arrondi},
-    {"Hexagone", detail::draw_hexagone},
-    {"Carre arrondi + badge", detail::draw_carre_badge},
-}};
-
 // Far beyond any slider, yet small enough that a stray value cannot ask for a
 // picture of gigabytes (badge and pin pictures grow with the parameters).
 constexpr double MAX_FRAME_PARAM = 1000.0;
@@ -56,12 +41,7 @@ Image render_fixed_icon(const Image& picture, std::string_view frame_type, std::
     };
     FrameSetup f = frame_setup(size, fp1, fp2, fp3);
     Image canvas(f.size, f.size);
-    for (const auto& d : DESIGNS) {
-        if (d.frame_type == frame_type) {
-            d.draw(canvas, picture, f, colours);
-            break;
-        }
-    }
+    if (const FrameRow* design = frame_row(frame_type)) design->draw(canvas, picture, f, colours);
     return canvas;
 }
 

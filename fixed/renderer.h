@@ -13,7 +13,7 @@ inline constexpr int MAX_FIXED_RENDER_SIZE = 8192;
 
 // One framed icon of side `size` (0 means 128), every measure scaled by
 // size / 128. The picture is already tinted when tinting is on. Any frame type
-// outside FRAMES_TYPES gives a fully transparent image. Throws
+// outside FRAME_DESIGNS gives a fully transparent image. Throws
 // std::invalid_argument on a malformed colour, a size outside 0…MAX_FIXED_RENDER_SIZE
 // or a non-finite frame parameter (or one beyond ±1000).
 Image render_fixed_icon(const Image& picture, std::string_view frame_type, std::string_view color_hex, double fp1,

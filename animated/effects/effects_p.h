@@ -59,7 +59,7 @@ std::vector<Spark> make_sparks(double ep1);
 std::vector<Rocket> make_rockets(double ep1);
 int branch_count(double ep2);
 void make_branch_directions(int n, std::vector<double>& ring1, std::vector<double>& ring2);
-// Only the chosen effect's set is drawn.
+// Only the chosen effect's set is drawn (by its row's particle maker).
 ParticleSets make_particles(std::string_view effect, double ep1, double ep2);
 
 struct EffectInputs {
@@ -170,28 +170,8 @@ private:
 
 inline BoxF circle(double x, double y, double r) { return {x - r, y - r, x + r, y + r}; }
 
-using EffectRenderer = void (*)(Canvas&, int cx, int cy, const EffectInputs&);
-
-void draw_halo(Canvas&, int cx, int cy, const EffectInputs&);
-void draw_stars(Canvas&, int cx, int cy, const EffectInputs&);
-void draw_orbit(Canvas&, int cx, int cy, const EffectInputs&);
-void draw_sonar(Canvas&, int cx, int cy, const EffectInputs&);
-void draw_bubbles(Canvas&, int cx, int cy, const EffectInputs&);
-void draw_sparks(Canvas&, int cx, int cy, const EffectInputs&);
-void draw_flash(Canvas&, int cx, int cy, const EffectInputs&);
-void draw_arrow(Canvas&, int cx, int cy, const EffectInputs&);
-void draw_fireworks(Canvas&, int cx, int cy, const EffectInputs&);
-void draw_scan(Canvas&, int cx, int cy, const EffectInputs&);
-
-struct EffectEntry {
-    std::string_view effect;
-    EffectRenderer render;
-    bool places_picture;  // Scan draws the picture between its own layers
-};
-
-// One entry per name of EFFECTS, in that order.
-extern const std::array<EffectEntry, EFFECTS.size()> EFFECT_RENDERERS;
-// The entry for an effect name, or nullptr (such an effect draws nothing).
-const EffectEntry* find_renderer(std::string_view effect);
+// The row of an effect that draws something, or nullptr (an unknown effect
+// draws nothing).
+const EffectRow* find_renderer(std::string_view effect);
 
 }  // namespace elvarin::detail

@@ -82,16 +82,18 @@ void make_branch_directions(int n, std::vector<double>& ring1, std::vector<doubl
     for (int b = 0; b < n; ++b) ring2.push_back(((b + 0.5) / n) * 2 * PI + rng.uniform(-0.8, 0.8));
 }
 
+void make_star_particles(ParticleSets& p, double ep1, double) { p.stars = make_stars(ep1); }
+void make_bubble_particles(ParticleSets& p, double ep1, double) { p.bubbles = make_bubbles(ep1); }
+void make_spark_particles(ParticleSets& p, double ep1, double) { p.sparks = make_sparks(ep1); }
+void make_firework_particles(ParticleSets& p, double ep1, double ep2) {
+    p.rockets = make_rockets(ep1);
+    p.branches = branch_count(ep2);
+    make_branch_directions(p.branches, p.branch_ring1, p.branch_ring2);
+}
+
 ParticleSets make_particles(std::string_view effect, double ep1, double ep2) {
     ParticleSets p;
-    if (effect == "Etoiles") p.stars = make_stars(ep1);
-    if (effect == "Bulles") p.bubbles = make_bubbles(ep1);
-    if (effect == "Etincelles") p.sparks = make_sparks(ep1);
-    if (effect == "Fireworks") {
-        p.rockets = make_rockets(ep1);
-        p.branches = branch_count(ep2);
-        make_branch_directions(p.branches, p.branch_ring1, p.branch_ring2);
-    }
+    if (const auto maker = effect_row(effect).particles) maker(p, ep1, ep2);
     return p;
 }
 

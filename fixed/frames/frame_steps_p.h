@@ -1,8 +1,9 @@
 #pragma once
-// Private to the renderer: the steps the frame designs share and the drawing
-// entry of each design.
+// Private to the renderer: the steps the frame designs share (each design's
+// drawing entry is declared with its row in fixed/frame_catalogue.h).
 #include <numbers>
 
+#include "fixed/frame_catalogue.h"
 #include "fixed/frame_layout.h"
 #include "imaging/image.h"
 
@@ -38,15 +39,5 @@ void paste_picture(Image& canvas, const Image& picture, PictureBox box);
 void erase_disk(Image& canvas, int bx, int by, int r);
 // The badge ring and its picture.
 void draw_badge(Image& canvas, const Image& picture, const BadgeLayout& b, Rgba colour);
-
-using FrameDraw = void (*)(Image& canvas, const Image& picture, const FrameSetup& f, const FrameColours& c);
-
-void draw_masque_badge(Image& canvas, const Image& picture, const FrameSetup& f, const FrameColours& c);
-void draw_halo_classique(Image& canvas, const Image& picture, const FrameSetup& f, const FrameColours& c);
-void draw_pin(Image& canvas, const Image& picture, const FrameSetup& f, const FrameColours& c);
-void draw_double_cercle(Image& canvas, const Image& picture, const FrameSetup& f, const FrameColours& c);
-void draw_carre_arrondi(Image& canvas, const Image& picture, const FrameSetup& f, const FrameColours& c);
-void draw_hexagone(Image& canvas, const Image& picture, const FrameSetup& f, const FrameColours& c);
-void draw_carre_badge(Image& canvas, const Image& picture, const FrameSetup& f, const FrameColours& c);
 
 }  // namespace elvarin::detail

@@ -71,7 +71,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     QWidget* row = add_row(cl);
     hbox(row)->addWidget(make_label(row, qs(t("lbl_effect")), true, false, 60));
     effect_combo_ = combo(row, 148);
-    for (auto e : EFFECTS) effect_combo_->addItem(qs(effect_display_name(e)));
+    for (const auto& e : EFFECTS) effect_combo_->addItem(qs(effect_display_name(e.name)));
     effect_combo_->setCurrentText(qs(effect_display_name(p.effect)));
     fit_combo_to_items(effect_combo_);
     connect(effect_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_effect_display_change(d); });
@@ -86,7 +86,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     hbox(row)->addWidget(style_combo_);
     hbox(row)->addStretch(1);
 
-    const EffectParamRow& er = effect_param_row(p.effect);
+    const EffectRow& er = effect_row(p.effect);
     row = add_row(cl);
     ep1_label_ = make_label(row, qs(param_label(er.ep1.label)), true, false, 150);
     ep1_slider_ = add_slider(row, &p.ep1, er.ep1.min, er.ep1.max, [this](double) { update_effect_params(); });
@@ -182,7 +182,7 @@ void AnimationsTab::on_effect_display_change(const QString& display) {
 
 void AnimationsTab::on_effect_change() {
     AnimParams& p = st().params;
-    const EffectParamRow& r = effect_param_row(p.effect);
+    const EffectRow& r = effect_row(p.effect);
     show_param_row(ep1_label_, ep1_slider_, ep1_value_, r.ep1);
     if (r.has_ep2()) {
         show_param_row(ep2_label_, ep2_slider_, ep2_value_, r.ep2);
@@ -206,7 +206,7 @@ void AnimationsTab::on_preset_display_change(const QString& display) {
 void AnimationsTab::update_effect_params() {
     guarded("ep", [&] {
         const AnimParams& p = st().params;
-        const EffectParamRow& r = effect_param_row(p.effect);
+        const EffectRow& r = effect_row(p.effect);
         ep1_value_->setText(qs(format_param_value(p.ep1, r.ep1.format)));
         if (r.has_ep2()) ep2_value_->setText(qs(format_param_value(p.ep2, r.ep2.format)));
         refresh();

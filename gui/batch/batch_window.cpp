@@ -320,7 +320,7 @@ void BatchWindow::build_anim_section(QWidget* section) {
     auto* fx_row = hrow(section, &h);
     h->addWidget(plain_label(fx_row, qs(t("lbl_effect"))));
     effect_combo_ = combo(fx_row, 160);
-    for (auto e : EFFECTS) effect_combo_->addItem(qs(effect_display_name(e)));
+    for (const auto& e : EFFECTS) effect_combo_->addItem(qs(effect_display_name(e.name)));
     effect_combo_->setCurrentText(qs(effect_display_name(anim_.effect)));
     fit_combo_to_items(effect_combo_);
     connect(effect_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_effect_changed(d); });
@@ -390,17 +390,17 @@ void BatchWindow::build_anim_section(QWidget* section) {
                    .second;
     opacity_value_->setText(whole_percent(anim_.opacity));
 
-    const EffectParamRow& row = effect_param_row(anim_.effect);
+    const EffectRow& row = effect_row(anim_.effect);
     ep1_ = slider_row(qs(param_label(row.ep1.label)), &anim_.ep1, row.ep1.min, row.ep1.max, &ep1_label_, &ep1_value_,
                       [this](double v) {
-                          ep1_value_->setText(qs(format_param_value(v, effect_param_row(anim_.effect).ep1.format)));
+                          ep1_value_->setText(qs(format_param_value(v, effect_row(anim_.effect).ep1.format)));
                           setting_changed();
                       })
                .second;
     const ParamSpec& ep2_spec = row.has_ep2() ? row.ep2 : ParamSpec{"", 0, 1, 0, ValueFormat::none};
     auto ep2 = slider_row(qs(param_label(ep2_spec.label)), &anim_.ep2, ep2_spec.min, ep2_spec.max, &ep2_label_,
                           &ep2_value_, [this](double v) {
-                              ep2_value_->setText(qs(format_param_value(v, effect_param_row(anim_.effect).ep2.format)));
+                              ep2_value_->setText(qs(format_param_value(v, effect_row(anim_.effect).ep2.format)));
                               setting_changed();
                           });
     ep2_row_ = ep2.first;
@@ -450,7 +450,7 @@ void BatchWindow::build_fixed_section(QWidget* section) {
     tl->setFixedWidth(ROW_LABEL_W);
     h->addWidget(tl);
     frame_combo_ = combo(type_row, 240);
-    for (auto f : FRAMES_TYPES) frame_combo_->addItem(qs(frame_type_display_name(f)));
+    for (const auto& f : FRAME_DESIGNS) frame_combo_->addItem(qs(frame_type_display_name(f.name)));
     frame_combo_->setCurrentText(qs(frame_type_display_name(fixed_.frame_type)));
     fit_combo_to_items(frame_combo_);
     connect(frame_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_frame_type_changed(d); });
@@ -477,16 +477,16 @@ void BatchWindow::build_fixed_section(QWidget* section) {
         lay->addWidget(row);
         return s;
     };
-    const FrameParamRow* row = frame_param_row(fixed_.frame_type);
+    const FrameRow* row = frame_row(fixed_.frame_type);
     const ParamSpec fp1 = row ? row->fp1 : ParamSpec{"", 0, 100, 3, ValueFormat::px};
     const ParamSpec fp2 = row ? row->fp2 : ParamSpec{"", 0, 100, 2, ValueFormat::px};
     fp1_ = slider_row(&fixed_.fp1, fp1.min, fp1.max, &fp1_label_, &fp1_value_, [this](double v) {
-        const FrameParamRow* r = frame_param_row(fixed_.frame_type);
+        const FrameRow* r = frame_row(fixed_.frame_type);
         fp1_value_->setText(qs(format_param_value(v, r ? r->fp1.format : ValueFormat::px)));
         preview_->frame_param_refresh();
     });
     fp2_ = slider_row(&fixed_.fp2, fp2.min, fp2.max, &fp2_label_, &fp2_value_, [this](double v) {
-        const FrameParamRow* r = frame_param_row(fixed_.frame_type);
+        const FrameRow* r = frame_row(fixed_.frame_type);
         fp2_value_->setText(r && r->fp2.present() ? qs(format_param_value(v, r->fp2.format)) : QString());
         preview_->frame_param_refresh();
     });
@@ -685,7 +685,7 @@ void BatchWindow::browse_output() {
 
 void BatchWindow::on_effect_changed(const QString& display) {
     anim_.effect = effect_from_display_name(std_string(display));
-    const EffectParamRow& row = effect_param_row(anim_.effect);
+    const EffectRow& row = effect_row(anim_.effect);
     show_param_row(ep1_label_, ep1_, ep1_value_, row.ep1);
     if (row.has_ep2()) {
         show_param_row(ep2_label_, ep2_, ep2_value_, row.ep2);
@@ -699,7 +699,7 @@ void BatchWindow::on_effect_changed(const QString& display) {
 
 void BatchWindow::on_frame_type_changed(const QString& display) {
     fixed_.frame_type = frame_type_from_display_name(std_string(display));
-    if (const FrameParamRow* row = frame_param_row(fixed_.frame_type)) {
+    if (const FrameRow* row = frame_row(fixed_.frame_type)) {
         show_param_row(fp1_label_, fp1_, fp1_value_, row->fp1);
         show_param_row(fp2_label_, fp2_, fp2_value_, row->fp2);
         if (!row->fp2.present()) fp2_value_->clear();

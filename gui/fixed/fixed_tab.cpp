@@ -84,7 +84,7 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     type_combo_->setFixedWidth(200);
     type_combo_->setFont(ui_font(10));
     type_combo_->setCursor(Qt::PointingHandCursor);
-    for (auto f : FRAMES_TYPES) type_combo_->addItem(qs(frame_type_display_name(f)));
+    for (const auto& f : FRAME_DESIGNS) type_combo_->addItem(qs(frame_type_display_name(f.name)));
     type_combo_->setCurrentText(qs(frame_type_display_name(p.frame_type)));
     fit_combo_to_items(type_combo_);
     connect(type_combo_, &QComboBox::textActivated, this,
@@ -105,8 +105,8 @@ void FixedTab::build_cards(QVBoxLayout* column) {
         return r;
     };
     // The ranges follow the frame type (on_frame_type_change); these are the start type's.
-    const FrameParamRow* start = frame_param_row(p.frame_type);
-    const FrameParamRow& rows = start ? *start : FRAME_PARAMS.front();
+    const FrameRow* start = frame_row(p.frame_type);
+    const FrameRow& rows = start ? *start : FRAME_DESIGNS.front();
     fp1_row_ = slider_row(fp1_label_, fp1_slider_, fp1_value_, &p.fp1, rows.fp1.min, rows.fp1.max,
                           [this](double) { schedule_refresh(); });
     fp2_row_ = slider_row(fp2_label_, fp2_slider_, fp2_value_, &p.fp2, rows.fp2.min, rows.fp2.max,
@@ -170,7 +170,7 @@ void FixedTab::on_frame_type_display_change(const QString& display) {
 
 void FixedTab::on_frame_type_change() {
     FixedParams& p = st().params;
-    const FrameParamRow* r = frame_param_row(p.frame_type);
+    const FrameRow* r = frame_row(p.frame_type);
     if (!r) return;
     fp1_row_->setVisible(true);
     fp3_row_->setVisible(true);
@@ -185,7 +185,7 @@ void FixedTab::on_frame_type_change() {
 
 void FixedTab::rewrite_fp_labels() {
     const FixedParams& p = st().params;
-    const FrameParamRow* r = frame_param_row(p.frame_type);
+    const FrameRow* r = frame_row(p.frame_type);
     if (!r) return;
     fp1_value_->setText(value_text(p.fp1, r->fp1));
     // Rewritten also while the row is hidden; a type without a second label shows nothing.

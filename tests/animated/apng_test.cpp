@@ -28,7 +28,7 @@ std::string bytes_of(const std::vector<Image>& frames) {
 }
 
 std::vector<Image> small_animation(const char* effect = "Orbite") {
-    const auto& row = effect_param_row(effect);
+    const auto& row = effect_row(effect);
     AnimParams p = effect_params(effect, row.ep1.def, row.ep2.def);
     p.margin = 0;
     return generate_frames(test_picture(24, 20), p);

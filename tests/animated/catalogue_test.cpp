@@ -9,11 +9,14 @@ namespace {
 
 TEST(EffectCatalogue, EveryEffectHasOneRowKeyAndRenderer) {
     ASSERT_EQ(EFFECTS.size(), 10u);
+    std::set<std::string_view> keys;
     for (std::size_t k = 0; k < EFFECTS.size(); ++k) {
-        EXPECT_EQ(EFFECT_PARAMS[k].effect, EFFECTS[k]);
-        EXPECT_EQ(EFFECT_NAME_KEYS[k].name, EFFECTS[k]);
-        EXPECT_EQ(&effect_param_row(EFFECTS[k]), &EFFECT_PARAMS[k]);
-        const auto& row = EFFECT_PARAMS[k];
+        const auto& row = EFFECTS[k];
+        EXPECT_EQ(&effect_row(row.name), &row);
+        EXPECT_TRUE(is_known_effect(row.name));
+        EXPECT_NE(row.render, nullptr) << row.name;
+        EXPECT_TRUE(keys.insert(row.key).second) << row.key;
+        EXPECT_EQ(row.key.substr(0, 7), "effect_") << row.name;
         EXPECT_LE(row.ep1.min, row.ep1.def);
         EXPECT_LE(row.ep1.def, row.ep1.max);
         if (row.has_ep2()) {
@@ -23,7 +26,8 @@ TEST(EffectCatalogue, EveryEffectHasOneRowKeyAndRenderer) {
             EXPECT_EQ(row.ep2.def, 0);
         }
     }
-    const auto& fb = effect_param_row("Spirale");
+    EXPECT_FALSE(is_known_effect("Spirale"));
+    const auto& fb = effect_row("Spirale");
     EXPECT_EQ(fb.ep1.label, "Param");
     EXPECT_EQ(fb.ep1.min, 0);
     EXPECT_EQ(fb.ep1.max, 100);
@@ -32,19 +36,19 @@ TEST(EffectCatalogue, EveryEffectHasOneRowKeyAndRenderer) {
 }
 
 TEST(EffectCatalogue, RowsOfTheTab) {
-    const auto& fleche = effect_param_row("Fleche");
+    const auto& fleche = effect_row("Fleche");
     EXPECT_EQ(format_param_value(fleche.ep1.def, fleche.ep1.format), "x1.0");
     EXPECT_EQ(fleche.ep1.min, 0.3);
     EXPECT_EQ(fleche.ep1.max, 3.0);
     EXPECT_EQ(format_param_value(fleche.ep2.def, fleche.ep2.format), "4 px");
     EXPECT_EQ(fleche.ep2.min, 2);
     EXPECT_EQ(fleche.ep2.max, 12);
-    const auto& sparks = effect_param_row("Etincelles");
+    const auto& sparks = effect_row("Etincelles");
     EXPECT_EQ(format_param_value(sparks.ep2.def, sparks.ep2.format), "85%");
-    const auto& flash = effect_param_row("Flash");
+    const auto& flash = effect_row("Flash");
     EXPECT_EQ(format_param_value(flash.ep1.min, flash.ep1.format), "20%");
     EXPECT_FALSE(flash.has_ep2());
-    const auto& halo = effect_param_row("Halo");
+    const auto& halo = effect_row("Halo");
     EXPECT_EQ(format_param_value(halo.ep1.def, halo.ep1.format), "14 px");
 }
 
@@ -78,23 +82,23 @@ TEST(EffectCatalogue, StylesAndLabelsTables) {
     EXPECT_EQ(find_preset("Neon")->glow, 1.8);
     EXPECT_EQ(find_preset("Doux")->lw, 0.8);
     EXPECT_EQ(find_preset("neon"), nullptr);
-    for (std::size_t k = 0; k < PRESETS.size(); ++k) EXPECT_EQ(STYLE_NAME_KEYS[k].name, PRESETS[k].name);
-    // Every raw label of the effect rows has a key.
-    std::set<std::string_view> labelled;
-    for (const auto& e : PARAM_LABEL_KEYS) labelled.insert(e.name);
-    for (const auto& row : EFFECT_PARAMS) {
-        EXPECT_TRUE(labelled.count(row.ep1.label)) << row.ep1.label;
+    for (const auto& p : PRESETS) EXPECT_NE(t(p.key), p.key) << p.name;
+    // Every raw label of the effect rows has a text of its own.
+    for (const auto& row : EFFECTS) {
+        EXPECT_NE(t(param_label_key(row.ep1.label)), param_label_key(row.ep1.label)) << row.ep1.label;
         if (row.has_ep2()) {
-            EXPECT_TRUE(labelled.count(row.ep2.label)) << row.ep2.label;
+            EXPECT_NE(t(param_label_key(row.ep2.label)), param_label_key(row.ep2.label)) << row.ep2.label;
         }
     }
+    EXPECT_EQ(param_label_key("Vitesse expans."), "param_vitesse_expans");
+    EXPECT_EQ(param_label_key("Epais. anneau"), "param_epais_anneau");
 }
 
 TEST(EffectCatalogue, DisplayNamesRoundTrip) {
-    for (auto e : EFFECTS) {
-        const std::string disp = effect_display_name(e);
+    for (const auto& row : EFFECTS) {
+        const std::string disp = effect_display_name(row.name);
         EXPECT_FALSE(disp.empty());
-        EXPECT_EQ(effect_from_display_name(disp), e);
+        EXPECT_EQ(effect_from_display_name(disp), row.name);
     }
     for (const auto& p : PRESETS) EXPECT_EQ(style_from_display_name(style_display_name(p.name)), p.name);
     EXPECT_EQ(effect_from_display_name("Spirale"), "Spirale");

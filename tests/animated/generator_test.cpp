@@ -144,7 +144,7 @@ TEST(FrameGenerator, EffectOffShowsOnlyThePulsingPicture) {
 TEST(FrameGenerator, DeterministicAndParallelMatchesSingleThread) {
     const Image pic = test_picture(48, 48);
     for (const char* effect : {"Fireworks", "Etoiles", "Scan"}) {
-        const AnimParams p = effect_params(effect, effect_param_row(effect).ep1.def, effect_param_row(effect).ep2.def);
+        const AnimParams p = effect_params(effect, effect_row(effect).ep1.def, effect_row(effect).ep2.def);
         const auto a = generate_frames(pic, p);
         const auto b = generate_frames(pic, p);
         std::vector<Image> c;
@@ -160,8 +160,8 @@ TEST(FrameGenerator, DeterministicAndParallelMatchesSingleThread) {
 // Cropping layers to what is drawn must not change a single byte.
 TEST(FrameGenerator, CroppedLayersMatchFullFrameLayers) {
     const Image pic = test_picture(60, 44);
-    for (auto effect : EFFECTS) {
-        const auto& row = effect_param_row(effect);
+    for (const auto& row : EFFECTS) {
+        const std::string_view effect = row.name;
         for (double margin : {0.0, 20.0}) {
             AnimParams p = effect_params(std::string(effect).c_str(), row.ep1.def, row.ep2.def);
             p.margin = margin;
@@ -177,8 +177,8 @@ TEST(FrameGenerator, CroppedLayersMatchFullFrameLayers) {
 
 TEST(FrameGenerator, OnePixelHighPictureThroughEveryEffect) {
     const Image pic(256, 1, {200, 10, 10, 255});
-    for (auto effect : EFFECTS) {
-        const auto& row = effect_param_row(effect);
+    for (const auto& row : EFFECTS) {
+        const std::string_view effect = row.name;
         const auto frames = generate_frames(pic, effect_params(std::string(effect).c_str(), row.ep1.def, row.ep2.def));
         ASSERT_EQ(frames.size(), 24u) << effect;
         EXPECT_EQ(frames[18].width(), 510) << effect;

@@ -30,7 +30,7 @@ std::vector<std::string> engine_lines(const Scene& s) {
     for (const char* effect : {"Etoiles", "Bulles", "Etincelles", "Fleche", "Fireworks", "Orbite", "Scan", "Pulse Sonar",
                                "Halo", "Flash"}) {
         const std::string name(effect);
-        const auto& row = effect_param_row(effect);
+        const auto& row = effect_row(effect);
         AnimParams p = effect_params(name.c_str(), row.ep1.def, row.ep2.def);
         if (name == "Orbite" || name == "Fleche" || name == "Scan") p.ep1 = s.speed;
         p.margin = s.margin;

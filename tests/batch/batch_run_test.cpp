@@ -563,7 +563,7 @@ TEST(BatchRun, RunStateCountsAndEstimates) {
 // Fixed icons tab's start value.
 TEST(BatchRun, FixedRecordDefaultsAreTheRunsOwn) {
     const BatchFixedParams d;
-    EXPECT_EQ(d.frame_type, FRAMES_TYPES.front());
+    EXPECT_EQ(d.frame_type, FRAME_DESIGNS.front().name);
     EXPECT_EQ(d.frame_type, "Masque circulaire + badge");
     EXPECT_EQ(d.color_hex, "#2ab8c8");
     EXPECT_EQ(d.icon_hex, "#ffffff");

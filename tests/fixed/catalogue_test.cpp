@@ -7,12 +7,15 @@
 
 using namespace elvarin;
 
-TEST(FrameCatalogue, RowsFollowTheTypesInOrder) {
-    ASSERT_EQ(FRAME_PARAMS.size(), FRAMES_TYPES.size());
-    for (std::size_t i = 0; i < FRAMES_TYPES.size(); ++i) {
-        EXPECT_EQ(FRAME_PARAMS[i].frame_type, FRAMES_TYPES[i]);
-        EXPECT_EQ(FRAME_TYPE_NAME_KEYS[i].name, FRAMES_TYPES[i]);
-        const auto& row = FRAME_PARAMS[i];
+TEST(FrameCatalogue, EveryDesignHasOneRowWithRangesAndADrawing) {
+    for (const auto& row : FRAME_DESIGNS) {
+        EXPECT_EQ(frame_row(row.name), &row);
+        EXPECT_NE(row.draw, nullptr) << row.name;
+        for (const ParamSpec& param : {row.fp1, row.fp2}) {
+            if (param.present()) {
+                EXPECT_NE(t(param_label_key(param.label)), param_label_key(param.label)) << param.label;
+            }
+        }
         EXPECT_LE(row.fp1.min, row.fp1.def);
         EXPECT_LE(row.fp1.def, row.fp1.max);
         EXPECT_LE(row.fp2.min, row.fp2.def);
@@ -20,18 +23,18 @@ TEST(FrameCatalogue, RowsFollowTheTypesInOrder) {
         EXPECT_EQ(row.fp1.format, ValueFormat::px);
         EXPECT_EQ(row.fp2.format, ValueFormat::px);
     }
-    EXPECT_EQ(frame_param_row("Etoile"), nullptr);
+    EXPECT_EQ(frame_row("Etoile"), nullptr);
     // Only the pin lacks a second control, and only the two badge types are marked.
-    for (const auto& row : FRAME_PARAMS) {
-        EXPECT_EQ(row.has_fp2(), row.frame_type != "Pin localisation") << row.frame_type;
-        EXPECT_EQ(row.badge, row.frame_type == "Masque circulaire + badge" || row.frame_type == "Carre arrondi + badge")
-            << row.frame_type;
+    for (const auto& row : FRAME_DESIGNS) {
+        EXPECT_EQ(row.has_fp2(), row.name != "Pin localisation") << row.name;
+        EXPECT_EQ(row.badge, row.name == "Masque circulaire + badge" || row.name == "Carre arrondi + badge")
+            << row.name;
     }
-    const FrameParamRow* pin = frame_param_row("Pin localisation");
+    const FrameRow* pin = frame_row("Pin localisation");
     EXPECT_EQ(pin->fp2.min, 1);
     EXPECT_EQ(pin->fp2.max, 6);
     EXPECT_EQ(pin->fp2.def, 2);
-    const FrameParamRow* halo = frame_param_row("Halo classique");
+    const FrameRow* halo = frame_row("Halo classique");
     EXPECT_EQ(halo->fp1.label, "Epaisseur halo");
     EXPECT_EQ(halo->fp1.max, 12);
     EXPECT_EQ(halo->fp2.label, "Flou halo");
@@ -81,13 +84,13 @@ TEST(FrameCatalogue, ParameterRowsAndKeysAsPublished) {
         {"Hexagone", "frame_hexagone", "Taille pad", 4, 20, 10, "Epaisseur", 1, 6, 2, false},
         {"Carre arrondi + badge", "frame_carre_arrondi_badge", "Rayon coins", 4, 32, 14, "Rayon badge", 6, 18, 11, true},
     };
-    ASSERT_EQ(std::size(rows), FRAME_PARAMS.size());
+    ASSERT_EQ(std::size(rows), FRAME_DESIGNS.size());
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const Row& want = rows[i];
-        const FrameParamRow& got = FRAME_PARAMS[i];
+        const FrameRow& got = FRAME_DESIGNS[i];
         SCOPED_TRACE(want.type);
-        EXPECT_EQ(FRAMES_TYPES[i], want.type);
-        EXPECT_EQ(FRAME_TYPE_NAME_KEYS[i].key, want.key);
+        EXPECT_EQ(got.name, want.type);
+        EXPECT_EQ(got.key, want.key);
         EXPECT_EQ(got.fp1.label, want.fp1_label);
         EXPECT_EQ(got.fp1.min, want.fp1_min);
         EXPECT_EQ(got.fp1.max, want.fp1_max);

@@ -15,7 +15,7 @@ using namespace elvarin;
 namespace {
 
 FrameSetup defaults(std::string_view type, int size = 128) {
-    const FrameParamRow* row = frame_param_row(type);
+    const FrameRow* row = frame_row(type);
     EXPECT_NE(row, nullptr) << type;
     return frame_setup(size, row->fp1.def, row->fp2.def, FRAME_FP3.def);
 }

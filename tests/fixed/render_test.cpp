@@ -16,7 +16,7 @@ using namespace elvarin::fixed_test;
 namespace {
 
 Image render_default(std::string_view type, const Image& picture, int size = 128) {
-    const FrameParamRow* row = frame_param_row(type);
+    const FrameRow* row = frame_row(type);
     return render_fixed_icon(picture, type, "#2ab8c8", row->fp1.def, row->fp2.def, 4.0, size);
 }
 
@@ -143,7 +143,7 @@ TEST(FixedRender, UnknownTypeGivesTransparentCanvas) {
 TEST(FixedRender, InputIsLeftUnchangedAndNonSquareIsStretched) {
     Image pic = solid(120, 30);
     Image before = pic;
-    for (auto type : FRAMES_TYPES) render_default(type, pic);
+    for (const auto& design : FRAME_DESIGNS) render_default(design.name, pic);
     EXPECT_EQ(pic, before);
     Image img = render_default("Carre arrondi", pic);
     EXPECT_TRUE(box_is(img, 31, 31, 96, 96, MAGENTA));
@@ -163,8 +163,9 @@ TEST(FixedRender, OddPicturesRenderAtEverySize) {
     Image transparent(40, 40);
     const Image pictures[] = {solid(1, 1), solid(256, 3), transparent, Image()};
     for (const auto& pic : pictures)
-        for (auto type : FRAMES_TYPES)
+        for (const auto& design : FRAME_DESIGNS)
             for (int size : {16, 128, 512}) {
+                const std::string_view type = design.name;
                 Image img = render_default(type, pic, size);
                 EXPECT_EQ(img.width(), size);
                 // The frame shows at the real sizes (at 16 px the badge ring falls off the canvas).
