@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <sstream>
 
 #include "app/version.h"
 #include "cli/args.h"
 #include "cli/command.h"
 #include "cli/option_table.h"
+#include "cli/standard_streams.h"
 #include "platform/json_lossless.h"
 #include "platform/interrupt.h"
 #include "platform/memory.h"
@@ -25,9 +27,7 @@ const std::vector<Command>& commands() { return registry(); }
 
 CommandRegistrar::CommandRegistrar(Command c) { registry().push_back(std::move(c)); }
 
-void print_json_line(const ojson& value) {
-    std::cout << dump_json_lossless(value) << '\n' << std::flush;
-}
+void print_json_line(const ojson& value) { write_standard_output(dump_json_lossless(value) + '\n'); }
 
 void stop_cleanly_on_signals() {
     install_interrupt_handlers(
@@ -50,22 +50,20 @@ void print_overview(std::ostream& out) {
     out << "\nExit codes: 0 ok, 1 failed work, 2 bad usage, 130 or 143 stopped by Ctrl-C or SIGTERM.\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int dispatch(const std::vector<std::string>& args) {
     using namespace elvarin::cli;
-    elvarin::tune_memory_for_images();
-    std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         print_overview(std::cerr);
         return EXIT_USAGE;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        print_overview(std::cout);
+        std::ostringstream text;
+        print_overview(text);
+        write_standard_output(text.str());
         return EXIT_OK;
     }
     if (args[0] == "--version") {
-        std::cout << elvarin::version_text();
+        write_standard_output(elvarin::version_text());
         return EXIT_OK;
     }
     for (const auto& c : commands()) {
@@ -73,7 +71,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> rest(args.begin() + 1, args.end());
         try {
             if (asks_for_help(rest, command_options(c.name))) {
-                std::cout << c.usage << '\n';
+                write_standard_output(c.usage + '\n');
                 return EXIT_OK;
             }
             return c.run(rest);
@@ -87,4 +85,21 @@ int main(int argc, char** argv) {
     }
     std::cerr << "elvarin-cli: unknown command: " << args[0] << "\nsee elvarin-cli --help\n";
     return EXIT_USAGE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    elvarin::tune_memory_for_images();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int status;
+    try {
+        status = dispatch(args);
+    } catch (const std::exception& e) {
+        std::cerr << "elvarin-cli: " << e.what() << '\n';
+        status = elvarin::cli::EXIT_FAILED;
+    }
+    const bool named = !args.empty() && std::any_of(elvarin::cli::commands().begin(), elvarin::cli::commands().end(),
+                                                    [&](const auto& c) { return c.name == args[0]; });
+    return elvarin::cli::finish_standard_streams(named ? args[0] : std::string(), status);
 }

@@ -1,10 +1,9 @@
 #include "cli/png_output.h"
 
-#include <cstdio>
 #include <iostream>
-#include <stdexcept>
 
 #include "cli/command.h"
+#include "cli/standard_streams.h"
 #include "imaging/codec.h"
 
 namespace elvarin::cli {
@@ -17,8 +16,7 @@ void write_png_output(const Image& picture, const std::string& out) {
         return;
     }
     const std::vector<std::uint8_t> bytes = encode_png(picture);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
-        throw std::runtime_error("cannot write the picture to standard output");
+    write_standard_output({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 void print_result_line(const ojson& line, const std::string& out) {

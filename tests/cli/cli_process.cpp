@@ -34,20 +34,34 @@ std::vector<ojson> CliRun::json_lines() const {
     return lines;
 }
 
-CliProcess::CliProcess(const std::vector<std::string>& args, const std::optional<fs::path>& stdin_file) {
+CliProcess::CliProcess(const std::vector<std::string>& args, const std::optional<fs::path>& stdin_file)
+    : CliProcess(args, CliStreams{stdin_file, {}, {}, -1}) {}
+
+CliProcess::CliProcess(const std::vector<std::string>& args, const CliStreams& streams) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    const std::string in = stdin_file ? stdin_file->string() : std::string("/dev/null");
-    const std::string out = (io_ / "out").string(), err = (io_ / "err").string();
+    const std::string in = streams.in ? streams.in->string() : std::string("/dev/null");
+    const std::string out = (streams.out ? *streams.out : io_ / "out").string();
+    const std::string err = (streams.err ? *streams.err : io_ / "err").string();
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (streams.out_fd >= 0) posix_spawn_file_actions_adddup2(&actions, streams.out_fd, 1);
+    else posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<std::string> argv_text{ELVARIN_CLI_PATH};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawn(&pid_, ELVARIN_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    // As from a shell: a closed pipe ends the child by SIGPIPE, whatever the test runner ignores.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    if (posix_spawn(&pid_, ELVARIN_CLI_PATH, &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_GT(pid_, 0) << "elvarin-cli did not start";
 }
@@ -69,13 +83,19 @@ CliRun CliProcess::wait() {
         waited_ = true;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
     }
-    r.out = read_file(io_ / "out");
-    r.err = read_file(io_ / "err");
+    std::error_code ec;
+    if (fs::exists(io_ / "out", ec)) r.out = read_file(io_ / "out");
+    if (fs::exists(io_ / "err", ec)) r.err = read_file(io_ / "err");
     return r;
 }
 
 CliRun run_cli(const std::vector<std::string>& args, const std::optional<fs::path>& stdin_file) {
     CliProcess p(args, stdin_file);
+    return p.wait();
+}
+
+CliRun run_cli(const std::vector<std::string>& args, const CliStreams& streams) {
+    CliProcess p(args, streams);
     return p.wait();
 }
 

@@ -21,10 +21,20 @@ struct CliRun {
     std::vector<ojson> json_lines() const;
 };
 
-// A started elvarin-cli, stdout and stderr going to files in its own folder.
+// Where a child's streams go instead of the files read back by wait():
+// a given file (such as /dev/full) or an open descriptor.
+struct CliStreams {
+    std::optional<std::filesystem::path> in;
+    std::optional<std::filesystem::path> out, err;
+    int out_fd = -1;
+};
+
+// A started elvarin-cli, stdout and stderr going to files in its own folder
+// unless `streams` says otherwise.
 class CliProcess {
 public:
     CliProcess(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& stdin_file = {});
+    CliProcess(const std::vector<std::string>& args, const CliStreams& streams);
     ~CliProcess();
     pid_t pid() const { return pid_; }
     void signal(int signal_number) const;
@@ -37,6 +47,7 @@ private:
 };
 
 CliRun run_cli(const std::vector<std::string>& args, const std::optional<std::filesystem::path>& stdin_file = {});
+CliRun run_cli(const std::vector<std::string>& args, const CliStreams& streams);
 
 // A 40 × 40 blue square with a white interior patch that the intake clears.
 std::filesystem::path make_white_detail_picture(const std::filesystem::path& path);
