@@ -13,9 +13,9 @@
 
 #include "imaging/codec.h"
 #include "imaging/picture_intake.h"
-#include "imaging/svg_limits.h"
-#include "imaging/svg_render.h"
 #include "platform/files.h"
+#include "svg_helper/svg_complexity.h"
+#include "svg_helper/svg_document_render.h"
 
 namespace {
 

@@ -49,14 +49,14 @@ void check_decode_size(std::uint64_t width, std::uint64_t height, const char* fo
     }
 }
 
-std::string read_picture_file(const fs::path& path) {
+std::string read_picture_file(const fs::path& path, std::uintmax_t max_bytes) {
     const std::string name = path_to_utf8(path.filename());
     auto fail = [&](const std::string& why, ImageFault fault) {
         return ImageError("Impossible de lire l'image " + name + " : " + why, fault, name);
     };
     try {
         // The cap keeps a stray video or disk image out of memory.
-        return read_file_bytes(path, MAX_PICTURE_FILE_BYTES);
+        return read_file_bytes(path, max_bytes);
     } catch (const FileReadError& e) {
         switch (e.why()) {
             case ReadFailure::missing: throw fail("fichier introuvable", ImageFault::missing);

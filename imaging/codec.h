@@ -39,8 +39,25 @@ Image decode_png(const std::vector<std::uint8_t>& bytes);
 // not flushed to the disk one by one).
 void write_png_file(const Image& img, const std::filesystem::path& path);
 
-// Whether SVG rasterising works in this process (decided once, at first call).
+// Whether SVG pictures can be read: the helper program that renders them is
+// found and renders a probe. Asked of the helper once, at the first call.
+struct SvgSupport {
+    bool available = false;
+    std::filesystem::path helper;                 // empty when it was not found
+    std::vector<std::filesystem::path> searched;  // where it was looked for, in order
+    std::string failure;                          // why the helper found does not render
+};
+const SvgSupport& svg_support();
 bool svg_available();
+
+// Raised when an SVG picture is read while SVG pictures cannot be: the text
+// says what is missing or broken, where the helper was looked for, and which
+// formats work without it.
+struct SvgUnavailableError : ImageError {
+    SvgUnavailableError(SvgSupport why, std::string file_name);
+    SvgSupport support;
+};
+
 // Rasterises an SVG file to exactly width × height on transparency.
 Image rasterize_svg(const std::filesystem::path& path, int width, int height);
 

@@ -64,9 +64,6 @@ Image reduce_to_fit(const Image& img) {
 
 }  // namespace
 
-SvgUnavailableError::SvgUnavailableError()
-    : std::runtime_error("Format SVG non supporté dans cette version.\nUtilisez un fichier PNG ou JPG.") {}
-
 Point fitted_size(int w, int h, int max_side) {
     if (w <= max_side && h <= max_side) return {w, h};
     if (w >= h) {
@@ -129,7 +126,6 @@ PreparedImage prepare_source_image(const std::filesystem::path& path, int svg_si
                                    WhiteDetail white) {
     Image img;
     if (name_ends_with_ci(path, ".svg")) {
-        if (!svg_available()) throw SvgUnavailableError();
         img = rasterize_svg(path, svg_size, svg_size);
     } else {
         img = reduce_to_fit(decode_image_file(path));

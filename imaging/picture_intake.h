@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "imaging/codec.h"
 #include "imaging/image.h"
 
 namespace elvarin {
@@ -17,18 +18,14 @@ inline constexpr int WHITE_NOISE_RGB_MIN = 180;
 inline constexpr int WHITE_NOISE_ALPHA_MIN = 200;
 inline constexpr double WHITE_NOISE_RATIO = 0.03;
 
-// Raised when an .svg file is loaded and SVG rasterising is unavailable.
-struct SvgUnavailableError : std::runtime_error {
-    SvgUnavailableError();
-};
-
 // Whether intake clears opaque near-white interior detail (the default) or
 // keeps it: white glyphs and page bodies of icon themes are meant to stay.
 enum class WhiteDetail { clean, keep };
 
 // Loads, reduces to at most 256 px, converts to RGBA and cleans white interior
 // detail (printing the console line when it does, or when it was kept).
-// Throws on unreadable files.
+// Throws on unreadable files (SvgUnavailableError for an SVG picture the
+// helper program cannot render).
 Image load_source_image(const std::filesystem::path& path, int svg_size = SVG_RENDER_SIZE,
                           WhiteDetail white = WhiteDetail::clean);
 

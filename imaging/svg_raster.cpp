@@ -1,20 +1,17 @@
-// SVG through librsvg onto a cairo surface of exactly the size asked for;
-// untrusted documents are checked, then rendered in a limited child process.
-#include <cairo.h>
-#include <gio/gio.h>
-#include <librsvg/rsvg.h>
-
+// SVG pictures are parsed and rendered by the helper program alone, in a
+// child process held to time and memory limits: no document can block this
+// process or reach into its memory, and the programs do not load librsvg.
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "imaging/codec.h"
 #include "imaging/codec_p.h"
 #include "imaging/svg_limits.h"
-#include "imaging/svg_render.h"
+#include "imaging/svg_worker_protocol.h"
 #include "platform/child_process.h"
 #include "platform/files.h"
+#include "platform/message_text.h"
 
 namespace fs = std::filesystem;
 
@@ -22,118 +19,104 @@ namespace elvarin {
 
 namespace {
 
-template <typename T>
-struct GObjectUnref {
-    void operator()(T* object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
-
-struct SurfaceDestroy {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDestroy {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-
-std::string take_message(GError* err) {
-    std::string msg = err && err->message ? err->message : "erreur inconnue";
-    if (err) g_error_free(err);
-    return msg;
+ChildResult ask_helper(const fs::path& helper, int width, int height, const fs::path& base_file, std::string document) {
+    const std::size_t pixel_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const ChildLimits limits{SVG_RENDER_CPU_SECONDS, SVG_RENDER_ADDRESS_SPACE_BYTES, SVG_RENDER_DEADLINE,
+                             std::max<std::size_t>(pixel_bytes, 4096)};
+    return ask_worker(helper, {SVG_HELPER_WORKER_FLAG},
+                      {std::to_string(width), std::to_string(height), base_file.string(), std::move(document)}, limits);
 }
 
-// Renders on transparency, then un-premultiplies cairo's pixels.
-Image render(RsvgHandle* handle, int width, int height) {
-    std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) throw SvgTooComplexError("mémoire insuffisante pour le rendu SVG");
-    {
-        std::unique_ptr<cairo_t, ContextDestroy> cr(cairo_create(surface.get()));
-        const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
-        GError* err = nullptr;
-        if (!rsvg_handle_render_document(handle, cr.get(), &viewport, &err)) throw ImageError("SVG refusé (" + take_message(err) + ")");
+// Why the helper's answer holds no picture, for the user.
+std::string failure_text(const ChildResult& child) {
+    switch (child.end) {
+        case ChildEnd::not_started: return "il ne démarre pas : " + one_line_text(child.errors);
+        case ChildEnd::signalled: return "il s'est arrêté sur le signal " + std::to_string(child.signal);
+        case ChildEnd::timed_out: return "il ne répond pas";
+        case ChildEnd::output_too_large: return "sa réponse est trop longue";
+        case ChildEnd::exited: break;
     }
-    cairo_surface_flush(surface.get());
-    Image img(width, height);
-    const unsigned char* base = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    for (int y = 0; y < height; ++y) {
-        const auto* s = reinterpret_cast<const std::uint32_t*>(base + static_cast<std::size_t>(y) * stride);
-        std::uint8_t* d = img.row(y);
-        for (int x = 0; x < width; ++x, d += 4) {
-            const std::uint32_t p = s[x];
-            const std::uint32_t a = p >> 24;
-            if (a == 0) continue;
-            const std::uint32_t r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
-            d[0] = static_cast<std::uint8_t>((r * 255 + a / 2) / a);
-            d[1] = static_cast<std::uint8_t>((g * 255 + a / 2) / a);
-            d[2] = static_cast<std::uint8_t>((b * 255 + a / 2) / a);
-            d[3] = static_cast<std::uint8_t>(a);
-        }
+    if (child.exit_code != 0) return "statut " + std::to_string(child.exit_code) + (child.output.empty() ? "" : " : " + one_line_text(child.output));
+    return "sa réponse est invalide";
+}
+
+// One red square drawn by the helper: it is there, it starts, and it renders.
+SvgSupport ask_for_support() {
+    SvgSupport support;
+    support.searched = helper_program_folders();
+    const auto helper = find_helper_program(SVG_HELPER_NAME);
+    if (!helper) return support;
+    support.helper = *helper;
+    constexpr int SIDE = 4;
+    const ChildResult child = ask_helper(*helper, SIDE, SIDE, {},
+                                         "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
+                                         "<rect width='4' height='4' fill='#ff0000'/></svg>");
+    static const std::string RED = [] {
+        std::string pixels;
+        for (int i = 0; i < SIDE * SIDE; ++i) pixels += std::string("\xff\x00\x00\xff", 4);
+        return pixels;
+    }();
+    if (child.end == ChildEnd::exited && child.exit_code == 0 && child.output == RED) {
+        support.available = true;
+    } else {
+        support.failure = failure_text(child);
     }
-    return img;
-}
-
-void check_size(int width, int height) {
-    if (width < 1 || height < 1 || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MAX_DECODE_PIXELS)
-        throw ImageError("taille de rendu SVG invalide : " + std::to_string(width) + " × " + std::to_string(height));
-}
-
-const std::optional<fs::path>& svg_helper() {
-    static const std::optional<fs::path> helper = find_helper_program(SVG_HELPER_NAME);
-    return helper;
+    return support;
 }
 
 }  // namespace
 
-Image render_svg_document(std::string_view document, int width, int height, const fs::path& base_file) {
-    check_size(width, height);
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_data(document.data(), static_cast<gssize>(document.size()), nullptr));
-    GObjectPtr<GFile> base(base_file.empty() ? nullptr : g_file_new_for_path(base_file.c_str()));
-    GError* err = nullptr;
-    GObjectPtr<RsvgHandle> handle(rsvg_handle_new_from_stream_sync(stream.get(), base.get(), RSVG_HANDLE_FLAGS_NONE, nullptr, &err));
-    if (!handle) throw ImageError("SVG refusé (" + take_message(err) + ")");
-    return render(handle.get(), width, height);
+void check_svg_render_size(int width, int height) {
+    if (width < 1 || height < 1 || static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > MAX_DECODE_PIXELS)
+        throw ImageError("taille de rendu SVG invalide : " + std::to_string(width) + " × " + std::to_string(height));
 }
 
-bool svg_available() {
-    static const bool available = [] {
-        static const char TINY[] =
-            "<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'>"
-            "<rect width='4' height='4' fill='#ff0000'/></svg>";
-        if (!svg_helper()) return false;
-        try {
-            const Image img = render_svg_document(TINY, 4, 4);
-            return img.pixel(1, 1) == Rgba{255, 0, 0, 255};
-        } catch (const std::exception&) {
-            return false;
-        }
-    }();
-    return available;
+const SvgSupport& svg_support() {
+    static const SvgSupport support = ask_for_support();
+    return support;
 }
+
+bool svg_available() { return svg_support().available; }
+
+namespace {
+
+std::string unavailable_text(const SvgSupport& support) {
+    std::string why;
+    if (support.helper.empty()) {
+        std::string folders;
+        for (const fs::path& folder : support.searched) folders += (folders.empty() ? "" : ", ") + path_to_utf8(folder);
+        why = "programme de rendu SVG " + std::string(SVG_HELPER_NAME) + " introuvable (cherché dans : " + folders + ")";
+    } else {
+        why = "le programme de rendu SVG " + path_to_utf8(support.helper) + " ne fonctionne pas (" + support.failure + ")";
+    }
+    return "Format SVG non supporté : " + why + ". Utilisez un fichier PNG, JPG ou WebP.";
+}
+
+}  // namespace
+
+SvgUnavailableError::SvgUnavailableError(SvgSupport why, std::string file_name)
+    : ImageError(unavailable_text(why), ImageFault::other, std::move(file_name)), support(std::move(why)) {}
 
 Image rasterize_svg(const fs::path& path, int width, int height) {
-    check_size(width, height);
+    check_svg_render_size(width, height);
     const std::string name = path_to_utf8(path.filename());
     auto fail = [&](const std::string& why, ImageFault fault) {
         return ImageError("Impossible de lire l'image " + name + " : " + why, fault, name);
     };
-    const std::string document = detail::read_picture_file(path);
+    const SvgSupport& support = svg_support();
+    if (!support.available) throw SvgUnavailableError(support, name);
+    std::string document = detail::read_picture_file(path, MAX_SVG_FILE_BYTES);
     if (document.empty()) throw fail("fichier vide", ImageFault::empty);
-    const auto too_complex = [&] { return fail("image trop complexe", ImageFault::too_complex); };
-    if (svg_complexity(document) == SvgComplexity::too_complex) throw too_complex();
-    if (!svg_helper()) throw fail("programme de rendu SVG introuvable (" + std::string(SVG_HELPER_NAME) + ")", ImageFault::other);
 
     const std::size_t pixel_bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    const ChildLimits limits{SVG_RENDER_CPU_SECONDS, SVG_RENDER_ADDRESS_SPACE_BYTES, SVG_RENDER_DEADLINE,
-                             std::max<std::size_t>(pixel_bytes, 4096)};
-    const ChildResult child = ask_worker(*svg_helper(), {SVG_HELPER_WORKER_FLAG},
-                                         {std::to_string(width), std::to_string(height), path.string(), document}, limits);
-    if (child.end == ChildEnd::not_started) throw fail("rendu SVG impossible (" + child.errors + ")", ImageFault::other);
+    const ChildResult child = ask_helper(support.helper, width, height, path, std::move(document));
+    if (child.end == ChildEnd::not_started) throw fail("rendu SVG impossible (" + one_line_text(child.errors) + ")", ImageFault::other);
     if (child.end == ChildEnd::exited && child.exit_code == SVG_HELPER_REFUSED)
-        throw fail(sanitize_utf8(child.output), ImageFault::damaged);
-    // Whatever else ended the helper (a limit, a crash) means the document
-    // asks more than we give any picture.
-    if (child.end != ChildEnd::exited || child.exit_code != 0 || child.output.size() != pixel_bytes) throw too_complex();
+        throw fail(one_line_text(child.output), ImageFault::damaged);
+    // Whatever else ended the helper (its document limits, a limit of the
+    // process, a crash) means the document asks more than we give any picture.
+    if (child.end != ChildEnd::exited || child.exit_code != 0 || child.output.size() != pixel_bytes)
+        throw fail("image trop complexe", ImageFault::too_complex);
     Image img(width, height);
     std::memcpy(img.data(), child.output.data(), pixel_bytes);
     return img;

@@ -397,7 +397,7 @@ bool write_worker_answer(int fd, int status, std::string_view payload) {
     return true;
 }
 
-std::optional<fs::path> find_helper_program(std::string_view name) {
+std::vector<fs::path> helper_program_folders() {
     std::vector<fs::path> folders;
     if (const char* dir = std::getenv("ELVARIN_HELPER_DIR"); dir && *dir) folders.emplace_back(dir);
     std::error_code ec;
@@ -413,7 +413,11 @@ std::optional<fs::path> find_helper_program(std::string_view name) {
     const auto [b, s] = std::mismatch(build_dir.begin(), build_dir.end(), self.begin(), self.end());
     if (!ec && b == build_dir.end()) folders.push_back(build_dir);
 #endif
-    for (const fs::path& folder : folders) {
+    return folders;
+}
+
+std::optional<fs::path> find_helper_program(std::string_view name) {
+    for (const fs::path& folder : helper_program_folders()) {
         fs::path candidate = folder / name;
         if (is_executable_file(candidate)) return candidate;
     }

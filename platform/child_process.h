@@ -68,5 +68,7 @@ bool write_worker_answer(int fd, int status, std::string_view payload);
 // (the installed layout), then, for programs inside the build tree, the
 // build tree. Nothing when none of these holds an executable of that name.
 std::optional<std::filesystem::path> find_helper_program(std::string_view name);
+// The folders find_helper_program looks in, in its order.
+std::vector<std::filesystem::path> helper_program_folders();
 
 }  // namespace elvarin

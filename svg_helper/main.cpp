@@ -1,9 +1,7 @@
-// elvarin-svg-render: renders SVG documents for the programs of Elvarin, in
-// a process of its own so that a hostile document can only exhaust the
-// limits its caller set on it. It runs as a worker (platform/child_process.h):
-// each request is WIDTH, HEIGHT, BASE_FILE (empty for none) and the
-// document; each answer is 0 with width × height × 4 bytes of straight RGBA,
-// SVG_HELPER_REFUSED with the reason, or SVG_HELPER_TOO_COMPLEX.
+// elvarin-svg-render: checks and renders SVG documents for the programs of
+// Elvarin, in a process of its own so that a hostile document can only
+// exhaust the limits its caller set on it (imaging/svg_worker_protocol.h
+// describes the requests and answers).
 #include <charconv>
 #include <cstdio>
 #include <new>
@@ -12,9 +10,13 @@
 #include <unistd.h>
 
 #include "imaging/svg_limits.h"
-#include "imaging/svg_render.h"
+#include "imaging/svg_worker_protocol.h"
 #include "platform/child_process.h"
+#include "platform/message_text.h"
 #include "platform/sanitizer.h"
+#include "svg_helper/svg_complexity.h"
+#include "svg_helper/svg_document_render.h"
+#include "svg_helper/xml_resources.h"
 
 namespace {
 
@@ -28,15 +30,17 @@ std::pair<int, std::string> render(const std::vector<std::string>& request) {
     int width = 0, height = 0;
     if (request.size() != 4 || !parse_side(request[0], width) || !parse_side(request[1], height))
         return {elvarin::SVG_HELPER_USAGE, "requête de rendu SVG invalide"};
+    const std::string& document = request[3];
+    if (elvarin::svg_complexity(document) == elvarin::SvgComplexity::too_complex) return {elvarin::SVG_HELPER_TOO_COMPLEX, {}};
     try {
-        const elvarin::Image img = elvarin::render_svg_document(request[3], width, height, request[2]);
+        const elvarin::Image img = elvarin::render_svg_document(document, width, height, request[2]);
         return {0, std::string(reinterpret_cast<const char*>(img.data()), static_cast<std::size_t>(img.width()) * img.height() * 4)};
     } catch (const elvarin::SvgTooComplexError&) {
         return {elvarin::SVG_HELPER_TOO_COMPLEX, {}};
     } catch (const std::bad_alloc&) {
         return {elvarin::SVG_HELPER_TOO_COMPLEX, {}};
     } catch (const std::exception& e) {
-        return {elvarin::SVG_HELPER_REFUSED, e.what()};
+        return {elvarin::SVG_HELPER_REFUSED, elvarin::one_line_text(e.what())};
     }
 }
 
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s is started by Elvarin's programs, not by hand\n", argv[0]);
         return elvarin::SVG_HELPER_USAGE;
     }
+    elvarin::refuse_external_xml_resources();
     // Ends when the program that started it closes its side.
     while (auto request = elvarin::read_worker_request(STDIN_FILENO, elvarin::MAX_SVG_FILE_BYTES + 64)) {
         const auto [status, payload] = render(*request);

@@ -63,10 +63,6 @@ TEST(SourceImage, ExtensionChoosesTheSvgRouteOthersGoByContent) {
     EXPECT_THROW(load_source_image(dir / "missing.png"), ImageError);
 }
 
-TEST(SourceImage, SvgUnavailableText) {
-    EXPECT_STREQ(SvgUnavailableError().what(), "Format SVG non supporté dans cette version.\nUtilisez un fichier PNG ou JPG.");
-}
-
 TEST(SourceImage, WhiteLogoIsClearedEntirelyWithTheConsoleLine) {
     testing::TempDir dir;
     Image logo(20, 10);

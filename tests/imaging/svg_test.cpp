@@ -3,6 +3,8 @@
 // exactly as librsvg renders them in this process.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -12,8 +14,9 @@
 #include "i18n/lang.h"
 #include "imaging/codec.h"
 #include "imaging/svg_limits.h"
-#include "imaging/svg_render.h"
 #include "platform/files.h"
+#include "svg_helper/svg_complexity.h"
+#include "svg_helper/svg_document_render.h"
 #include "support/test_env.h"
 
 namespace elvarin {
@@ -167,11 +170,93 @@ TEST(Svg, TooComplexIsSaidInTheInterfaceLanguage) {
     }
 }
 
+// Every way a document can name an outside resource for the XML parser, each
+// pointed at something that blocks when opened (a FIFO without writer, the
+// helper's own request pipe, the terminal) and at a file whose content would
+// paint the icon red: nothing is opened, so each ends at once, refused or
+// drawn without the file's content.
+TEST(Svg, ExternalEntitiesAndDtdsAreNeverOpened) {
+    testing::TempDir dir;
+    const std::string red = "<rect width='48' height='48' fill='#ff0000'/>";
+    testing::write_file(dir / "red.ent", red);
+    testing::write_file(dir / "red.dtd", "<!ENTITY r \"" + red + "\">");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    struct Form {
+        const char* name;
+        std::string (*document)(const std::string& target, const std::string& dtd_target);
+    };
+    const Form forms[] = {
+        {"entity", [](const std::string& t, const std::string&) {
+             return "<!DOCTYPE svg [<!ENTITY x SYSTEM \"" + t + "\">]>" + SVG_HEAD + "&x;</svg>";
+         }},
+        {"entity_url", [](const std::string& t, const std::string&) {
+             return "<!DOCTYPE svg [<!ENTITY x SYSTEM \"file://" + t + "\">]>" + SVG_HEAD + "&x;</svg>";
+         }},
+        {"public_entity", [](const std::string& t, const std::string&) {
+             return "<!DOCTYPE svg [<!ENTITY x PUBLIC \"-//Elvarin//x\" \"" + t + "\">]>" + SVG_HEAD + "&x;</svg>";
+         }},
+        {"inside_internal", [](const std::string& t, const std::string&) {
+             return "<!DOCTYPE svg [<!ENTITY x SYSTEM \"" + t + "\"><!ENTITY y \"&x;\">]>" + SVG_HEAD + "&y;</svg>";
+         }},
+        {"parameter", [](const std::string&, const std::string& d) {
+             return "<!DOCTYPE svg [<!ENTITY % p SYSTEM \"" + d + "\"> %p;]>" + SVG_HEAD + "&r;</svg>";
+         }},
+        {"dtd", [](const std::string&, const std::string& d) {
+             return "<!DOCTYPE svg SYSTEM \"" + d + "\">" + SVG_HEAD + "&r;</svg>";
+         }},
+        {"public_dtd", [](const std::string&, const std::string& d) {
+             return "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"" + d + "\">" + SVG_HEAD + "&r;</svg>";
+         }},
+    };
+    struct Target {
+        const char* name;
+        std::string entity, dtd;
+    };
+    const Target targets[] = {
+        {"file", (dir / "red.ent").string(), (dir / "red.dtd").string()},
+        {"relative", "red.ent", "red.dtd"},
+        {"fifo", (dir / "fifo").string(), (dir / "fifo").string()},
+        {"stdin", "/dev/stdin", "/dev/stdin"},
+        {"tty", "/dev/tty", "/dev/tty"},
+    };
+    for (const Form& form : forms) {
+        for (const Target& target : targets) {
+            SCOPED_TRACE(std::string(form.name) + " → " + target.name);
+            const fs::path svg = dir / (std::string(form.name) + "_" + target.name + ".svg");
+            testing::write_file(svg, form.document(target.entity, target.dtd));
+            const auto start = std::chrono::steady_clock::now();
+            try {
+                const Image img = rasterize_svg(svg, SIDE, SIDE);
+                EXPECT_NE(img.pixel(SIDE / 2, SIDE / 2), (Rgba{255, 0, 0, 255}));
+            } catch (const ImageError& e) {
+                // Refused for what the document is, not stopped at a limit.
+                EXPECT_EQ(e.fault, ImageFault::damaged) << e.what();
+                EXPECT_EQ(std::string(e.what()).find('\n'), std::string::npos) << e.what();
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, SVG_RENDER_DEADLINE / 2);
+        }
+    }
+}
+
+// A document with the standard SVG doctype (an external DTD that is never
+// read) and internal entities still renders.
+TEST(Svg, StandardDoctypeStillRenders) {
+    testing::TempDir dir;
+    testing::write_file(dir / "doctype.svg",
+                        "<?xml version='1.0'?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                        "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [<!ENTITY teal \"#2ab8c8\">]>" +
+                            std::string(SVG_HEAD) + "<rect width='48' height='48' fill='&teal;'/></svg>");
+    EXPECT_EQ(rasterize_svg(dir / "doctype.svg", SIDE, SIDE).pixel(SIDE / 2, SIDE / 2), (Rgba{0x2a, 0xb8, 0xc8, 255}));
+}
+
 TEST(Svg, HelperReasonsReachTheUser) {
     testing::TempDir dir;
     testing::write_file(dir / "bad.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect");
     const std::string err = load_error(dir / "bad.svg");
     EXPECT_NE(err.find("bad.svg : SVG refusé ("), std::string::npos) << err;
+    // libxml2 ends its messages with a line break; the reason is one line.
+    EXPECT_EQ(err.find('\n'), std::string::npos) << err;
+    EXPECT_EQ(err.back(), ')') << err;
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-#include "imaging/svg_limits.h"
+#include "svg_helper/svg_complexity.h"
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlerror.h>
 
-#include <mutex>
+#include "imaging/svg_limits.h"
+#include "svg_helper/xml_resources.h"
 
 namespace elvarin {
 
@@ -46,8 +47,7 @@ void on_error(void*, xmlErrorPtr) {}
 }  // namespace
 
 SvgComplexity svg_complexity(std::string_view document) {
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    refuse_external_xml_resources();
     if (document.size() > MAX_SVG_FILE_BYTES) return SvgComplexity::too_complex;
 
     // The library's own handlers keep the doctype and its entities (the
@@ -73,7 +73,8 @@ SvgComplexity svg_complexity(std::string_view document) {
     Count count;
     count.parser = parser;
     parser->_private = &count;
-    // Entities expanded as the renderer will; nothing fetched from the network.
+    // Internal entities expanded as the renderer will; no external DTD asked
+    // for (and the process's loader would refuse it and any external entity).
     xmlCtxtUseOptions(parser, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     xmlParseDocument(parser);
     // The parser's own guard against entity amplification is a refusal too:
