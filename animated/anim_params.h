@@ -1,24 +1,30 @@
 #pragma once
 // The animation parameter set handed to the frame generator. The start values
-// are the Animations tab's.
+// are the Animations tab's, taken from the effect catalogue's declarations.
 #include <string>
 #include <string_view>
 
+#include "animated/effect_catalogue.h"
+
 namespace elvarin {
 
+// The tab's first effect and style.
+inline constexpr std::string_view START_EFFECT = "Halo";
+inline constexpr std::string_view START_STYLE = "Intense";
+
 struct AnimParams {
-    std::string effect = "Halo";     // canonical effect name
+    std::string effect{START_EFFECT};  // canonical effect name
     bool effect_on = true;
-    std::string preset = "Intense";  // "Doux", "Intense" or "Neon"
-    double opacity = 100.0;          // percent
-    double ep1 = 14.0;
-    double ep2 = 0.0;
-    double margin = 12.0;            // px, whole part used
+    std::string preset{START_STYLE};   // "Doux", "Intense" or "Neon"
+    double opacity = ANIM_OPACITY.def;  // percent
+    double ep1 = effect_row(START_EFFECT).ep1.def;
+    double ep2 = effect_row(START_EFFECT).ep2.def;
+    double margin = ANIM_MARGIN.def;    // px, whole part used
     std::string fx_hex = "#2ab8c8";
-    double thickness = 4.0;
+    double thickness = ANIM_THICKNESS.def;
     bool tint_icon = false;
     std::string icon_hex = "#ffffff";
-    double delay = 80.0;             // ms per frame, read when the frames are written
+    double delay = ANIM_DELAY.def;      // ms per frame, read when the frames are written
     friend bool operator==(const AnimParams&, const AnimParams&) = default;
 };
 

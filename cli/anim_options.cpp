@@ -4,6 +4,7 @@
 
 #include "animated/effect_catalogue.h"
 #include "cli/args.h"
+#include "cli/numeric_options.h"
 #include "engine/name_match.h"
 #include "cli/picture_input.h"
 
@@ -26,21 +27,21 @@ std::vector<std::string_view> style_names() {
 }  // namespace
 
 std::string anim_options_usage() {
-    return "  --effect NAME     effect (default \"Halo\"): " + quoted_list(effect_names()) +
+    const AnimParams start;
+    std::string numbers;
+    for (const NumericOption* option : ANIM_NUMERIC_OPTIONS) numbers += numeric_option_help(*option);
+    return "  --effect NAME     effect (default \"" + start.effect + "\"): " + quoted_list(effect_names()) +
            "\n"
            "                    (any case, with or without accents, or as in file names: pulse_sonar)\n"
            "  --effect-off      the pulsing picture alone, without the effect\n"
-           "  --preset NAME     style (default \"Intense\"): " +
+           "  --preset NAME     style (default \"" + start.preset + "\"): " +
            quoted_list(style_names()) +
            "\n"
            "  --ep1 X, --ep2 X  the effect's two parameters, within its ranges\n"
-           "                    (default: the effect's defaults)\n"
-           "  --opacity N       overall opacity in percent, 10 to 100 (default 100)\n"
-           "  --margin X        gap between the picture and the effect, 0 to 60 px (default 12)\n"
-           "  --thickness X     overall line thickness, 1 to 20 px (default 4)\n"
-           "  --fx-color #RRGGBB  effect colour (default #2ab8c8)\n"
-           "  --tint #RRGGBB    draw the picture in this one colour\n"
-           "  --delay MS        milliseconds per frame, 20 to 400 (default 80)\n" +
+           "                    (default: the effect's defaults)\n" +
+           numbers +
+           "  --fx-color #RRGGBB  effect colour (default " + start.fx_hex + ")\n"
+           "  --tint #RRGGBB    draw the picture in this one colour\n" +
            picture_options_usage();
 }
 
@@ -66,10 +67,10 @@ AnimParams anim_params_from_args(const Args& args) {
     } else {
         p.ep2 = row.ep2.def;
     }
-    p.opacity = args.number_within("opacity", ANIM_OPACITY.def, ANIM_OPACITY.min, ANIM_OPACITY.max);
-    p.margin = args.number_within("margin", ANIM_MARGIN.def, ANIM_MARGIN.min, ANIM_MARGIN.max);
-    p.thickness = args.number_within("thickness", ANIM_THICKNESS.def, ANIM_THICKNESS.min, ANIM_THICKNESS.max);
-    p.delay = args.number_within("delay", ANIM_DELAY.def, ANIM_DELAY.min, ANIM_DELAY.max);
+    p.opacity = numeric_option_value(args, OPACITY_OPTION);
+    p.margin = numeric_option_value(args, MARGIN_OPTION);
+    p.thickness = numeric_option_value(args, THICKNESS_OPTION);
+    p.delay = numeric_option_value(args, DELAY_OPTION);
     if (auto c = args.get("fx-color")) p.fx_hex = colour_option(*c, "fx-color");
     if (auto c = args.get("tint")) {
         p.tint_icon = true;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/name_match.h"
+#include "cli/numeric_options.h"
 #include "cli/picture_input.h"
 #include "fixed/frame_catalogue.h"
 
@@ -19,13 +20,14 @@ std::vector<std::string_view> frame_names() {
 }  // namespace
 
 std::string fixed_options_usage() {
-    return "  --frame NAME      frame type (default \"Halo classique\"): " + quoted_list(frame_names()) +
+    const FixedParams start;
+    return "  --frame NAME      frame type (default \"" + start.frame_type + "\"): " + quoted_list(frame_names()) +
            "\n"
            "                    (any case, with or without accents, or as a slug: carre_arrondi_badge)\n"
-           "  --color #RRGGBB   frame colour (default #2ab8c8)\n"
+           "  --color #RRGGBB   frame colour (default " + start.color_hex + ")\n"
            "  --fp1 X, --fp2 X  the frame's two parameters, within the type's ranges\n"
-           "                    (default: the type's defaults)\n"
-           "  --fp3 X           gap between picture and frame, 0 to 20 (default 4)\n"
+           "                    (default: the type's defaults)\n" +
+           numeric_option_help(FP3_OPTION) +
            "  --tint #RRGGBB    draw the picture as a silhouette in this colour\n"
            "  --no-frame        the picture alone, larger, without a frame\n" +
            picture_options_usage();
@@ -41,7 +43,7 @@ FixedParams fixed_params_from_args(const Args& args) {
     const FrameRow* row = frame_row(p.frame_type);
     p.fp1 = args.number_within("fp1", row->fp1.def, row->fp1.min, row->fp1.max);
     p.fp2 = args.number_within("fp2", row->fp2.def, row->fp2.min, row->fp2.max);
-    p.fp3 = args.number_within("fp3", FRAME_FP3.def, FRAME_FP3.min, FRAME_FP3.max);
+    p.fp3 = numeric_option_value(args, FP3_OPTION);
     if (auto c = args.get("color")) p.color_hex = colour_option(*c, "color");
     if (auto c = args.get("tint")) {
         p.tint = true;

@@ -13,6 +13,18 @@ std::string fixed_decimals(double value, int decimals) {
     return buf;
 }
 
+std::string shortest_number(double value) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
+std::string range_text(const ParamSpec& spec, std::string_view unit) {
+    const std::string space_unit = unit.empty() ? std::string() : " " + std::string(unit);
+    return shortest_number(spec.min) + " to " + shortest_number(spec.max) + space_unit + " (default " +
+           shortest_number(spec.def) + ")";
+}
+
 double value_step(ValueFormat format) {
     switch (format) {
         case ValueFormat::factor: return 0.1;
@@ -29,11 +41,8 @@ std::string format_param_value(double value, ValueFormat format) {
     switch (format) {
         case ValueFormat::none:
             return {};
-        case ValueFormat::plain: {
-            char buf[64];
-            auto res = std::to_chars(buf, buf + sizeof buf, value);
-            return std::string(buf, res.ptr);
-        }
+        case ValueFormat::plain:
+            return shortest_number(value);
         case ValueFormat::px:
             return fixed_decimals(value, 0) + " px";
         case ValueFormat::count:

@@ -35,6 +35,12 @@ inline constexpr ParamSpec NO_PARAM{};
 // The number with this many decimals, the last digit rounded half to even as printf does.
 std::string fixed_decimals(double value, int decimals);
 
+// The number in its shortest exact form ("12", "0.85", "1.5").
+std::string shortest_number(double value);
+// "0 to 60 px (default 12)": how help texts and the manual page state a
+// declaration's range and default (unit may be empty).
+std::string range_text(const ParamSpec& spec, std::string_view unit);
+
 // The value label of a slider in its format.
 std::string format_param_value(double value, ValueFormat format);
 // One unit of the value as its label shows it (1 px, 1, 0.1 ×, 1 %): what the
