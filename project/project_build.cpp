@@ -228,7 +228,9 @@ BuildReport build_project(const Project& project, const StyleResolver& resolve, 
         to_build[p.fingerprint].push_back(&p);
     }
 
-    for (auto& [fingerprint, group] : to_build) {
+    for (const auto& built_together : to_build) {
+        // A named variable, not a structured binding: the lambda below captures it.
+        const std::vector<const Planned*>& group = built_together.second;
         if (interrupt_requested()) break;
         BatchJob job = *group.front()->settings;
         job.pictures.clear();
