@@ -7,8 +7,8 @@ void toggle_colour_sync(const ColourPair& pair) {
     if (*pair.sync) *pair.second_hex = *pair.icon_hex;
 }
 
-void take_picked_colour(const ColourPair& pair, bool icon, const std::string& hex) {
-    if (icon) {
+void take_picked_colour(const ColourPair& pair, ColourTarget target, const std::string& hex) {
+    if (target == ColourTarget::icon) {
         *pair.icon_hex = hex;
         if (*pair.sync) *pair.second_hex = hex;
     } else {

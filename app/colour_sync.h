@@ -6,6 +6,10 @@
 
 namespace elvarin {
 
+// Which of the pair a colour chooser sets: the second is the effect's colour
+// in animated mode and the frame's in fixed mode.
+enum class ColourTarget { icon, second };
+
 struct ColourPair {
     std::string* icon_hex;
     std::string* second_hex;
@@ -17,6 +21,6 @@ void toggle_colour_sync(const ColourPair& pair);
 
 // A colour chosen in the picker: the icon's keeps a synced second colour with
 // it; a second colour of its own ends the sync.
-void take_picked_colour(const ColourPair& pair, bool icon, const std::string& hex);
+void take_picked_colour(const ColourPair& pair, ColourTarget target, const std::string& hex);
 
 }  // namespace elvarin

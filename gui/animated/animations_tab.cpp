@@ -14,6 +14,7 @@
 #include "gui/widgets/drop_zone.h"
 #include "gui/app/main_window.h"
 #include "gui/widgets/preview_panel.h"
+#include "gui/widgets/setting_rows.h"
 #include "gui/widgets/widget_style.h"
 #include "i18n/messages.h"
 #include "platform/files.h"
@@ -21,16 +22,6 @@
 namespace elvarin {
 
 namespace {
-
-QComboBox* combo(QWidget* parent, int w) {
-    auto* c = new QComboBox(parent);
-    c->setFixedWidth(w);
-    c->setFont(ui_font(10));
-    c->setCursor(Qt::PointingHandCursor);
-    return c;
-}
-
-QHBoxLayout* hbox(QWidget* row) { return static_cast<QHBoxLayout*>(row->layout()); }
 
 QString picture_dir(const AppState& s) {
     return s.picture_path.empty() ? QString() : qs(path_to_utf8(s.picture_path.parent_path()));
@@ -68,43 +59,26 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
 
     effect_on_ = add_check_row(cl, qs(t("checkbox_apply_effect")), &p.effect_on, true, [this](bool) { refresh(); });
 
-    QWidget* row = add_row(cl);
-    hbox(row)->addWidget(make_label(row, qs(t("lbl_effect")), true, false, 60));
-    effect_combo_ = combo(row, 148);
-    for (const auto& e : EFFECTS) effect_combo_->addItem(qs(effect_display_name(e.name)));
-    effect_combo_->setCurrentText(qs(effect_display_name(p.effect)));
-    fit_combo_to_items(effect_combo_);
-    connect(effect_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_effect_display_change(d); });
-    hbox(row)->addWidget(effect_combo_);
-    hbox(row)->addSpacing(10);
-    hbox(row)->addWidget(make_label(row, qs(t("lbl_style")), true, false, 40));
-    style_combo_ = combo(row, 100);
-    for (const auto& s : PRESETS) style_combo_->addItem(qs(style_display_name(s.name)));
-    style_combo_->setCurrentText(qs(style_display_name(p.preset)));
-    fit_combo_to_items(style_combo_);
-    connect(style_combo_, &QComboBox::textActivated, this, [this](const QString& d) { on_preset_display_change(d); });
-    hbox(row)->addWidget(style_combo_);
-    hbox(row)->addStretch(1);
+    const EffectStyleRow combos = add_effect_style_row(
+        cl, CARD_ROW, {60, 148, 40, 100}, p.effect, p.preset,
+        [this](const QString& d) { on_effect_display_change(d); }, [this](const QString& d) { on_preset_display_change(d); });
+    effect_combo_ = combos.effect;
+    style_combo_ = combos.style;
 
     const EffectRow& er = effect_row(p.effect);
-    row = add_row(cl);
-    ep1_label_ = make_label(row, qs(param_label(er.ep1.label)), true, false, 150);
-    ep1_slider_ = add_slider(row, &p.ep1, er.ep1.min, er.ep1.max, [this](double) { update_effect_params(); });
+    SliderRow r = add_slider_row(cl, CARD_ROW, qs(param_label(er.ep1.label)), &p.ep1, er.ep1.min, er.ep1.max,
+                                 [this](double) { update_effect_params(); });
+    ep1_label_ = r.label;
+    ep1_slider_ = r.slider;
+    ep1_value_ = r.value;
     ep1_slider_->set_unit(value_step(er.ep1.format));
-    ep1_value_ = make_label(row, qs(format_param_value(p.ep1, er.ep1.format)), false, false, 70);
-    hbox(row)->addWidget(ep1_label_);
-    hbox(row)->addWidget(ep1_slider_);
-    hbox(row)->addWidget(ep1_value_);
-    hbox(row)->addStretch(1);
+    ep1_value_->setText(qs(format_param_value(p.ep1, er.ep1.format)));
 
-    ep2_row_ = add_row(cl);
-    ep2_label_ = make_label(ep2_row_, "", true, false, 150);
-    ep2_slider_ = add_slider(ep2_row_, &p.ep2, 0, 1, [this](double) { update_effect_params(); });
-    ep2_value_ = make_label(ep2_row_, "", false, false, 70);
-    hbox(ep2_row_)->addWidget(ep2_label_);
-    hbox(ep2_row_)->addWidget(ep2_slider_);
-    hbox(ep2_row_)->addWidget(ep2_value_);
-    hbox(ep2_row_)->addStretch(1);
+    r = add_slider_row(cl, CARD_ROW, "", &p.ep2, 0, 1, [this](double) { update_effect_params(); });
+    ep2_row_ = r.row;
+    ep2_label_ = r.label;
+    ep2_slider_ = r.slider;
+    ep2_value_ = r.value;
     ep2_row_->setVisible(false);
 
     // Card 2: the animation.
@@ -112,48 +86,42 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     add_card_title(card, qs(t("card_animation")));
     cl = static_cast<QVBoxLayout*>(card->layout());
 
-    row = add_row(cl);
-    hbox(row)->addWidget(make_label(row, qs(t("lbl_speed")), true, false, 150));
-    speed_slider_ = add_slider(row, &p.delay, ANIM_DELAY.min, ANIM_DELAY.max, [this](double) { update_delay(); });
+    r = add_slider_row(cl, CARD_ROW, qs(t("lbl_speed")), &p.delay, ANIM_DELAY.min, ANIM_DELAY.max,
+                       [this](double) { update_delay(); }, ValueLabel::shown, 100);
+    speed_slider_ = r.slider;
+    speed_value_ = r.value;
     speed_slider_->set_unit(DELAY_STEP_MS);
-    speed_value_ = make_label(row, qs(delay_value_label(p.delay)), false, false, 100);
-    hbox(row)->addWidget(speed_slider_);
-    hbox(row)->addWidget(speed_value_);
-    hbox(row)->addStretch(1);
+    speed_value_->setText(qs(delay_value_label(p.delay)));
 
-    row = add_row(cl);
-    hbox(row)->addWidget(make_label(row, qs(t("lbl_margin_effect")), true, false, 150));
-    margin_slider_ = add_slider(row, &p.margin, ANIM_MARGIN.min, ANIM_MARGIN.max, [this](double) { refresh(); });
-    hbox(row)->addWidget(margin_slider_);
-    hbox(row)->addStretch(1);
+    margin_slider_ = add_slider_row(cl, CARD_ROW, qs(t("lbl_margin_effect")), &p.margin, ANIM_MARGIN.min,
+                                    ANIM_MARGIN.max, [this](double) { refresh(); }, ValueLabel::none)
+                         .slider;
 
-    row = add_row(cl);
-    hbox(row)->addWidget(make_label(row, qs(t("lbl_thickness_global")), true, false, 150));
-    thickness_slider_ = add_slider(row, &p.thickness, ANIM_THICKNESS.min, ANIM_THICKNESS.max, [this](double v) {
-        thickness_value_->setText(qs(thickness_value_label(v)));
-        refresh();
-    });
-    thickness_value_ = make_label(row, qs(thickness_value_label(p.thickness)), false, false, 60);
-    hbox(row)->addWidget(thickness_slider_);
-    hbox(row)->addWidget(thickness_value_);
-    hbox(row)->addStretch(1);
+    r = add_slider_row(cl, CARD_ROW, qs(t("lbl_thickness_global")), &p.thickness, ANIM_THICKNESS.min,
+                       ANIM_THICKNESS.max, [this](double v) {
+                           thickness_value_->setText(qs(thickness_value_label(v)));
+                           refresh();
+                       }, ValueLabel::shown, 60);
+    thickness_slider_ = r.slider;
+    thickness_value_ = r.value;
+    thickness_value_->setText(qs(thickness_value_label(p.thickness)));
 
-    row = add_row(cl);
-    hbox(row)->addWidget(make_label(row, qs(t("lbl_opacity_global")), true, false, 150));
-    opacity_slider_ = add_slider(row, &p.opacity, ANIM_OPACITY.min, ANIM_OPACITY.max, [this](double v) {
-        opacity_value_->setText(qs(opacity_value_label(v)));
-        refresh();
-    });
-    opacity_value_ = make_label(row, qs(opacity_value_label(p.opacity)), false, false, 60);
-    hbox(row)->addWidget(opacity_slider_);
-    hbox(row)->addWidget(opacity_value_);
-    hbox(row)->addStretch(1);
+    r = add_slider_row(cl, CARD_ROW, qs(t("lbl_opacity_global")), &p.opacity, ANIM_OPACITY.min, ANIM_OPACITY.max,
+                       [this](double v) {
+                           opacity_value_->setText(qs(opacity_value_label(v)));
+                           refresh();
+                       }, ValueLabel::shown, 60);
+    opacity_slider_ = r.slider;
+    opacity_value_ = r.value;
+    opacity_value_->setText(qs(opacity_value_label(p.opacity)));
 
     // Card 3: colours.
-    colours_.build(column, {&p.tint_icon, &p.icon_hex, &p.fx_hex, &st().colour_sync},
-                   {"lbl_effect", 45, "sync_lbl_effect_eq_icon"},
-                   {[this](bool) { refresh(); }, [this] { pick_colour("icon"); }, [this] { toggle_colour_sync(); },
-                    [this] { pick_colour("fx"); }, [this](const QString& hex) { apply_quick_colour(hex); }});
+    colours_.build(column, CARD_ROW, ColourCard::Frame::card,
+                   {&p.tint_icon, &p.icon_hex, &p.fx_hex, &st().colour_sync},
+                   {"checkbox_colorize_icon", "lbl_effect", 45, "sync_lbl_effect_eq_icon",
+                    {"colorpicker_icon_title", "colorpicker_effect_title"}},
+                   {[this](bool) { refresh(); }, [this](ColourTarget c) { pick_colour(c); },
+                    [this] { toggle_colour_sync(); }, [this](const QString& hex) { apply_quick_colour(hex); }});
 
     // Card 4: what an export writes. These boxes only store their state.
     card = add_card(column);
@@ -248,15 +216,9 @@ void AnimationsTab::apply_quick_colour(const QString& hex) {
     });
 }
 
-void AnimationsTab::pick_colour(const QString& target) {
+void AnimationsTab::pick_colour(ColourTarget target) {
     guarded("pick", [&] {
-        AnimParams& p = st().params;
-        const bool icon = target == "icon";
-        const QString title = qs(t(icon ? "colorpicker_icon_title" : "colorpicker_effect_title"));
-        const auto chosen = win_.choosers().colour(this, title, QColor(qs(icon ? p.icon_hex : p.fx_hex)));
-        if (!chosen || !chosen->isValid()) return;
-        colours_.take_picked(icon, chosen->name(QColor::HexRgb).toStdString());
-        refresh();
+        if (colours_.pick(target, this, win_.choosers())) refresh();
     });
 }
 

@@ -37,7 +37,7 @@ public:
     void update_delay();
     void toggle_colour_sync();
     void apply_quick_colour(const QString& hex);
-    void pick_colour(const QString& target);  // "icon" or "fx"
+    void pick_colour(ColourTarget target);
     void create_apng();
 
     // What the main window writes.

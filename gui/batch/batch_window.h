@@ -3,13 +3,21 @@
 // the settings of the batch mode (a copy of the active tab's, taken once at
 // opening) and a live preview of the selected picture. Run asks about
 // existing outputs, closes the window and starts the progress window.
+//
+// Its parts: the file list (batch_file_list.cpp), where and how outputs are
+// named (batch_output_naming.cpp), the settings of each mode
+// (BatchAnimSettings, BatchFixedSettings) and the preview (BatchPreview).
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/colour_sync.h"
 #include "batch/batch_job.h"
+#include "gui/batch/batch_anim_settings.h"
+#include "gui/batch/batch_fixed_settings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -56,7 +64,8 @@ public:
     void on_listbox_select();
     void on_effect_changed(const QString& display);
     void on_frame_type_changed(const QString& display);
-    void pick_colour(const QString& target);  // "icon", "fx" (mode anim) or "frame" (mode fixed)
+    // The second colour is the effect's (mode anim) or the frame's (mode fixed).
+    void pick_colour(ColourTarget target);
     void toggle_sync();
 
     BatchPreview* preview() const { return preview_; }
@@ -72,38 +81,40 @@ public:
     QLineEdit* suffix_edit() const { return suffix_; }
     QLabel* name_preview() const { return name_preview_; }
     QScrollArea* settings_area() const { return scroll_; }
-    // Mode anim.
-    QCheckBox* effect_on_box() const { return effect_on_; }
-    QComboBox* effect_combo() const { return effect_combo_; }
-    QComboBox* style_combo() const { return style_combo_; }
-    ValueSlider* speed_slider() const { return speed_; }
-    QLabel* speed_value() const { return speed_value_; }
-    ValueSlider* opacity_slider() const { return opacity_; }
-    ValueSlider* thickness_slider() const { return thickness_; }
-    ValueSlider* ep1_slider() const { return ep1_; }
-    QLabel* ep1_label() const { return ep1_label_; }
-    QWidget* ep2_row() const { return ep2_row_; }
-    ValueSlider* ep2_slider() const { return ep2_; }
-    QLabel* ep2_label() const { return ep2_label_; }
-    QLabel* sync_note() const { return sync_note_; }
-    // Mode fixed.
-    QComboBox* frame_combo() const { return frame_combo_; }
-    ValueSlider* fp1_slider() const { return fp1_; }
-    ValueSlider* fp2_slider() const { return fp2_; }
-    QLabel* fp2_label() const { return fp2_label_; }
-    QLabel* fp2_value() const { return fp2_value_; }
-    ValueSlider* fp3_slider() const { return fp3_; }
-    QCheckBox* frame_on_box() const { return frame_on_; }
+    // Mode anim (null in mode fixed).
+    BatchAnimSettings* anim_settings() const { return anim_settings_.get(); }
+    QCheckBox* effect_on_box() const { return anim_settings_ ? anim_settings_->effect_on_box() : nullptr; }
+    QComboBox* effect_combo() const { return anim_settings_ ? anim_settings_->effect_combo() : nullptr; }
+    QComboBox* style_combo() const { return anim_settings_ ? anim_settings_->style_combo() : nullptr; }
+    ValueSlider* speed_slider() const { return anim_settings_ ? anim_settings_->speed_slider() : nullptr; }
+    QLabel* speed_value() const { return anim_settings_ ? anim_settings_->speed_value() : nullptr; }
+    ValueSlider* opacity_slider() const { return anim_settings_ ? anim_settings_->opacity_slider() : nullptr; }
+    ValueSlider* thickness_slider() const { return anim_settings_ ? anim_settings_->thickness_slider() : nullptr; }
+    ValueSlider* ep1_slider() const { return anim_settings_ ? anim_settings_->ep1_slider() : nullptr; }
+    QLabel* ep1_label() const { return anim_settings_ ? anim_settings_->ep1_label() : nullptr; }
+    QWidget* ep2_row() const { return anim_settings_ ? anim_settings_->ep2_row() : nullptr; }
+    ValueSlider* ep2_slider() const { return anim_settings_ ? anim_settings_->ep2_slider() : nullptr; }
+    QLabel* ep2_label() const { return anim_settings_ ? anim_settings_->ep2_label() : nullptr; }
+    QLabel* sync_note() const { return anim_settings_ ? anim_settings_->colours().sync_label() : nullptr; }
+    // Mode fixed (null in mode anim).
+    BatchFixedSettings* fixed_settings() const { return fixed_settings_.get(); }
+    QComboBox* frame_combo() const { return fixed_settings_ ? fixed_settings_->frame_combo() : nullptr; }
+    ValueSlider* fp1_slider() const { return fixed_settings_ ? fixed_settings_->fp1_slider() : nullptr; }
+    ValueSlider* fp2_slider() const { return fixed_settings_ ? fixed_settings_->fp2_slider() : nullptr; }
+    QLabel* fp2_label() const { return fixed_settings_ ? fixed_settings_->fp2_label() : nullptr; }
+    QLabel* fp2_value() const { return fixed_settings_ ? fixed_settings_->fp2_value() : nullptr; }
+    ValueSlider* fp3_slider() const { return fixed_settings_ ? fixed_settings_->fp3_slider() : nullptr; }
+    QCheckBox* frame_on_box() const { return fixed_settings_ ? fixed_settings_->frame_on_box() : nullptr; }
     // Both modes.
-    QCheckBox* tint_box() const { return tint_; }
-    QCheckBox* directions_box() const { return directions_; }
-    QCheckBox* variants_box() const { return variants_; }
+    QCheckBox* tint_box() const { return colours().tint(); }
+    QCheckBox* directions_box() const;
+    QCheckBox* variants_box() const;
     QCheckBox* keep_white_box() const { return keep_white_; }
     bool keep_white() const { return keep_white_on_; }
     QCheckBox* contact_sheet_box() const { return contact_sheet_box_; }
-    QPushButton* sync_button() const { return sync_btn_; }
-    QPushButton* icon_swatch() const { return icon_swatch_; }
-    QPushButton* second_swatch() const { return second_swatch_; }
+    QPushButton* sync_button() const { return colours().sync_btn(); }
+    QPushButton* icon_swatch() const { return colours().icon_button(); }
+    QPushButton* second_swatch() const { return colours().second_button(); }
 
 signals:
     // Run confirmed: the batch window closes and this progress window runs.
@@ -116,16 +127,14 @@ protected:
 private:
     void build_files_pane(QWidget* pane);
     void build_config_pane(QWidget* pane);
-    void build_anim_section(QWidget* section);
-    void build_fixed_section(QWidget* section);
+    void build_settings(QWidget* section);
     void build_preview_pane(QWidget* pane);
     void redraw_list();
     void update_name_preview();
     void setting_changed();  // a control that asks for the debounced refresh
     QCheckBox* keep_white_check(QWidget* section);
-    void set_ep_rows();
-    void set_fp_rows();
-    void paint_swatches();
+    void rename_automatically();
+    const ColourCard& colours() const;
     void release_window();
     BatchPreviewSnapshot snapshot() const;
 
@@ -156,51 +165,14 @@ private:
     QLabel* name_preview_ = nullptr;
     QScrollArea* scroll_ = nullptr;
 
-    QCheckBox* effect_on_ = nullptr;
-    QComboBox* effect_combo_ = nullptr;
-    QComboBox* style_combo_ = nullptr;
-    ValueSlider* speed_ = nullptr;
-    QLabel* speed_value_ = nullptr;
-    ValueSlider* margin_ = nullptr;
-    ValueSlider* thickness_ = nullptr;
-    QLabel* thickness_value_ = nullptr;
-    ValueSlider* opacity_ = nullptr;
-    QLabel* opacity_value_ = nullptr;
-    ValueSlider* ep1_ = nullptr;
-    QLabel* ep1_label_ = nullptr;
-    QLabel* ep1_value_ = nullptr;
-    QWidget* ep2_row_ = nullptr;
-    ValueSlider* ep2_ = nullptr;
-    QLabel* ep2_label_ = nullptr;
-    QLabel* ep2_value_ = nullptr;
-    QLabel* sync_note_ = nullptr;
-
-    QComboBox* frame_combo_ = nullptr;
-    ValueSlider* fp1_ = nullptr;
-    QLabel* fp1_label_ = nullptr;
-    QLabel* fp1_value_ = nullptr;
-    ValueSlider* fp2_ = nullptr;
-    QLabel* fp2_label_ = nullptr;
-    QLabel* fp2_value_ = nullptr;
-    ValueSlider* fp3_ = nullptr;
-    QLabel* fp3_value_ = nullptr;
-    QCheckBox* frame_on_ = nullptr;
-
-    QCheckBox* tint_ = nullptr;
-    QCheckBox* directions_ = nullptr;
-    QCheckBox* variants_ = nullptr;
+    std::unique_ptr<BatchAnimSettings> anim_settings_;
+    std::unique_ptr<BatchFixedSettings> fixed_settings_;
     QCheckBox* keep_white_ = nullptr;
     QCheckBox* contact_sheet_box_ = nullptr;
-    QPushButton* sync_btn_ = nullptr;
-    QPushButton* icon_swatch_ = nullptr;
-    QPushButton* second_swatch_ = nullptr;  // effect colour (anim) or frame colour (fixed)
 };
 
 // Builds and shows the batch window for a list of full paths and returns as
 // soon as it is shown.
 BatchWindow* open_batch_with_paths(MainWindow& main, const std::vector<std::string>& paths);
-
-// "80ms·12.5fps": the whole milliseconds, then 1000 / ms to one decimal.
-std::string batch_speed_text(double delay);
 
 }  // namespace elvarin

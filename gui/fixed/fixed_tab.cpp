@@ -17,6 +17,7 @@
 #include "gui/app/main_window.h"
 #include "app/preview_jobs.h"
 #include "gui/widgets/preview_panel.h"
+#include "gui/widgets/setting_rows.h"
 #include "gui/widgets/widget_style.h"
 #include "fixed/fixed_export.h"
 #include "fixed/frame_catalogue.h"
@@ -78,31 +79,19 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     frame_on_ = add_check_row(cl, qs(t("checkbox_apply_frame")), &p.frame_on, true,
                            [this](bool on) { on_frame_on_change(on); });
 
-    type_row_ = add_row(cl);
-    hbox(type_row_)->addWidget(make_label(type_row_, qs(t("lbl_frame_type")), true, false, 60));
-    type_combo_ = new QComboBox(type_row_);
-    type_combo_->setFixedWidth(200);
-    type_combo_->setFont(ui_font(10));
-    type_combo_->setCursor(Qt::PointingHandCursor);
-    for (const auto& f : FRAME_DESIGNS) type_combo_->addItem(qs(frame_type_display_name(f.name)));
-    type_combo_->setCurrentText(qs(frame_type_display_name(p.frame_type)));
-    fit_combo_to_items(type_combo_);
-    connect(type_combo_, &QComboBox::textActivated, this,
-            [this](const QString& d) { on_frame_type_display_change(d); });
-    hbox(type_row_)->addWidget(type_combo_);
+    type_row_ = add_look_row(cl, CARD_ROW);
+    type_combo_ = add_labelled_combo(type_row_, CARD_ROW, qs(t("lbl_frame_type")), 60, 200, frame_type_names(),
+                                     qs(frame_type_display_name(p.frame_type)),
+                                     [this](const QString& d) { on_frame_type_display_change(d); });
     hbox(type_row_)->addStretch(1);
 
     auto slider_row = [&](QLabel*& label, ValueSlider*& slider, QLabel*& value, double* bound, double lo, double hi,
                           std::function<void(double)> on_change) {
-        QWidget* r = add_row(cl);
-        label = make_label(r, "", true, false, 150);
-        slider = add_slider(r, bound, lo, hi, std::move(on_change));
-        value = make_label(r, "", false, false, 70);
-        hbox(r)->addWidget(label);
-        hbox(r)->addWidget(slider);
-        hbox(r)->addWidget(value);
-        hbox(r)->addStretch(1);
-        return r;
+        const SliderRow r = add_slider_row(cl, CARD_ROW, "", bound, lo, hi, std::move(on_change));
+        label = r.label;
+        slider = r.slider;
+        value = r.value;
+        return r.row;
     };
     // The ranges follow the frame type (on_frame_type_change); these are the start type's.
     const FrameRow* start = frame_row(p.frame_type);
@@ -120,10 +109,12 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     fp3_value_->setText(qs(fp3_value_label(p.fp3)));
 
     // Card 2: colours.
-    colours_.build(column, {&p.tint, &p.icon_hex, &p.color_hex, &st().colour_sync},
-                   {"card_frame", 80, "sync_lbl_frame_eq_icon"},
-                   {[this](bool) { schedule_refresh(); }, [this] { pick_colour("icon"); }, [this] { toggle_colour_sync(); },
-                    [this] { pick_colour("frame"); }, [this](const QString& hex) { apply_quick_colour(hex); }});
+    colours_.build(column, CARD_ROW, ColourCard::Frame::card,
+                   {&p.tint, &p.icon_hex, &p.color_hex, &st().colour_sync},
+                   {"checkbox_colorize_icon", "card_frame", 80, "sync_lbl_frame_eq_icon",
+                    {"colorpicker_icon_title", "colorpicker_frame_title"}},
+                   {[this](bool) { schedule_refresh(); }, [this](ColourTarget c) { pick_colour(c); },
+                    [this] { toggle_colour_sync(); }, [this](const QString& hex) { apply_quick_colour(hex); }});
 
     // Card 3: what an export writes.
     card = add_card(column);
@@ -242,15 +233,9 @@ void FixedTab::toggle_colour_sync() {
     });
 }
 
-void FixedTab::pick_colour(const QString& target) {
+void FixedTab::pick_colour(ColourTarget target) {
     guarded("pick", [&] {
-        FixedParams& p = st().params;
-        const bool icon = target == "icon";
-        const QString title = qs(t(icon ? "colorpicker_icon_title" : "colorpicker_frame_title"));
-        const auto chosen = win_.choosers().colour(this, title, QColor(qs(icon ? p.icon_hex : p.color_hex)));
-        if (!chosen || !chosen->isValid()) return;
-        colours_.take_picked(icon, chosen->name(QColor::HexRgb).toStdString());
-        schedule_refresh();
+        if (colours_.pick(target, this, win_.choosers())) schedule_refresh();
     });
 }
 

@@ -48,7 +48,7 @@ public:
     void on_frame_type_display_change(const QString& display);
     void on_frame_type_change();
     void toggle_colour_sync();
-    void pick_colour(const QString& target);  // "icon" or "frame"
+    void pick_colour(ColourTarget target);
     void apply_quick_colour(const QString& hex);
     void create_fixed_png();
 

@@ -212,18 +212,18 @@ TEST(BatchWindow, SuffixRulesAndSettingsStayInTheWindow) {
     EXPECT_FALSE(w->sync_note()->isHidden());
     EXPECT_EQ(w->anim().fx_hex, w->anim().icon_hex);
     h.choosers->colours.push_back(QColor("#00aa11"));
-    w->pick_colour("icon");
+    w->pick_colour(ColourTarget::icon);
     EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_icon_title")));
     EXPECT_EQ(w->anim().icon_hex, "#00aa11");
     EXPECT_EQ(w->anim().fx_hex, "#00aa11");  // sync on: the effect follows
     h.choosers->colours.push_back(QColor("#ff6600"));
-    w->pick_colour("fx");
+    w->pick_colour(ColourTarget::second);
     EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_effect_title")));
     EXPECT_FALSE(w->anim().sync);
     EXPECT_TRUE(w->sync_note()->isHidden());
     EXPECT_EQ(w->anim().fx_hex, "#ff6600");
     // A cancelled chooser changes nothing.
-    w->pick_colour("icon");
+    w->pick_colour(ColourTarget::icon);
     EXPECT_EQ(w->anim().icon_hex, "#00aa11");
 
     // Nothing flowed back to the main window.
@@ -263,12 +263,12 @@ TEST(BatchWindow, FixedFrameTypeRowsAndSuffix) {
     EXPECT_TRUE(w->fixed_sync());
     EXPECT_EQ(w->fixed().color_hex, w->fixed().icon_hex);
     h.choosers->colours.push_back(QColor("#123456"));
-    w->pick_colour("icon");
+    w->pick_colour(ColourTarget::icon);
     EXPECT_EQ(h.choosers->last_title, QString());
     EXPECT_EQ(w->fixed().icon_hex, "#123456");
     EXPECT_EQ(w->fixed().color_hex, "#123456");
     h.choosers->colours.push_back(QColor("#abcdef"));
-    w->pick_colour("frame");
+    w->pick_colour(ColourTarget::second);
     EXPECT_EQ(h.choosers->last_title, QString());
     EXPECT_FALSE(w->fixed_sync());
     EXPECT_EQ(w->fixed().color_hex, "#abcdef");

@@ -151,14 +151,14 @@ TEST(AnimationsTab, ColourSyncQuickColoursAndChooser) {
     EXPECT_TRUE(a.colour_sync);
 
     h.choosers->colours.push_back(QColor("#123456"));
-    tab.pick_colour("icon");
+    tab.pick_colour(ColourTarget::icon);
     EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_icon_title")));
     EXPECT_EQ(h.choosers->last_initial, QColor("#8844ff"));
     EXPECT_EQ(a.params.icon_hex, "#123456");
     EXPECT_EQ(a.params.fx_hex, "#123456");
 
     h.choosers->colours.push_back(QColor("#abcdef"));
-    tab.pick_colour("fx");
+    tab.pick_colour(ColourTarget::second);
     EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_effect_title")));
     EXPECT_FALSE(a.colour_sync);
     EXPECT_TRUE(tab.sync_label()->text().isEmpty());
@@ -168,7 +168,7 @@ TEST(AnimationsTab, ColourSyncQuickColoursAndChooser) {
     // A cancelled chooser changes nothing and asks for no refresh.
     h.win->state().refresh_pending = false;
     h.choosers->colours.push_back(std::nullopt);
-    tab.pick_colour("fx");
+    tab.pick_colour(ColourTarget::second);
     EXPECT_EQ(a.params.fx_hex, "#abcdef");
     EXPECT_FALSE(h.win->state().refresh_pending);
 }
@@ -265,19 +265,19 @@ TEST(FixedTab, ColourSyncQuickColoursAndChooser) {
     EXPECT_TRUE(f.colour_sync);
 
     h.choosers->colours.push_back(QColor("#102030"));
-    tab.pick_colour("icon");
+    tab.pick_colour(ColourTarget::icon);
     EXPECT_EQ(f.params.icon_hex, "#102030");
     EXPECT_EQ(f.params.color_hex, "#102030");
 
     h.choosers->colours.push_back(QColor("#ff3366"));
-    tab.pick_colour("frame");
+    tab.pick_colour(ColourTarget::second);
     EXPECT_EQ(h.choosers->last_title, q(t("colorpicker_frame_title")));
     EXPECT_FALSE(f.colour_sync);
     EXPECT_EQ(f.params.color_hex, "#ff3366");
     EXPECT_EQ(colour_of(tab.frame_colour_button()), "#ff3366");
 
     h.choosers->colours.push_back(std::nullopt);
-    tab.pick_colour("icon");
+    tab.pick_colour(ColourTarget::icon);
     EXPECT_EQ(f.params.icon_hex, "#102030");
 }
 
