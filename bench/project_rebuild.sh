@@ -27,8 +27,9 @@ echo "machine: $(nproc) cores; load: $(uptime | sed 's/.*load average: //')"
 for mode in anim fixed; do
   set_dir="$work/$mode"
   mkdir -p "$set_dir/icons"
-  # Links to the theme's pictures, so that ten can be replaced by changed copies.
-  for f in "$icons"/*.svg; do ln -s "$(readlink -f "$f")" "$set_dir/icons/$(basename "$f")"; done
+  # Links to the theme's own pictures (its aliases left out), so that ten can
+  # be replaced by changed copies.
+  find "$icons" -maxdepth 1 -type f -name '*.svg' -exec ln -s {} "$set_dir/icons/" \;
   if [ "$mode" = anim ]; then
     printf 'mode = "anim"\neffect = "Orbite"\npreset = "Neon"\nmargin = 8\n' >"$set_dir/look.elvarin-style.toml"
   else

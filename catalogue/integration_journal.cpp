@@ -25,22 +25,6 @@ namespace {
 constexpr JournalRole ROLES[] = {JournalRole::icon, JournalRole::still, JournalRole::index, JournalRole::names_file,
                                  JournalRole::backup};
 
-std::string sha256_hex(std::string_view bytes) {
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
-        EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
-        throw std::runtime_error("SHA-256 indisponible");
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += HEX[digest[i] >> 4];
-        out += HEX[digest[i] & 15];
-    }
-    return out;
-}
 
 // "YYYY-MM-DDTHH:MM:SSZ" and "YYYYMMDDTHHMMSSZ" of the same instant.
 std::pair<std::string, std::string> utc_now_texts() {
@@ -178,6 +162,23 @@ void remove_run(const JournalPlace& place, const std::string& run_id) {
 }
 
 }  // namespace
+
+std::string sha256_hex(std::string_view bytes) {
+    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
+        EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
+        EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
+        throw std::runtime_error("SHA-256 indisponible");
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += HEX[digest[i] >> 4];
+        out += HEX[digest[i] & 15];
+    }
+    return out;
+}
 
 JournalPlace official_journal_place(const fs::path& castrelle_root) { return {castrelle_root / "icons", castrelle_root}; }
 

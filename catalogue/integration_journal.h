@@ -26,6 +26,10 @@
 
 namespace elvarin {
 
+// SHA-256 of the bytes, lower-case hexadecimal. Throws std::runtime_error when
+// the library cannot compute it.
+std::string sha256_hex(std::string_view bytes);
+
 inline constexpr std::string_view JOURNAL_FOLDER = ".elvarin-journal";
 inline constexpr std::size_t JOURNALS_KEPT = 10;
 

@@ -1,10 +1,8 @@
 #include "project/build_state.h"
 
-#include <openssl/evp.h>
-
-#include <memory>
 #include <system_error>
 
+#include "catalogue/integration_journal.h"
 #include "platform/files.h"
 #include "platform/json_lossless.h"
 #include "platform/path_text.h"
@@ -95,20 +93,11 @@ std::optional<std::string> file_content_hash(const std::filesystem::path& file) 
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) != 1 ||
-        EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1)
+    try {
+        return sha256_hex(bytes);
+    } catch (const std::exception&) {
         return std::nullopt;
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned int i = 0; i < length; ++i) {
-        out += HEX[digest[i] >> 4];
-        out += HEX[digest[i] & 15];
     }
-    return out;
 }
 
 }  // namespace elvarin
