@@ -23,6 +23,10 @@ Format sniff(const std::uint8_t* d, std::size_t n) {
     return Format::Unknown;
 }
 
+ImageError unknown_format() {
+    return ImageError("format d'image non reconnu (PNG, JPEG, WebP ou SVG attendu)", ImageFault::unknown_format);
+}
+
 Image decode_data(const std::uint8_t* d, std::size_t n) {
     if (n == 0) throw ImageError("fichier vide", ImageFault::empty);
     switch (sniff(d, n)) {
@@ -31,7 +35,7 @@ Image decode_data(const std::uint8_t* d, std::size_t n) {
         case Format::Webp: return detail::decode_webp_data(d, n);
         case Format::Unknown: break;
     }
-    throw ImageError("format d'image non reconnu (PNG, JPEG, WebP ou SVG attendu)", ImageFault::unknown_format);
+    throw unknown_format();
 }
 
 }  // namespace
@@ -49,14 +53,14 @@ void check_decode_size(std::uint64_t width, std::uint64_t height, const char* fo
     }
 }
 
-std::string read_picture_file(const fs::path& path, std::uintmax_t max_bytes) {
+std::string read_picture_file(const fs::path& path, std::uintmax_t max_bytes, const HeadCheck& check_head) {
     const std::string name = path_to_utf8(path.filename());
     auto fail = [&](const std::string& why, ImageFault fault) {
         return ImageError("Impossible de lire l'image " + name + " : " + why, fault, name);
     };
     try {
         // The cap keeps a stray video or disk image out of memory.
-        return read_file_bytes(path, max_bytes);
+        return read_file_bytes(path, max_bytes, check_head);
     } catch (const FileReadError& e) {
         switch (e.why()) {
             case ReadFailure::missing: throw fail("fichier introuvable", ImageFault::missing);
@@ -78,7 +82,11 @@ Image decode_image_file(const fs::path& path) {
     auto fail = [&](const std::string& why, ImageFault fault) {
         return ImageError("Impossible de lire l'image " + name + " : " + why, fault, name);
     };
-    const std::string bytes = detail::read_picture_file(path);
+    // Its first bytes tell the format: any other file is refused unread.
+    const std::string bytes = detail::read_picture_file(path, MAX_PICTURE_FILE_BYTES, [&](std::string_view head) {
+        const auto* d = reinterpret_cast<const std::uint8_t*>(head.data());
+        if (!head.empty() && sniff(d, head.size()) == Format::Unknown) throw fail(unknown_format().what(), ImageFault::unknown_format);
+    });
     try {
         return decode_data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     } catch (const ImageError& e) {

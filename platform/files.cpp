@@ -182,7 +182,7 @@ void copy_mtime(const fs::path& src, const fs::path& dst) {
 
 }  // namespace
 
-std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes) {
+std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes, const HeadCheck& check_head) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) throw read_error(ReadFailure::missing, path, std::strerror(errno));
@@ -206,25 +206,37 @@ std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes) {
     } closer{fd};
     if (::fstat(fd, &st) != 0) throw read_error(ReadFailure::system, path, std::strerror(errno));
     check(st);
+    // Reads up to `want` bytes to `to`; 0 at the end of the file.
+    auto read_some = [&](char* to, std::size_t want) {
+        for (;;) {
+            const ssize_t n = ::read(fd, to, want);
+            if (n >= 0) return static_cast<std::size_t>(n);
+            if (errno != EINTR) throw read_error(ReadFailure::system, path, std::strerror(errno));
+        }
+    };
     std::string out;
-    out.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
-    for (;;) {
-        // A file growing under the read gets one byte past the cap, no more.
-        if (got == out.size()) {
-            if (got > max_bytes) throw too_large();
-            out.resize(std::min<std::uintmax_t>(max_bytes + 1, std::max<std::size_t>(got * 2, got + 65536)));
-        }
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw read_error(ReadFailure::system, path, std::strerror(errno));
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+    if (check_head) {
+        // The first bytes alone, before any room is made for the rest.
+        out.resize(READ_HEAD_BYTES);
+        for (std::size_t n = 1; got < READ_HEAD_BYTES && n != 0; got += n) n = read_some(out.data() + got, READ_HEAD_BYTES - got);
+        check_head(std::string_view(out.data(), got));
     }
-    if (got > max_bytes) throw too_large();
+    const std::size_t expected = static_cast<std::size_t>(st.st_size);
+    out.resize(std::max(got, expected));
+    for (std::size_t n = 1; got < expected && n != 0; got += n) n = read_some(out.data() + got, expected - got);
+    // A file growing under the read gets one byte past the cap, no more. The
+    // probe for more goes to a buffer of its own, so that a file read whole
+    // costs no room beyond its size.
     out.resize(got);
+    char more[65536];
+    for (;;) {
+        const std::size_t n = read_some(more, sizeof more);
+        if (n == 0) break;
+        out.append(more, n);
+        got += n;
+        if (got > max_bytes) throw too_large();
+    }
     return out;
 }
 

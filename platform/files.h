@@ -33,8 +33,14 @@ private:
 // Reads a whole regular file of at most max_bytes. Anything else (folder,
 // FIFO, device, socket) is refused before it is opened, and the file is
 // opened non-blocking, so nothing can make the read wait forever or fill
-// the memory. Throws FileReadError with the reason.
-std::string read_file_bytes(const std::filesystem::path& path, std::uintmax_t max_bytes = MAX_JSON_FILE_BYTES);
+// the memory. `check_head`, when given, sees the first READ_HEAD_BYTES (the
+// whole file when shorter) before the rest is read or any room is made for
+// it, and throws to refuse the file: a large file of the wrong kind costs
+// nothing. Throws FileReadError with the reason.
+inline constexpr std::size_t READ_HEAD_BYTES = 64;
+using HeadCheck = std::function<void(std::string_view head)>;
+std::string read_file_bytes(const std::filesystem::path& path, std::uintmax_t max_bytes = MAX_JSON_FILE_BYTES,
+                            const HeadCheck& check_head = nullptr);
 
 enum class Durability {
     synced,  // flushed to the disk before the rename: survives a power cut

@@ -1,5 +1,7 @@
 #include "platform/json_format.h"
 
+#include <algorithm>
+
 #include <unordered_set>
 #include <vector>
 
@@ -147,7 +149,24 @@ void write_value(std::string& out, const ojson& v, int level) {
 
 }  // namespace
 
+namespace {
+
+// The parser takes a NUL byte for the end of its input and would drop what
+// follows; valid JSON holds none anywhere (inside strings it is escaped).
+void refuse_nul_bytes(std::string_view text) {
+    const std::size_t at = text.find('\0');
+    if (at == std::string_view::npos) return;
+    const std::string_view before = text.substr(0, at);
+    const std::size_t line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const std::size_t line_start = before.rfind('\n');
+    const std::size_t column = at - (line_start == std::string_view::npos ? 0 : line_start + 1) + 1;
+    throw JsonError("JSON invalide : octet nul ligne " + std::to_string(line) + ", colonne " + std::to_string(column));
+}
+
+}  // namespace
+
 ojson parse_json_text(std::string_view text) {
+    refuse_nul_bytes(text);
     ojson doc;
     DocumentBuilder builder(doc);
     const bool ok = ojson::sax_parse(text.begin(), text.end(), &builder, ojson::input_format_t::json, true);

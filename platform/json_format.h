@@ -27,7 +27,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Parses a whole JSON document. Throws JsonError (syntax, nesting beyond
+// Parses a whole JSON document: anything after its value but white space is
+// refused, a NUL byte as any other. Throws JsonError (syntax, nesting beyond
 // MAX_JSON_DEPTH, duplicate key) with a message that says where.
 // A number the program would write back with other text (beyond 64 bits,
 // exponent, trailing zeros) is held as written: is_number() is false for it.

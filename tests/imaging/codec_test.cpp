@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -261,6 +262,32 @@ TEST(Codec, FileErrorsNameTheFile) {
 
 // A FIFO or a device behind a picture name is refused before it is opened:
 // nothing waits for a writer or reads an endless stream.
+// A large file that is no picture is refused on its first bytes: the rest
+// is never read into memory (the process's peak stays where it was).
+TEST(Codec, UnknownFormatIsRefusedBeforeTheRestIsRead) {
+    testing::TempDir dir;
+    constexpr std::uintmax_t SIZE = 100u << 20;
+    for (const char* head : {"", "GIF89a", "\x89PNX"}) {
+        const std::filesystem::path big = dir / "big.png";
+        testing::write_file(big, head);
+        std::filesystem::resize_file(big, SIZE);  // sparse: costs the disk nothing
+        auto peak_kb = [] {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            return usage.ru_maxrss;
+        };
+        const long before = peak_kb();
+        try {
+            decode_image_file(big);
+            ADD_FAILURE() << "decoded";
+        } catch (const ImageError& e) {
+            EXPECT_EQ(e.fault, ImageFault::unknown_format) << e.what();
+            EXPECT_NE(std::string(e.what()).find("big.png : format d'image non reconnu"), std::string::npos) << e.what();
+        }
+        EXPECT_LT(peak_kb() - before, static_cast<long>(SIZE / 1024 / 4)) << "KB of peak memory";
+    }
+}
+
 TEST(Codec, OnlyRegularFilesAreReadAsPictures) {
     testing::TempDir dir;
     ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);

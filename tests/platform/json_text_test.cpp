@@ -67,6 +67,18 @@ TEST(JsonText, NestingBeyondTheLimitIsRefusedWithoutExhaustingTheStack) {
     EXPECT_NE(error_of("{\"a\": " + std::string(50000, '{')), "");
 }
 
+// Whatever follows the value is refused alike, a NUL byte as a bracket:
+// nothing of a file is dropped unseen on the next rewrite.
+TEST(JsonText, AnyContentAfterTheValueIsRefused) {
+    using namespace std::string_literals;
+    const std::string refused[] = {
+        "{\"a\": 1}]"s, "{\"a\": 1} x"s, "{\"a\": 1}\0garbage"s, "{\"a\": 1}\r\n\0"s, "[1]\0\0"s, "{\"a\": \"x\0y\"}"s, "\0{}"s,
+    };
+    for (const std::string& text : refused) EXPECT_NE(error_of(text), "") << ::testing::PrintToString(text);
+    EXPECT_NE(error_of("{\r\n  \"a\": 1\r\n}\0garbage"s).find("ligne 3, colonne 2"), std::string::npos);
+    EXPECT_EQ(error_of("{\"a\": 1}  \r\n\t"), "") << "white space may follow";
+}
+
 TEST(JsonText, SyntaxErrorsSayWhere) {
     EXPECT_NE(error_of("[1,]").find("syntax error"), std::string::npos);
     EXPECT_NE(error_of(""), "");
