@@ -87,8 +87,6 @@ bool is_admin_machine() {
     }
 }
 
-fs::path user_icons_root() { return user_data_dir() / "Castrelle" / "user_icons"; }
-
 bool is_valid_castrelle_root(std::string_view path) {
     if (path.empty()) return false;
     try {

@@ -21,7 +21,8 @@ std::vector<std::string> admin_machine_ids();
 // This machine's identifier is in the list. False on any failure.
 bool is_admin_machine();
 
-// <user data folder>/Castrelle/user_icons (not created here).
+// <user share folder>/Castrelle/user_icons, or a library that already exists
+// in its former place (see personal_library_place.cpp). Not created here.
 std::filesystem::path user_icons_root();
 
 // Not empty and holds icons/index.json. False on any error.

@@ -27,4 +27,10 @@ fs::path user_data_dir() {
     return home_dir() / ".config";
 }
 
+fs::path user_share_dir() {
+    if (const char* a = non_empty_env("APPDATA")) return a;
+    if (const char* x = non_empty_env("XDG_DATA_HOME")) return x;
+    return home_dir() / ".local" / "share";
+}
+
 }  // namespace elvarin

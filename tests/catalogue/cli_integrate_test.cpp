@@ -169,5 +169,43 @@ TEST(CliIntegrate, AdminModeOnAnAdministratorMachine) {
     EXPECT_EQ(ojson::parse(r.out)["admin"], true);
 }
 
+
+// Where the personal library goes without APPDATA: the XDG data folder, or
+// the config folder where earlier versions made it, while a library is there.
+TEST(PersonalLibraryPlace, DataFolderByDefaultFormerPlaceKeptAppDataFirst) {
+    struct Case {
+        const char* what;
+        bool appdata, xdg_data, former_exists;
+        const char* expected;  // under the case's folder
+    };
+    const Case cases[] = {
+        {"XDG data folder", false, true, false, "data/Castrelle/user_icons"},
+        {"~/.local/share", false, false, false, "home/.local/share/Castrelle/user_icons"},
+        {"former library kept", false, true, true, "config/Castrelle/user_icons"},
+        {"APPDATA wins", true, true, true, "appdata/Castrelle/user_icons"},
+    };
+    for (const auto& c : cases) {
+        TempDir tmp;
+        if (c.former_exists) fs::create_directories(tmp / "config/Castrelle/user_icons");
+        const std::string env = std::string("env -u APPDATA -u XDG_DATA_HOME") +
+                                " XDG_CONFIG_HOME=" + quote((tmp / "config").string()) +
+                                " HOME=" + quote((tmp / "home").string()) +
+                                (c.xdg_data ? " XDG_DATA_HOME=" + quote((tmp / "data").string()) : "") +
+                                (c.appdata ? " APPDATA=" + quote((tmp / "appdata").string()) : "");
+        CliFixture f;
+        const auto r = integrate(tmp, env, {"--records", f.records.string(), "--mode", "user"});
+        ASSERT_EQ(r.status, 0) << c.what << "\n" << r.err;
+        EXPECT_TRUE(fs::exists(tmp / c.expected / "user_icons_index.json")) << c.what;
+        const bool former = std::string(c.expected).rfind("config/", 0) == 0;
+        const std::size_t said = r.err.find("stays in its former folder");
+        EXPECT_EQ(said != std::string::npos, former) << c.what << "\n" << r.err;
+        if (former) {
+            EXPECT_EQ(r.err.find("stays in its former folder", said + 1), std::string::npos) << r.err;
+        }
+        // Settings stay in the config folder, wherever the library is.
+        EXPECT_FALSE(fs::exists(tmp / "data/Elvarin")) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace elvarin
