@@ -17,18 +17,17 @@ namespace {
 
 void log_preview_failure(const std::string& line) { dbg(line, "WARN"); }
 
-// Each static preview is written before its APNG: a run stopped in between
-// leaves no APNG without its preview.
 ExportSteps animated_steps(const AnimParams& snapshot, const std::string& concept_base, const ApngOptions& options,
                            std::function<std::vector<Image>(const Image&, const AnimParams&)> frames_of) {
     ExportSteps steps;
     steps.render = [snapshot, frames_of](const Image& turned, const ExportOutput& o) {
         return frames_of(turned, in_variant_colour(snapshot, o.colour_hex));
     };
+    steps.save_preview = [options](const std::vector<Image>& frames, const ExportOutput& o) {
+        return write_static_preview(frames, o.path, options, log_preview_failure);
+    };
     steps.save = [delay = snapshot.delay, options](const std::vector<Image>& frames, const ExportOutput& o) {
-        auto preview = write_static_preview(frames, o.path, options, log_preview_failure);
         save_apng(frames, o.path, delay, options);
-        return preview;
     };
     steps.record = [concept_base, slug = animated_record_slug(snapshot)](const ExportOutput& o) {
         IconRecord r;

@@ -126,7 +126,7 @@ std::vector<LogLine> BatchEngine::start_lines() const {
     return lines;
 }
 
-PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sink) const {
+PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sink, const WrittenSink& written) const {
     PictureResult r;
     r.index = index;
     if (index >= plan_.pictures.size()) {
@@ -174,12 +174,12 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
             steps.render = [&](const Image& turned, const ExportOutput& o) {
                 return generate_frames(turned, in_variant_colour(run_params_, o.colour_hex));
             };
-            // The static preview first, the APNG last: a run stopped in between leaves no APNG without it.
+            steps.save_preview = [&](const std::vector<Image>& frames, const ExportOutput& o) {
+                return write_static_preview(frames, o.path, job_.apng,
+                                            [&](const std::string& text) { log(LogLevel::warn, text); });
+            };
             steps.save = [&](const std::vector<Image>& frames, const ExportOutput& o) {
-                auto preview = write_static_preview(frames, o.path, job_.apng,
-                                                        [&](const std::string& text) { log(LogLevel::warn, text); });
                 save_apng(frames, o.path, run_params_.delay, job_.apng);
-                return preview;
             };
         } else {
             steps.render = [&](const Image& turned, const ExportOutput& o) {
@@ -189,10 +189,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
                 return std::vector<Image>{
                     render_batch_fixed_icon(fp.tint ? tint_picture(turned, true, fp.icon_hex) : turned, fp.color_hex, fp)};
             };
-            steps.save = [](const std::vector<Image>& icon, const ExportOutput& o) {
-                save_fixed_icon(icon.front(), o.path);
-                return std::optional<fs::path>();
-            };
+            steps.save = [](const std::vector<Image>& icon, const ExportOutput& o) { save_fixed_icon(icon.front(), o.path); };
         }
         steps.record = [&](const ExportOutput& o) {
             IconRecord rec;
@@ -213,6 +210,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
         events.writing = [&](const ExportOutput& o, bool replacing) {
             log(LogLevel::info, std::string("  → ") + (replacing ? "Écrasement" : "Export") + " → " + o.file_name);
         };
+        if (written) events.written = [&](const ExportOutput&, const IconRecord& record) { written(index, record); };
         ExportOutcome outcome;
         struct Handover {  // what was written reaches the result even when a later output throws
             ExportOutcome& from;
@@ -220,8 +218,6 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
             ~Handover() {
                 to.records = std::move(from.records);
                 to.written = std::move(from.file_names);
-                to.interrupted = from.interrupted;
-                to.not_written = std::move(from.not_written);
             }
         };
         {
@@ -230,9 +226,7 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
                        job_.policy == OverwritePolicy::skip, outcome, events);
         }
         refused = outcome.refused_any;
-        if (r.interrupted) {
-            log(LogLevel::warn, "  ⏹ Interrompu : " + std::to_string(r.not_written.size()) + " fichier(s) non écrit(s)");
-        } else if (!refused) {
+        if (!refused) {
             r.duration_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             r.ok = true;
             log(LogLevel::ok, "  ✓ OK en " + one_decimal(r.duration_s) + "s");
@@ -264,9 +258,7 @@ double BatchRun::progress_percent() const {
 
 void BatchRun::add(const PictureResult& result) {
     if (result.interrupted) {
-        not_done_.push_back({result.file_name, result.picture,
-                             result.log.empty() ? "non commencé"
-                                                : std::to_string(result.not_written.size()) + " fichier(s) non écrit(s)"});
+        not_done_.push_back({result.file_name, result.picture, "non commencé"});
     } else if (result.ok) {
         durations_.push_back(result.duration_s);
     } else {
@@ -315,12 +307,13 @@ bool runs_one_at_a_time(const BatchEngine& engine, unsigned jobs) {
 }
 
 void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<void(const PictureResult&)>& on_result,
-                  const LogSink& live, const std::function<void(std::size_t done)>& on_done) {
+                  const LogSink& live, const std::function<void(std::size_t done)>& on_done,
+                  const WrittenSink& written) {
     const std::size_t n = engine.total();
     jobs = jobs == 0 ? worker_count() : std::min(jobs, worker_count());
     if (runs_one_at_a_time(engine, jobs)) {
         for (std::size_t i = 0; i < n; ++i) {
-            PictureResult r = engine.process_picture(i, live);
+            PictureResult r = engine.process_picture(i, live, written);
             if (on_done) on_done(i + 1);
             on_result(r);
         }
@@ -364,7 +357,7 @@ void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<
                 if (stop || next >= n) return;
                 i = next++;
             }
-            PictureResult r = engine.process_picture(i);
+            PictureResult r = engine.process_picture(i, {}, written);
             {
                 std::lock_guard lock(m);
                 slots[i] = std::move(r);

@@ -72,11 +72,16 @@ struct PictureResult {
     std::vector<IconRecord> records;   // one per file written, in writing order
     std::vector<std::string> written;  // those files' names without folder, same order
     std::string error;                 // the first failure's text, empty when ok
-    // A stop was asked before the picture was done: ok is false, and it is
-    // counted as not done rather than failed. Its outputs not made are listed.
+    // A stop was asked before the picture was started: ok is false, nothing
+    // of it was written, and it is counted as not done rather than failed. A
+    // picture once started is always finished.
     bool interrupted = false;
-    std::vector<std::string> not_written;
 };
+
+// Told of each file as soon as it is whole, with its record, on the thread
+// that wrote it: for a caller that must be able to announce it before the
+// picture's result is handed over.
+using WrittenSink = std::function<void(std::size_t picture_index, const IconRecord& record)>;
 
 // A picture of the run that did not succeed, for the summary.
 struct PictureFailure {
@@ -112,9 +117,9 @@ public:
     std::vector<LogLine> start_lines() const;
 
     // One picture. `sink`, when given, receives each line as it is made (on
-    // the calling thread), besides the copy kept in the result. Its inner
-    // loops run on the process pool (platform/parallel.h).
-    PictureResult process_picture(std::size_t index, const LogSink& sink = {}) const;
+    // the calling thread), besides the copy kept in the result; `written` each
+    // file written. Its inner loops run on the process pool (platform/parallel.h).
+    PictureResult process_picture(std::size_t index, const LogSink& sink = {}, const WrittenSink& written = {}) const;
 
 private:
     BatchJob job_;
@@ -187,12 +192,14 @@ private:
 // results only. on_done, when given, is called on the calling thread with the
 // number of finished pictures each time it grows. Runs one job at a time when
 // the keep-frames option is on: every APNG of a folder goes through the same
-// "frames_temp" files.
+// "frames_temp" files. `written`, when given, hears of each file as it is
+// written, on the thread that wrote it.
 // True when run_pictures processes one picture at a time, so that the lines
 // reach `live` while a picture runs rather than with its result.
 bool runs_one_at_a_time(const BatchEngine& engine, unsigned jobs);
 
 void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<void(const PictureResult&)>& on_result,
-                  const LogSink& live = {}, const std::function<void(std::size_t done)>& on_done = {});
+                  const LogSink& live = {}, const std::function<void(std::size_t done)>& on_done = {},
+                  const WrittenSink& written = {});
 
 }  // namespace elvarin

@@ -43,7 +43,7 @@ int run(const std::vector<std::string>& argv) {
     }
     folder = fs::absolute(folder);
 
-    stop_cleanly_on_signals();
+    stop_cleanly_on_signals("the picture being made");
     ExportOutcome outcome;
     if (directions || variants) {
         outcome = export_animated_family(picture, input, params, directions, variants, folder, options,
@@ -69,9 +69,11 @@ const CommandRegistrar reg{{
     "(…_noir.apng, _gris.apng, _blanc.apng), or both (24 files). Each APNG gets a\n"
     "…_static_preview.png of its middle frame, written before the APNG. Prints one\n"
     "JSON record per file written; on a failure the files already written stay and\n"
-    "are listed, and the exit code is 1. Ctrl-C or SIGTERM stops after the file\n"
-    "being written: its record and {\"summary\": {\"interrupted\": true, \"files\": [...],\n"
-    "\"not_written\": [...]}} are printed and the exit code is 130 (143 for SIGTERM).\n\n"
+    "are listed, and the exit code is 1. Ctrl-C or SIGTERM lets the picture be\n"
+    "finished, every file with its record, then prints {\"summary\": {\"interrupted\":\n"
+    "true, \"files\": [...], \"not_written\": []}} and exits with 130 (143 for\n"
+    "SIGTERM). A second Ctrl-C stops at once: the records of the files already whole\n"
+    "are printed, a preview whose APNG was not written yet is removed.\n\n"
     "Options:\n" +
         anim_options_usage() +
         "\n  --directions      the eight directions\n"

@@ -22,6 +22,7 @@
 #include "cli/batch_settings.h"
 #include "cli/command.h"
 #include "cli/fixed_options.h"
+#include "cli/pending_records.h"
 #include "cli/style_options.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
@@ -187,7 +188,10 @@ int run(const std::vector<std::string>& command_line) {
     BatchRun state(engine.total());
     ContactSheetBuilder sheet(engine);
     for (const auto& l : engine.start_lines()) console.line(l);
-    stop_cleanly_on_signals();
+    stop_cleanly_on_signals("the pictures being made");
+    // Records wait for their picture's turn in list order; a stop at once prints them all the same.
+    PendingRecords pending;
+    const LastStepOnStop announce_whole_files([&] { pending.print_all(); });
     // Lines come either live or with each result, never both.
     const bool live = runs_one_at_a_time(engine, jobs);
     run_pictures(
@@ -195,11 +199,14 @@ int run(const std::vector<std::string>& command_line) {
         [&](const PictureResult& r) {
             if (!live)
                 for (const auto& l : r.log) console.line(l);
-            for (const auto& rec : r.records) console.json(record_to_json(rec));
+            pending.settle(r.index, [&] {
+                for (const auto& rec : r.records) console.json(record_to_json(rec));
+            });
             state.add(r);
             if (engine.job().contact_sheet) sheet.add(r);
         },
-        [&](const LogLine& l) { console.line(l); }, [&](std::size_t done) { console.progress(done); });
+        [&](const LogLine& l) { console.line(l); }, [&](std::size_t done) { console.progress(done); },
+        [&](std::size_t picture, const IconRecord& record) { pending.add(picture, record); });
 
     ContactSheetFiles sheet_files;
     if (engine.job().contact_sheet) {
@@ -255,10 +262,13 @@ const CommandRegistrar reg{{
         "\"error\": TEXT}...], \"folder\": PATH, \"files\": [...]}} (with --contact-sheet also\n"
         "\"contact_sheets\": [PAGE...]).\n"
         "Exit 0 when every picture succeeded, 1 when any failed (the others are written).\n"
-        "Ctrl-C or SIGTERM stops after the file being written: every file written has\n"
-        "its record, the summary adds \"interrupted\": true and \"not_done\" (the pictures\n"
-        "not finished, in the form of \"failed\"), and the exit code is 130 (143 for\n"
-        "SIGTERM). A second Ctrl-C stops at once, removing the files being written.\n\n"
+        "Ctrl-C or SIGTERM stops once the pictures being made are finished: every\n"
+        "picture is whole or absent, every file written has its record, the summary\n"
+        "adds \"interrupted\": true and \"not_done\" (the pictures not started, in the\n"
+        "form of \"failed\"), and the exit code is 130 (143 for SIGTERM). A second Ctrl-C\n"
+        "stops at once: the records of every file already whole are printed, the files\n"
+        "being written and the previews whose APNG was not written yet are removed, and\n"
+        "there is no summary.\n\n"
         "Options:\n"
         "  --mode anim|fixed APNG animations or framed PNG icons (required)\n"
         "  --out DIR         output folder (default: each picture's own folder)\n"

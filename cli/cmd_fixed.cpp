@@ -35,7 +35,7 @@ int run(const std::vector<std::string>& argv) {
                                  (ec ? ": " + ec.message() : std::string()));
     folder = std::filesystem::absolute(folder);
 
-    stop_cleanly_on_signals();
+    stop_cleanly_on_signals("the picture being made");
     ExportOutcome outcome;
     if (p.rotate || p.variants) {
         outcome = export_fixed_family(picture, input, p, folder, announce_records());
@@ -56,8 +56,8 @@ const CommandRegistrar reg{{
     "the eight directions (STEM_FRAME_N.png … _NO.png), with --variants the black,\n"
     "grey and white silhouettes (…_noir.png, _gris.png, _blanc.png), or both.\n"
     "Prints one JSON record per file written. On a failure the files already\n"
-    "written stay and are listed, and the exit code is 1. Ctrl-C or SIGTERM stops\n"
-    "after the file being written, as for animate (exit code 130 or 143).\n\n"
+    "written stay and are listed, and the exit code is 1. Ctrl-C or SIGTERM lets\n"
+    "the picture be finished, as for animate (exit code 130 or 143).\n\n"
     "Options:\n" +
         fixed_options_usage() +
         "\n  --directions      the eight directions\n"

@@ -160,7 +160,7 @@ int run_integrate(const std::vector<std::string>& argv) {
     LogCallback log;
     if (!args.flag("quiet")) log = [](const std::string& line) { std::cerr << line << '\n'; };
 
-    stop_cleanly_on_signals();
+    stop_cleanly_on_signals("the icon being written");
     const IntegrationResult result = run_integration(records, *check.plan, on_conflict, log);
     for (const auto& w : result.warnings) std::cerr << "elvarin-cli integrate: warning: " << w << '\n';
 

@@ -28,14 +28,18 @@ struct CommandRegistrar {
     explicit CommandRegistrar(Command c);
 };
 
-// Prints one JSON value on one line of stdout (non-ASCII kept, the escaped
-// bytes of file names as "\udcXX", any other invalid UTF-8 replaced).
+// One JSON value as one line of text, line break included (non-ASCII kept,
+// the escaped bytes of file names as "\udcXX", any other invalid UTF-8 replaced).
+std::string json_line(const ojson& value);
+// Prints json_line(value) on stdout (see cli/standard_streams.h).
 void print_json_line(const ojson& value);
 
 // For the commands that write many files: from now on Ctrl-C or SIGTERM
 // asks the work to stop at its next safe point (see platform/interrupt.h);
 // the command then reports what it did and returns interrupted_status().
-void stop_cleanly_on_signals();
+// `finished_first` names what is still finished, for the notice on stderr:
+// "the pictures being made", "the icon being written".
+void stop_cleanly_on_signals(const std::string& finished_first = "the pictures being made");
 // 130 after SIGINT, 143 after SIGTERM.
 int interrupted_status();
 

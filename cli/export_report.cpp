@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "cli/command.h"
+#include "platform/interrupt.h"
 
 namespace elvarin::cli {
 
@@ -13,15 +14,16 @@ ExportEvents announce_records() {
 }
 
 int report_export(const ExportOutcome& outcome) {
-    if (outcome.interrupted) {
+    if (!outcome.ok()) throw std::runtime_error(outcome.error);
+    if (interrupt_requested()) {
+        // The picture was finished: every output of it is written.
         ojson summary;
         summary["interrupted"] = true;
         summary["files"] = outcome.file_names;
-        summary["not_written"] = outcome.not_written;
+        summary["not_written"] = ojson::array();
         print_json_line(ojson{{"summary", summary}});
         return interrupted_status();
     }
-    if (!outcome.ok()) throw std::runtime_error(outcome.error);
     return EXIT_OK;
 }
 

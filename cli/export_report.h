@@ -9,9 +9,9 @@ namespace elvarin::cli {
 // Prints each written output's record.
 ExportEvents announce_records();
 
-// The ending: after a stop, {"summary": {"interrupted": true, "files": [...],
-// "not_written": [...]}} and the interrupted status; after a failure, the
-// error (std::runtime_error); else EXIT_OK.
+// The ending: after a failure, the error (std::runtime_error); after a stop
+// (the picture is finished first), {"summary": {"interrupted": true, "files":
+// [...], "not_written": []}} and the interrupted status; else EXIT_OK.
 int report_export(const ExportOutcome& outcome);
 
 }  // namespace elvarin::cli

@@ -27,11 +27,15 @@ const std::vector<Command>& commands() { return registry(); }
 
 CommandRegistrar::CommandRegistrar(Command c) { registry().push_back(std::move(c)); }
 
-void print_json_line(const ojson& value) { write_standard_output(dump_json_lossless(value) + '\n'); }
+std::string json_line(const ojson& value) { return dump_json_lossless(value) + '\n'; }
 
-void stop_cleanly_on_signals() {
-    install_interrupt_handlers(
-        "\nelvarin-cli: stopping after the file being written (press Ctrl-C again to stop at once)\n");
+void print_json_line(const ojson& value) { write_standard_output(json_line(value)); }
+
+void stop_cleanly_on_signals(const std::string& finished_first) {
+    // The handler reads it at any moment from then on: it lives to the end of the process.
+    static std::string notice;
+    if (notice.empty()) notice = "\nelvarin-cli: stopping after " + finished_first + " (press Ctrl-C again to stop at once)\n";
+    install_interrupt_handlers(notice.c_str());
 }
 
 int interrupted_status() { return interrupted_exit_status(); }

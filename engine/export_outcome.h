@@ -16,8 +16,6 @@ struct ExportOutcome {
     std::string error;                    // empty on success; the text of the failure that stopped it
     std::string failed_output;            // the name of the output that failed, when one did
     bool refused_any = false;             // some output was refused (see ExportOutput::refusal)
-    bool interrupted = false;             // a stop was asked before every output was made
-    std::vector<std::string> not_written;  // interrupted: the outputs not made, in plan order
     bool ok() const { return error.empty(); }
 };
 

@@ -76,12 +76,6 @@ void run_export(const Image& picture, const std::vector<ExportOutput>& outputs, 
     Image turned;
     for (std::size_t k = 0; k < outputs.size(); ++k) {
         const ExportOutput& o = outputs[k];
-        if (interrupt_requested()) {
-            outcome.interrupted = true;
-            for (std::size_t rest = k; rest < outputs.size(); ++rest)
-                if (outputs[rest].refusal.empty()) outcome.not_written.push_back(outputs[rest].file_name);
-            return;
-        }
         if (!o.refusal.empty()) {
             outcome.refused_any = true;
             if (events.refused) events.refused(o);
@@ -106,7 +100,23 @@ void run_export(const Image& picture, const std::vector<ExportOutput>& outputs, 
             continue;
         }
         if (events.writing) events.writing(o, exists);
-        const std::optional<fs::path> preview = steps.save(icon, o);
+        std::optional<fs::path> preview;
+        // From the new preview on, the old animation no longer matches it:
+        // until the new one is written and announced, both go at a stop at once.
+        std::optional<TemporaryFileMark> preview_mark, icon_mark;
+        if (steps.save_preview) {
+            const UnbrokenStep writing_preview;
+            preview = steps.save_preview(icon, o);
+            if (preview) {
+                preview_mark.emplace(preview->string());
+                icon_mark.emplace(o.path.string());
+            }
+        }
+        // A file on its own is replaced by one rename: writing and announcing it is one step.
+        std::optional<UnbrokenStep> announcing;
+        if (!preview) announcing.emplace();
+        steps.save(icon, o);
+        if (!announcing) announcing.emplace();
         outcome.failed_output.clear();
         IconRecord record = steps.record(o);
         record.path = path_to_utf8(o.path);
@@ -114,6 +124,9 @@ void run_export(const Image& picture, const std::vector<ExportOutput>& outputs, 
         outcome.file_names.push_back(o.file_name);
         outcome.records.push_back(record);
         if (events.written) events.written(o, outcome.records.back());
+        // Announced: the output is whole again, before the step ends.
+        icon_mark.reset();
+        preview_mark.reset();
     }
 }
 

@@ -6,9 +6,11 @@
 // run_export; the engine-specific drawing and writing come in as functions,
 // so this layer knows neither frames nor frame designs.
 //
-// A stop asked by the user (see platform/interrupt.h) ends the run between
-// two outputs: the output being made is finished, so every file that exists
-// is whole and announced, and the outputs not made are listed.
+// A stop asked by the user (see platform/interrupt.h) does not cut an export:
+// the caller stops between pictures. A stop at once finds every output either
+// whole and announced or removed: an animation's preview and the animation it
+// is replacing are marked for removal until the new animation is written and
+// announced, and a single file is written and announced as one unbroken step.
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -71,10 +73,13 @@ struct ExportSteps {
     // The icon drawn from the picture turned by the output's angle: its frames,
     // or one image for a still icon. No frame: nothing to write for this output.
     std::function<std::vector<Image>(const Image& turned, const ExportOutput& output)> render;
-    // Writes the icon (the preview first, the icon file last) and returns the
-    // preview path when one was written. Throws when the icon cannot be written.
+    // Writes the static preview of an animation and returns its path, or
+    // nothing when it could not be written (the export goes on without it).
+    // Unset for a still icon. Called before save.
     std::function<std::optional<std::filesystem::path>(const std::vector<Image>& icon, const ExportOutput& output)>
-        save;
+        save_preview;
+    // Writes the icon file. Throws when it cannot be written.
+    std::function<void(const std::vector<Image>& icon, const ExportOutput& output)> save;
     // The record of a written output; path and static preview are filled in here.
     std::function<IconRecord(const ExportOutput& output)> record;
 };

@@ -34,10 +34,7 @@ ExportSteps fixed_steps(const FixedParams& p, const std::string& concept_base) {
         const std::string hex(o.colour_hex);
         return std::vector<Image>{fixed_render(turned, variant, hex, hex)};
     };
-    steps.save = [](const std::vector<Image>& icon, const ExportOutput& o) {
-        save_fixed_icon(icon.front(), o.path);
-        return std::optional<std::filesystem::path>();
-    };
+    steps.save = [](const std::vector<Image>& icon, const ExportOutput& o) { save_fixed_icon(icon.front(), o.path); };
     steps.record = [concept_base, frame_on = p.frame_on](const ExportOutput& o) {
         IconRecord r;
         r.concept_name = o.direction_code.empty() ? concept_base : concept_base + "_" + std::string(o.direction_code);

@@ -237,7 +237,20 @@ TEST(BatchCli, FourJobsMatchOneJobByteForByte) {
     }
 }
 
-// The most threads a child process had at once, read from /proc while it runs.
+// Threads of a process that may work: all but the one that only waits for a
+// second Ctrl-C (see platform/interrupt.h), which never computes.
+int working_threads(pid_t pid) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "comm");
+        std::string name;
+        if (std::getline(in, name) && name != "elvarin-stop") ++n;
+    }
+    return n;
+}
+
+// The most working threads a child process had at once, read from /proc while it runs.
 int most_threads_while_running(const std::vector<std::string>& args) {
     std::vector<std::string> argv_text{ELVARIN_CLI_PATH, "batch"};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
@@ -254,11 +267,8 @@ int most_threads_while_running(const std::vector<std::string>& args) {
         _exit(127);
     }
     int most = 0, status = 0;
-    const std::string status_file = "/proc/" + std::to_string(pid) + "/status";
     while (waitpid(pid, &status, WNOHANG) == 0) {
-        std::ifstream in(status_file);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("Threads:", 0) == 0) most = std::max(most, std::stoi(line.substr(8)));
+        most = std::max(most, working_threads(pid));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);

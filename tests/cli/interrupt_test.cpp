@@ -1,14 +1,16 @@
-// Ctrl-C and SIGTERM sent at many points of real runs: the run stops after
-// the file being written, every file that exists is whole and announced as a
-// record, animations keep their static previews, no temporary file remains,
-// the summary says what was and was not done, and the exit status is 130
-// (143 for SIGTERM). A second Ctrl-C stops at once and still leaves no
-// temporary file.
+// Ctrl-C and SIGTERM sent at many points of real runs: the pictures being
+// made are finished, so every picture is whole or absent, every file that
+// exists is announced as a record, animations keep their static previews and
+// previews their animations, no temporary file remains, the summary says what
+// was and was not done, and the exit status is 130 (143 for SIGTERM). A
+// second Ctrl-C stops at once and still announces every whole file, removing
+// what was half made.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -60,8 +62,23 @@ void expect_clean_folder(const fs::path& dir, const std::vector<ojson>& lines, b
             const fs::path preview = f.parent_path() / (f.stem().string() + "_static_preview.png");
             EXPECT_TRUE(std::find(files.begin(), files.end(), preview) != files.end()) << "APNG without preview: " << f;
         }
+        const std::string preview_end = "_static_preview.png";
+        if (name.size() > preview_end.size() && name.ends_with(preview_end)) {
+            const fs::path apng = f.parent_path() / (name.substr(0, name.size() - preview_end.size()) + ".apng");
+            EXPECT_TRUE(std::find(files.begin(), files.end(), apng) != files.end()) << "preview without APNG: " << f;
+        }
     }
     for (const auto& a : announced) EXPECT_TRUE(std::find(files.begin(), files.end(), a) != files.end()) << a;
+}
+
+// Files by picture: the outputs of "pN.png" begin with "pN_".
+std::map<std::string, std::size_t> files_by_picture(const fs::path& dir) {
+    std::map<std::string, std::size_t> count;
+    for (const auto& f : testing::files_in(dir)) {
+        const std::string name = f.filename().string();
+        if (name.front() != '.') ++count[name.substr(0, name.find('_'))];
+    }
+    return count;
 }
 
 struct Point {
@@ -69,12 +86,13 @@ struct Point {
     int signal_number;
 };
 
-const std::vector<Point> POINTS = {{1, SIGINT}, {3, SIGTERM}, {9, SIGINT}};
+// Before the first picture can be whole (48 files with previews), at many moments of it.
+const std::vector<Point> POINTS = {{1, SIGINT}, {3, SIGTERM}, {9, SIGINT}, {17, SIGTERM}, {30, SIGINT}};
 
-TEST(CliInterrupt, BatchStopsAfterTheFileBeingWritten) {
+TEST(CliInterrupt, BatchFinishesThePicturesBeingMade) {
     TempDir dir;
     std::vector<std::string> pictures;
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         pictures.push_back(testing::make_plain_picture(dir / ("p" + std::to_string(i) + ".png"), 64, 40 + 30 * i).string());
     for (const unsigned jobs : {1u, 3u}) {
         for (const Point& at : POINTS) {
@@ -97,7 +115,11 @@ TEST(CliInterrupt, BatchStopsAfterTheFileBeingWritten) {
             EXPECT_EQ(s["not_done"][0].size(), 3u) << "file, path, error";
             EXPECT_EQ(s["files"].size() * 2, visible_files(out)) << "each written APNG with its preview";
             expect_clean_folder(out, lines, true);
-            EXPECT_NE(r.err.find("stopping after the file being written"), std::string::npos) << r.err;
+            const auto made = files_by_picture(out);
+            EXPECT_EQ(made.size() + s["not_done"].size(), pictures.size()) << s;
+            for (const auto& [picture, files] : made) EXPECT_EQ(files, 48u) << picture << " is half made";
+            EXPECT_EQ(s["ok"], made.size());
+            EXPECT_NE(r.err.find("stopping after the pictures being made"), std::string::npos) << r.err;
         }
     }
 }
@@ -119,11 +141,13 @@ TEST(CliInterrupt, SkipAfterAnInterruptedRunMakesTheMissingOutputsOnly) {
     EXPECT_EQ(visible_files(out), 16u);
 }
 
-TEST(CliInterrupt, FamilyExportsStopAfterTheFileBeingWritten) {
+TEST(CliInterrupt, FamilyExportsFinishThePicture) {
     TempDir dir;
     const std::string pic = testing::make_plain_picture(dir / "p.png", 128, 120).string();
     for (const std::string command : {"animate", "fixed"}) {
-        for (const Point& at : {Point{1, SIGINT}, Point{4, SIGTERM}}) {
+        const std::size_t files_per_output = command == "animate" ? 2 : 1;
+        for (const Point& at : {Point{1, SIGINT}, Point{4, SIGTERM}, Point{15, SIGINT}, Point{33, SIGTERM}}) {
+            if (at.after_files >= 24 * files_per_output) continue;
             SCOPED_TRACE(command + " after " + std::to_string(at.after_files));
             const fs::path out = dir / (command + std::to_string(at.after_files));
             CliProcess run({command, pic, "--out", out.string(), "--directions", "--variants"});
@@ -132,14 +156,78 @@ TEST(CliInterrupt, FamilyExportsStopAfterTheFileBeingWritten) {
             const CliRun r = run.wait();
             const auto lines = r.json_lines();
             expect_clean_folder(out, lines, true);
+            EXPECT_EQ(visible_files(out), 24 * files_per_output) << "the picture is whole";
             if (r.code == 0) continue;  // a fixed family may be done before the signal lands
             EXPECT_EQ(r.code, 128 + at.signal_number) << r.err;
             ASSERT_FALSE(lines.empty());
             const ojson& s = lines.back()["summary"];
             EXPECT_EQ(s["interrupted"], true);
-            EXPECT_EQ(s["files"].size() + s["not_written"].size(), 24u) << s;
-            EXPECT_EQ(lines.size(), s["files"].size() + 1) << "one record per file written";
+            EXPECT_EQ(s["files"].size(), 24u) << s;
+            EXPECT_TRUE(s["not_written"].empty()) << s;
+            EXPECT_EQ(lines.size(), 25u) << "one record per file written";
         }
+    }
+}
+
+// Delays between the two signals, so the second lands in every kind of moment.
+const std::vector<int> SECOND_AFTER_MS = {0, 7, 40, 150};
+
+TEST(CliInterrupt, SecondCtrlCStopsAtOnceAndStillAnnouncesEveryWholeFile) {
+    TempDir dir;
+    std::vector<std::string> pictures;
+    for (int i = 0; i < 4; ++i)
+        pictures.push_back(testing::make_plain_picture(dir / ("p" + std::to_string(i) + ".png"), 96, 50 + 40 * i).string());
+    std::size_t trial = 0;
+    for (const unsigned jobs : {1u, 3u}) {
+        for (const std::size_t after : {1u, 6u, 20u, 41u}) {
+            const int delay = SECOND_AFTER_MS[trial++ % SECOND_AFTER_MS.size()];
+            SCOPED_TRACE("jobs " + std::to_string(jobs) + ", after " + std::to_string(after) + " files, then " +
+                         std::to_string(delay) + " ms");
+            const fs::path out = dir / ("out" + std::to_string(jobs) + "_" + std::to_string(after));
+            std::vector<std::string> args{"batch", "--mode", "anim", "--directions", "--variants", "--quiet",
+                                          "--out", out.string(), "--jobs", std::to_string(jobs)};
+            args.insert(args.end(), pictures.begin(), pictures.end());
+            CliProcess run(args);
+            ASSERT_TRUE(wait_for_files(out, after));
+            run.signal(SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            run.signal(SIGINT);
+            const CliRun r = run.wait();
+            EXPECT_EQ(r.code, 130) << r.err;
+            const auto lines = r.json_lines();
+            expect_clean_folder(out, lines, true);
+            std::set<std::string> paths;
+            for (const auto& l : lines)
+                if (l.contains("path")) {
+                    EXPECT_TRUE(paths.insert(l["path"].get<std::string>()).second) << "twice: " << l;
+                }
+        }
+    }
+}
+
+TEST(CliInterrupt, SecondCtrlCOverAnEarlierRunLeavesOnlyWholePairs) {
+    TempDir dir;
+    const std::string pic = testing::make_plain_picture(dir / "p.png", 128, 70).string();
+    const fs::path out = dir / "out";
+    const std::vector<std::string> args{"batch", pic, "--mode", "anim", "--directions", "--variants", "--quiet",
+                                        "--out", out.string(), "--existing", "overwrite"};
+    ASSERT_EQ(testing::run_cli(args).code, 0);
+    for (const int delay : {0, 25}) {
+        SCOPED_TRACE(delay);
+        CliProcess run(args);
+        // The run has begun replacing files once a temporary file shows.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool writing = false;
+        while (!writing && std::chrono::steady_clock::now() < limit) {
+            for (const auto& f : testing::files_in(out)) writing |= f.filename().string().front() == '.';
+            if (!writing) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        run.signal(SIGINT);
+        run.signal(SIGINT);
+        const CliRun r = run.wait();
+        EXPECT_EQ(r.code, 130) << r.err;
+        expect_clean_folder(out, r.json_lines(), false);
     }
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+// The records of the files a batch has written but not printed yet (their
+// picture's result is still to come, or waits for an earlier picture's). A
+// stop at once prints them all the same, so that no whole file goes
+// unannounced and nothing is printed twice.
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/icon_record.h"
+
+namespace elvarin::cli {
+
+class PendingRecords {
+public:
+    // From the thread that wrote the file.
+    void add(std::size_t picture, const IconRecord& record);
+    // Runs `print`, which prints the picture's records, and forgets them: one
+    // step as far as print_all is concerned.
+    void settle(std::size_t picture, const std::function<void()>& print);
+    // Prints every record still pending, picture by picture in list order;
+    // gives up after a few seconds when a settle does not end.
+    void print_all();
+
+private:
+    std::timed_mutex m_;
+    std::map<std::size_t, std::vector<std::string>> lines_;
+};
+
+}  // namespace elvarin::cli
