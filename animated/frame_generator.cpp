@@ -82,26 +82,91 @@ FrameJob prepare_frames(const Image& source, const AnimParams& params) {
     return job;
 }
 
-Image render_frame(const FrameJob& job, int i, const Image& resized, bool crop_layers, std::vector<TraceStep>* trace) {
-    const FramePulse pulse = frame_pulse(i, job.w, job.h);
-    const Image picture = brightness(resized, pulse.brightness);
-    const Point at{(job.fsz - picture.width()) / 2, (job.fsz - picture.height()) / 2};
+namespace {
 
+// The frame's picture, brightened, and where it goes.
+struct PlacedPicture {
+    Image picture;
+    Point at;
+};
+
+PlacedPicture place_picture(const FrameJob& job, int i, const Image& resized) {
+    const FramePulse pulse = frame_pulse(i, job.w, job.h);
+    PlacedPicture p{brightness(resized, pulse.brightness), {}};
+    p.at = {(job.fsz - p.picture.width()) / 2, (job.fsz - p.picture.height()) / 2};
+    return p;
+}
+
+EffectInputs frame_inputs(const FrameJob& job, int i) {
+    EffectInputs in = job.base;
+    in.ph = frame_pulse(i, job.w, job.h).ph;
+    in.i = i;
+    in.particles = &job.particles;
+    return in;
+}
+
+}  // namespace
+
+Image render_frame(const FrameJob& job, int i, const Image& resized, bool crop_layers, std::vector<TraceStep>* trace) {
+    const PlacedPicture placed = place_picture(job, i, resized);
     // Cleared by the canvas, only where the first layer laid over it does not reach.
     Image frame(job.fsz, job.fsz, Image::Unset{});
     Canvas canvas(frame, crop_layers, trace);
     if (job.renderer) {
-        EffectInputs in = job.base;
-        in.ph = pulse.ph;
-        in.i = i;
-        in.particles = &job.particles;
-        in.picture = &picture;
-        in.picture_at = at;
+        EffectInputs in = frame_inputs(job, i);
+        in.picture = &placed.picture;
+        in.picture_at = placed.at;
         job.renderer->render(canvas, job.cx, job.cy, in);
     }
     Image& drawn = canvas.frame();
-    if (!(job.renderer && job.renderer->places_picture)) alpha_composite(drawn, picture, at.x, at.y);
+    if (!(job.renderer && job.renderer->places_picture)) alpha_composite(drawn, placed.picture, placed.at.x, placed.at.y);
     return frame;
+}
+
+std::vector<std::vector<int>> frames_drawing_alike(const FrameJob& job) {
+    std::vector<std::vector<int>> groups;
+    if (job.renderer && job.renderer->places_picture) {
+        for (int i = 0; i < N_FRAMES; ++i) groups.push_back({i});
+        return groups;
+    }
+    std::vector<std::vector<TraceStep>> steps_of_group;
+    for (int i = 0; i < N_FRAMES; ++i) {
+        std::vector<TraceStep> steps;
+        if (job.renderer) {
+            Canvas recorder(job.fsz, steps);
+            job.renderer->render(recorder, job.cx, job.cy, frame_inputs(job, i));
+        }
+        const auto same = std::find(steps_of_group.begin(), steps_of_group.end(), steps);
+        if (same != steps_of_group.end()) {
+            groups[static_cast<std::size_t>(same - steps_of_group.begin())].push_back(i);
+            continue;
+        }
+        steps_of_group.push_back(std::move(steps));
+        groups.push_back({i});
+    }
+    return groups;
+}
+
+void render_frames_alike(const FrameJob& job, const std::vector<int>& group, const std::vector<Image>& sizes,
+                         const std::vector<std::size_t>& size_of_frame, bool crop_layers, std::vector<Image>& frames) {
+    const auto resized = [&](int i) -> const Image& { return sizes[size_of_frame[static_cast<std::size_t>(i)]]; };
+    if (job.renderer && job.renderer->places_picture) {
+        for (int i : group) frames[static_cast<std::size_t>(i)] = render_frame(job, i, resized(i), crop_layers);
+        return;
+    }
+    Image effect(job.fsz, job.fsz, Image::Unset{});
+    {
+        Canvas canvas(effect, crop_layers, nullptr);
+        if (job.renderer) job.renderer->render(canvas, job.cx, job.cy, frame_inputs(job, group.front()));
+        canvas.frame();
+    }
+    for (std::size_t k = 0; k < group.size(); ++k) {
+        const int i = group[k];
+        Image frame = k + 1 < group.size() ? effect : std::move(effect);
+        const PlacedPicture placed = place_picture(job, i, resized(i));
+        alpha_composite(frame, placed.picture, placed.at.x, placed.at.y);
+        frames[static_cast<std::size_t>(i)] = std::move(frame);
+    }
 }
 
 Image render_one_frame(const FrameJob& job, int i, bool crop_layers, std::vector<TraceStep>* trace) {
@@ -144,8 +209,11 @@ std::vector<Image> generate_frames(const Image& source, const AnimParams& params
                  [&](std::size_t k) { resized[k] = resize_lanczos(job.tinted, sizes[k].first, sizes[k].second); });
 
     std::vector<Image> frames(N_FRAMES);
-    parallel_for(N_FRAMES, [&](std::size_t i) {
-        frames[i] = render_frame(job, static_cast<int>(i), resized[frame_size[i]], options.crop_layers);
+    // Frames whose effect takes the same steps (the pulse repeats itself:
+    // frames 1 and 11, 13 and 23, …) draw it once.
+    const std::vector<std::vector<int>> groups = frames_drawing_alike(job);
+    parallel_for(groups.size(), [&](std::size_t g) {
+        render_frames_alike(job, groups[g], resized, frame_size, options.crop_layers, frames);
     });
     return frames;
 }

@@ -38,6 +38,15 @@ FrameJob prepare_frames(const Image& source, const AnimParams& params);
 Image render_frame(const FrameJob& job, int i, const Image& resized, bool crop_layers,
                    std::vector<TraceStep>* trace = nullptr);
 
+// The frames in groups whose effect draws the same steps, each group in
+// frame order (an effect that places the picture itself: one frame a group).
+std::vector<std::vector<int>> frames_drawing_alike(const FrameJob& job);
+
+// The frames of one group, given each frame's resized picture
+// (sizes[size_of_frame[i]]): its effect drawn once, the picture laid over a copy.
+void render_frames_alike(const FrameJob& job, const std::vector<int>& group, const std::vector<Image>& sizes,
+                         const std::vector<std::size_t>& size_of_frame, bool crop_layers, std::vector<Image>& frames);
+
 // Frame i on its own (resizing included), for tests.
 Image render_one_frame(const FrameJob& job, int i, bool crop_layers = true, std::vector<TraceStep>* trace = nullptr);
 

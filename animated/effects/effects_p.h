@@ -90,6 +90,7 @@ struct TraceStep {
     Rgba colour{};
     int width = 0;
     double sigma = 0;   // blur
+    friend bool operator==(const TraceStep&, const TraceStep&) = default;
 };
 
 // The frame being drawn and how its layers are allocated. The frame may
@@ -99,26 +100,31 @@ struct TraceStep {
 class Canvas {
 public:
     Canvas(Image& frame, bool crop_layers, std::vector<TraceStep>* trace)
-        : frame_(frame), crop_(crop_layers), trace_(trace) {}
+        : frame_(&frame), size_(frame.width()), crop_(crop_layers), trace_(trace) {}
+    // A canvas of that size that only records the steps drawn on it: frames
+    // whose effects take the same steps show the same pixels.
+    Canvas(int size, std::vector<TraceStep>& steps) : size_(size), crop_(true), trace_(&steps) {}
     Image& frame() {
         if (!cleared_) {
-            frame_.fill({});
+            frame_->fill({});
             cleared_ = true;
         }
-        return frame_;
+        return *frame_;
     }
     // `img` laid over the frame with its top-left corner at (x, y).
     void lay_over_frame(const Image& img, int x, int y);
-    int size() const { return frame_.width(); }
+    int size() const { return size_; }
     bool crop() const { return crop_; }
     int new_layer_id() { return next_id_++; }
     void record(TraceStep s) {
         if (trace_) trace_->push_back(std::move(s));
     }
     bool tracing() const { return trace_ != nullptr; }
+    bool drawing() const { return frame_ != nullptr; }
 
 private:
-    Image& frame_;
+    Image* frame_ = nullptr;
+    int size_;
     bool cleared_ = false;
     bool crop_;
     std::vector<TraceStep>* trace_;

@@ -73,15 +73,16 @@ void copy_shown(std::uint8_t* d, const std::uint8_t* s, std::size_t pixels) {
 }  // namespace
 
 void Canvas::lay_over_frame(const Image& img, int x, int y) {
+    Image& frame_img = *frame_;
     const int x0 = std::max(0, x), y0 = std::max(0, y);
-    const int x1 = std::min(frame_.width(), x + img.width()), y1 = std::min(frame_.height(), y + img.height());
+    const int x1 = std::min(frame_img.width(), x + img.width()), y1 = std::min(frame_img.height(), y + img.height());
     if (cleared_ || x0 >= x1 || y0 >= y1) {
         alpha_composite(frame(), img, x, y);
         return;
     }
-    const std::size_t row_bytes = static_cast<std::size_t>(frame_.width()) * 4;
-    for (int yy = 0; yy < frame_.height(); ++yy) {
-        std::uint8_t* d = frame_.row(yy);
+    const std::size_t row_bytes = static_cast<std::size_t>(frame_img.width()) * 4;
+    for (int yy = 0; yy < frame_img.height(); ++yy) {
+        std::uint8_t* d = frame_img.row(yy);
         if (yy < y0 || yy >= y1) {
             std::memset(d, 0, row_bytes);
             continue;
@@ -89,7 +90,7 @@ void Canvas::lay_over_frame(const Image& img, int x, int y) {
         std::memset(d, 0, static_cast<std::size_t>(x0) * 4);
         copy_shown(d + static_cast<std::size_t>(x0) * 4, img.row(yy - y) + static_cast<std::size_t>(x0 - x) * 4,
                    static_cast<std::size_t>(x1 - x0));
-        std::memset(d + static_cast<std::size_t>(x1) * 4, 0, static_cast<std::size_t>(frame_.width() - x1) * 4);
+        std::memset(d + static_cast<std::size_t>(x1) * 4, 0, static_cast<std::size_t>(frame_img.width() - x1) * 4);
     }
     cleared_ = true;
 }
@@ -107,6 +108,7 @@ void Layer::add(Shape s, Rect reach) {
         step.width = s.width;
         canvas_.record(std::move(step));
     }
+    if (!canvas_.drawing()) return;
     // A shape wholly outside the frame would change no pixel of a full-frame layer.
     const Rect on_frame = clip(reach, canvas_.size());
     if (on_frame.empty()) return;
@@ -198,6 +200,7 @@ void Layer::blur(double sigma) {
         step.sigma = sigma;
         canvas_.record(std::move(step));
     }
+    if (!canvas_.drawing()) return;
     if (!(sigma > 0)) {
         flush();
         return;
@@ -218,6 +221,7 @@ void Layer::combine_over(Layer& below) {
         step.target = below.id_;
         canvas_.record(std::move(step));
     }
+    if (!canvas_.drawing()) return;
     flush();
     below.flush();
     if (img_.empty()) return;
@@ -239,6 +243,7 @@ bool Layer::lay_single_ellipse_over_frame() {
 
 void Layer::combine_over_frame() {
     if (canvas_.tracing()) canvas_.record(TraceStep{TraceStep::combine, id_});
+    if (!canvas_.drawing()) return;
     if (lay_single_ellipse_over_frame()) return;
     flush();
     if (img_.empty()) return;

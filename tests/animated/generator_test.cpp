@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 #include "anim_test_util.h"
 #include "animated/effect_catalogue.h"
 #include "animated/frame_generator.h"
+#include "animated/frame_generator_p.h"
 #include "imaging/composite.h"
 #include "imaging/resize.h"
 #include "support/worker_budget.h"
@@ -171,6 +173,40 @@ TEST(FrameGenerator, CroppedLayersMatchFullFrameLayers) {
             const auto cropped = generate_frames(pic, p, FrameGenOptions{true});
             ASSERT_EQ(full.size(), 24u);
             for (int i = 0; i < 24; ++i) ASSERT_TRUE(full[i] == cropped[i]) << effect << " margin " << margin << " frame " << i;
+        }
+    }
+}
+
+// Frames whose effect takes the same steps are drawn once: the steps a
+// recording canvas sees are the steps drawing takes, every frame of a group
+// draws exactly those, and each frame has the bytes it has drawn on its own.
+// The pulse repeats itself, so the glow effects do share.
+TEST(FrameGenerator, FramesDrawingAlikeAreDrawnOnceWithTheirOwnBytes) {
+    const Image pic = test_picture(60, 44);
+    for (const auto& row : EFFECTS) {
+        const std::string_view effect = row.name;
+        AnimParams p = effect_params(std::string(effect).c_str(), row.ep1.def, row.ep2.def);
+        p.preset = "Neon";
+        const detail::FrameJob job = detail::prepare_frames(pic, p);
+        const auto groups = detail::frames_drawing_alike(job);
+        const auto frames = generate_frames(pic, p);
+        std::vector<int> seen;
+        for (const auto& group : groups) {
+            std::vector<detail::TraceStep> first;
+            for (int i : group) {
+                seen.push_back(i);
+                std::vector<detail::TraceStep> drawn;
+                const Image alone = detail::render_one_frame(job, i, true, &drawn);
+                ASSERT_TRUE(frames[static_cast<std::size_t>(i)] == alone) << effect << " frame " << i;
+                if (i == group.front()) first = drawn;
+                else ASSERT_TRUE(drawn == first) << effect << " frame " << i << " drawn unlike frame " << group.front();
+            }
+        }
+        std::sort(seen.begin(), seen.end());
+        ASSERT_EQ(seen.size(), 24u) << effect;
+        for (int i = 0; i < 24; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i) << effect;
+        if (effect == "Halo" || effect == "Flash") {
+            EXPECT_LT(groups.size(), 24u) << effect;
         }
     }
 }
