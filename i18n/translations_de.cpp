@@ -218,6 +218,11 @@ constexpr MessageEntry DE[] = {
     {"integ_undo", "Integration rückgängig machen"},
     {"integ_undo_done", "✓ Integration rückgängig gemacht"},
     {"integ_undo_error", "✗ Rückgängig nicht möglich: {e}"},
+    {"btn_style_save", "Stil speichern…"},
+    {"btn_style_load", "Stil laden…"},
+    {"status_style_saved", "✓ Stil gespeichert: {name}"},
+    {"status_style_loaded", "✓ Stil geladen: {name}"},
+    {"status_style_error", "⚠ Stil abgelehnt: {e}"},
 };
 }  // namespace
 

@@ -218,6 +218,11 @@ constexpr MessageEntry EN[] = {
     {"integ_undo", "Undo the integration"},
     {"integ_undo_done", "✓ Integration undone"},
     {"integ_undo_error", "✗ Cannot undo: {e}"},
+    {"btn_style_save", "Save style…"},
+    {"btn_style_load", "Load a style…"},
+    {"status_style_saved", "✓ Style saved: {name}"},
+    {"status_style_loaded", "✓ Style loaded: {name}"},
+    {"status_style_error", "⚠ Style refused: {e}"},
 };
 }  // namespace
 

@@ -218,6 +218,11 @@ constexpr MessageEntry ES[] = {
     {"integ_undo", "Deshacer la integración"},
     {"integ_undo_done", "✓ Integración deshecha"},
     {"integ_undo_error", "✗ No se puede deshacer: {e}"},
+    {"btn_style_save", "Guardar el estilo…"},
+    {"btn_style_load", "Cargar un estilo…"},
+    {"status_style_saved", "✓ Estilo guardado: {name}"},
+    {"status_style_loaded", "✓ Estilo cargado: {name}"},
+    {"status_style_error", "⚠ Estilo rechazado: {e}"},
 };
 }  // namespace
 

@@ -218,6 +218,11 @@ constexpr MessageEntry FR[] = {
     {"integ_undo", "Annuler l'intégration"},
     {"integ_undo_done", "✓ Intégration annulée"},
     {"integ_undo_error", "✗ Annulation impossible : {e}"},
+    {"btn_style_save", "Enregistrer le style…"},
+    {"btn_style_load", "Charger un style…"},
+    {"status_style_saved", "✓ Style enregistré : {name}"},
+    {"status_style_loaded", "✓ Style chargé : {name}"},
+    {"status_style_error", "⚠ Style refusé : {e}"},
 };
 }  // namespace
 

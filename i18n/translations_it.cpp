@@ -218,6 +218,11 @@ constexpr MessageEntry IT[] = {
     {"integ_undo", "Annulla l'integrazione"},
     {"integ_undo_done", "✓ Integrazione annullata"},
     {"integ_undo_error", "✗ Impossibile annullare: {e}"},
+    {"btn_style_save", "Salva lo stile…"},
+    {"btn_style_load", "Carica uno stile…"},
+    {"status_style_saved", "✓ Stile salvato: {name}"},
+    {"status_style_loaded", "✓ Stile caricato: {name}"},
+    {"status_style_error", "⚠ Stile rifiutato: {e}"},
 };
 }  // namespace
 

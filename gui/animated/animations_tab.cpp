@@ -6,10 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <exception>
 
 #include "animated/animated_export.h"
+#include "app/tab_looks.h"
 #include "gui/animated/export_summary_dialog.h"
 #include "gui/widgets/drop_zone.h"
 #include "gui/app/main_window.h"
@@ -39,6 +41,8 @@ AnimationsTab::AnimationsTab(MainWindow& win, QWidget* parent) : QWidget(parent)
     connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_.open_file_dialog(); });
     connect(panel_->main_button(), &QPushButton::clicked, this, [this] { create_apng(); });
     connect(panel_->second_button(), &QPushButton::clicked, this, [this] { win_.batch_process(); });
+    connect(style_buttons_.save, &QPushButton::clicked, this, [this] { save_style(); });
+    connect(style_buttons_.load, &QPushButton::clicked, this, [this] { load_style(); });
 }
 
 AnimTabState& AnimationsTab::st() { return win_.state().anim; }
@@ -133,6 +137,7 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     directions_ = add_box("checkbox_8directions", &st().directions);
     variants_ = add_box("checkbox_variants", &st().variants);
     keep_white_ = keep_white_row(cl, win_);
+    style_buttons_ = add_style_buttons(cl, CARD_ROW);
 }
 
 void AnimationsTab::guarded(const char* what, const std::function<void()>& body) {
@@ -286,6 +291,54 @@ void AnimationsTab::create_apng() {
         win_.set_anim_status_sticky(QString::fromUtf8("✓  ") + qs(out.file_names.front()));
         show_export_summary(1, qs(path_to_utf8(out.folder)), qs_list(out.file_names), out.records, win_.services(), &win_);
     });
+}
+
+void AnimationsTab::save_style() {
+    guarded("save_style", [&] {
+        const auto status = save_style_dialog(&win_, win_.choosers(), look_of_anim_tab(st(), win_.state().keep_white),
+                                              picture_dir(win_.state()));
+        if (status) win_.set_anim_status_sticky(*status);
+    });
+}
+
+void AnimationsTab::load_style() {
+    guarded("load_style", [&] {
+        const LoadedStyle loaded = load_style_dialog(&win_, win_.choosers(), BatchMode::anim, picture_dir(win_.state()));
+        if (loaded.look) apply_look(*loaded.look);
+        if (!loaded.status.isEmpty()) win_.set_anim_status_sticky(loaded.status);
+    });
+}
+
+void AnimationsTab::apply_look(const StyleLook& look) {
+    AnimTabState& a = st();
+    const AnimParams& p = look.anim;
+    {
+        // The lists show the names; their handlers would put the effect's start values back.
+        const QSignalBlocker effect_block(effect_combo_), style_block(style_combo_);
+        effect_combo_->setCurrentText(qs(effect_display_name(p.effect)));
+        style_combo_->setCurrentText(qs(style_display_name(p.preset)));
+    }
+    a.params = p;
+    const EffectRow& r = effect_row(p.effect);
+    show_param_row(ep1_label_, ep1_slider_, ep1_value_, r.ep1);
+    ep1_slider_->set_value(p.ep1);
+    if (r.has_ep2()) show_param_row(ep2_label_, ep2_slider_, ep2_value_, r.ep2);
+    ep2_slider_->set_value(p.ep2);
+    ep2_row_->setVisible(r.has_ep2());
+    effect_on_->setChecked(p.effect_on);
+    speed_slider_->set_value(p.delay);
+    update_delay();
+    margin_slider_->set_value(p.margin);
+    set_thickness(p.thickness);
+    set_opacity(p.opacity);
+    colours_.tint()->setChecked(p.tint_icon);
+    a.colour_sync = look.anim.sync;
+    colours_.repaint();
+    directions_->setChecked(look.anim.rotate);
+    variants_->setChecked(look.anim.variants);
+    castrelle_->setChecked(look.castrelle_size);
+    keep_white_->setChecked(look.keep_white);
+    update_effect_params();
 }
 
 void AnimationsTab::set_file_info(const QString& text) { panel_->set_file_info(text); }

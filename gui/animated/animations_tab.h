@@ -8,6 +8,7 @@
 
 #include "animated/effect_catalogue.h"
 #include "gui/widgets/colour_card.h"
+#include "gui/widgets/style_buttons.h"
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +40,10 @@ public:
     void apply_quick_colour(const QString& hex);
     void pick_colour(ColourTarget target);
     void create_apng();
+    // "Enregistrer le style…" / "Charger un style…", and what loading does to the controls.
+    void save_style();
+    void load_style();
+    void apply_look(const StyleLook& look);
 
     // What the main window writes.
     DropZone* drop_zone() const;
@@ -80,6 +85,8 @@ public:
     QLabel* file_info() const;
     QPushButton* create_button() const;
     QPushButton* batch_button() const;
+    QPushButton* style_save_button() const { return style_buttons_.save; }
+    QPushButton* style_load_button() const { return style_buttons_.load; }
 
     // Thickness and opacity labels follow their fields, also when code sets them.
     void set_thickness(double v);
@@ -115,6 +122,7 @@ private:
     QCheckBox* directions_ = nullptr;
     QCheckBox* variants_ = nullptr;
     QCheckBox* keep_white_ = nullptr;
+    StyleButtons style_buttons_;
     PreviewPanel* panel_ = nullptr;
 };
 

@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "app/tab_looks.h"
 #include "app/window_measures.h"
 #include "engine/param_declarations.h"
 #include "gui/animated/export_summary_dialog.h"
@@ -31,6 +33,10 @@ namespace {
 QHBoxLayout* hbox(QWidget* row) { return static_cast<QHBoxLayout*>(row->layout()); }
 
 QString value_text(double v, const ParamSpec& row) { return qs(format_param_value(v, row.format)); }
+
+QString picture_dir(const AppState& s) {
+    return s.picture_path.empty() ? QString() : qs(path_to_utf8(s.picture_path.parent_path()));
+}
 
 }  // namespace
 
@@ -55,6 +61,8 @@ FixedTab::FixedTab(MainWindow& win, QWidget* parent)
     connect(panel_->drop_zone(), &DropZone::clicked, this, [this] { win_.open_file_dialog(); });
     connect(panel_->main_button(), &QPushButton::clicked, this, [this] { create_fixed_png(); });
     connect(panel_->second_button(), &QPushButton::clicked, this, [this] { win_.batch_process(); });
+    connect(style_buttons_.save, &QPushButton::clicked, this, [this] { save_style(); });
+    connect(style_buttons_.load, &QPushButton::clicked, this, [this] { load_style(); });
 
     // The tab opens on the start type's own row, as if the user had chosen it.
     on_frame_type_change();
@@ -124,6 +132,7 @@ void FixedTab::build_cards(QVBoxLayout* column) {
     variants_ = add_box("checkbox_variants", &p.variants);
     directions_ = add_box("checkbox_8directions", &p.rotate);
     keep_white_ = keep_white_row(cl, win_);
+    style_buttons_ = add_style_buttons(cl, CARD_ROW);
 }
 
 void FixedTab::guarded(const char* what, const std::function<void()>& body) {
@@ -133,6 +142,46 @@ void FixedTab::guarded(const char* what, const std::function<void()>& body) {
 Image FixedTab::render_icon(const Image& picture, const std::optional<std::string>& icon_colour,
                            const std::optional<std::string>& frame_colour, int size) const {
     return fixed_render(picture, st().params, icon_colour, frame_colour, size);
+}
+
+// ---- style files ----
+
+void FixedTab::save_style() {
+    guarded("save_style", [&] {
+        const auto status = save_style_dialog(&win_, win_.choosers(), look_of_fixed_tab(st(), win_.state().keep_white),
+                                              picture_dir(win_.state()));
+        if (status) set_status_sticky(*status);
+    });
+}
+
+void FixedTab::load_style() {
+    guarded("load_style", [&] {
+        const LoadedStyle loaded = load_style_dialog(&win_, win_.choosers(), BatchMode::fixed, picture_dir(win_.state()));
+        if (loaded.look) apply_look(*loaded.look);
+        if (!loaded.status.isEmpty()) set_status_sticky(loaded.status);
+    });
+}
+
+void FixedTab::apply_look(const StyleLook& look) {
+    const FixedParams& p = look.fixed;
+    {
+        // The list shows the name; its handler would put the type's start values back.
+        const QSignalBlocker block(type_combo_);
+        type_combo_->setCurrentText(qs(frame_type_display_name(p.frame_type)));
+    }
+    st().params = p;
+    frame_on_->setChecked(p.frame_on);
+    if (p.frame_on) on_frame_type_change();
+    fp1_slider_->set_value(p.fp1);
+    fp2_slider_->set_value(p.fp2);
+    fp3_slider_->set_value(p.fp3);
+    fp3_value_->setText(qs(fp3_value_label(p.fp3)));
+    colours_.tint()->setChecked(p.tint);
+    colours_.repaint();
+    variants_->setChecked(p.variants);
+    directions_->setChecked(p.rotate);
+    keep_white_->setChecked(look.keep_white);
+    schedule_refresh();
 }
 
 // ---- rows ----

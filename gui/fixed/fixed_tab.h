@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/widgets/colour_card.h"
+#include "gui/widgets/style_buttons.h"
 #include "app/preview_controller.h"
 #include "app/preview_jobs.h"
 #include "imaging/image.h"
@@ -51,6 +52,10 @@ public:
     void pick_colour(ColourTarget target);
     void apply_quick_colour(const QString& hex);
     void create_fixed_png();
+    // "Enregistrer le style…" / "Charger un style…", and what loading does to the controls.
+    void save_style();
+    void load_style();
+    void apply_look(const StyleLook& look);
 
     DropZone* drop_zone() const;
     void set_file_info(const QString& text);
@@ -85,6 +90,8 @@ public:
     QLabel* preview_area() const;
     QPushButton* export_button() const;
     QPushButton* batch_button() const;
+    QPushButton* style_save_button() const { return style_buttons_.save; }
+    QPushButton* style_load_button() const { return style_buttons_.load; }
 
 signals:
     void fixed_refresh_ran();     // one per debounced burst
@@ -126,6 +133,7 @@ private:
     ColourCard colours_;
     QCheckBox* variants_ = nullptr;
     QCheckBox* keep_white_ = nullptr;
+    StyleButtons style_buttons_;
     QCheckBox* directions_ = nullptr;
 
     std::uint64_t change_seq_ = 0;

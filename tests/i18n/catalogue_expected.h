@@ -56,6 +56,8 @@ const std::vector<std::string> EXPECTED_KEYS = {
     // Beyond the first catalogue: contact sheet and integration undo.
     "batch_contact_sheet", "batch_summary_open_sheet", "sheet_title", "sheet_count", "sheet_failed", "sheet_picture",
     "sheet_size", "sheet_still", "sheet_montage", "integ_undo", "integ_undo_done", "integ_undo_error",
+    // Style files in both tabs and the batch window.
+    "btn_style_save", "btn_style_load", "status_style_saved", "status_style_loaded", "status_style_error",
 };
 
 struct Exact { const char* lang; const char* key; const char* text; };
