@@ -258,7 +258,10 @@ double BatchRun::progress_percent() const {
 
 void BatchRun::add(const PictureResult& result) {
     if (result.interrupted) {
-        not_done_.push_back({result.file_name, result.picture, "non commencé"});
+        not_done_.push_back({result.file_name, result.picture,
+                             result.records.empty()
+                                 ? "non commencé"
+                                 : "arrêté : " + std::to_string(result.records.size()) + " fichier(s) écrit(s)"});
     } else if (result.ok) {
         durations_.push_back(result.duration_s);
     } else {

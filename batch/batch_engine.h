@@ -74,7 +74,8 @@ struct PictureResult {
     std::string error;                 // the first failure's text, empty when ok
     // A stop was asked before the picture was started: ok is false, nothing
     // of it was written, and it is counted as not done rather than failed. A
-    // picture once started is always finished.
+    // picture once started is always finished, unless the run is stopped at
+    // once: its whole files are then its records.
     bool interrupted = false;
 };
 

@@ -115,6 +115,40 @@ ojson failure_list(const std::vector<PictureFailure>& list) {
     return out;
 }
 
+ojson summary_json(const BatchSummary& s, const BatchJob& job, const std::vector<std::filesystem::path>& pages) {
+    ojson summary;
+    summary["ok"] = s.ok;
+    summary["total"] = s.total;
+    summary["failed"] = failure_list(s.failures);
+    summary["folder"] = path_to_utf8(s.folder);
+    summary["files"] = s.file_names;
+    if (s.interrupted || interrupt_requested()) {
+        summary["interrupted"] = true;
+        summary["not_done"] = failure_list(s.not_done);
+    }
+    if (job.contact_sheet) {
+        ojson list = ojson::array();
+        for (const auto& p : pages) list.push_back(path_to_utf8(p));
+        summary["contact_sheets"] = list;
+    }
+    return summary;
+}
+
+// A picture whose result never came, as a stop at once leaves it: its whole
+// files (and their records), the rest removed.
+PictureResult stopped_picture(const BatchEngine& engine, std::size_t index, const PendingRecords::Pending& unfinished) {
+    PictureResult r;
+    r.index = index;
+    r.file_name = engine.plan().pictures[index].file_name;
+    r.picture = engine.plan().pictures[index].picture;
+    r.interrupted = true;
+    if (const auto it = unfinished.find(index); it != unfinished.end()) {
+        r.records = it->second;
+        for (const auto& rec : r.records) r.written.push_back(path_to_utf8(utf8_to_path(rec.path).filename()));
+    }
+    return r;
+}
+
 std::string names_list(const std::vector<PlannedConflict>& list) {
     std::string text;
     for (const auto& c : list) text += "\n  " + path_to_utf8(c.path);
@@ -189,9 +223,17 @@ int run(const std::vector<std::string>& command_line) {
     ContactSheetBuilder sheet(engine);
     for (const auto& l : engine.start_lines()) console.line(l);
     stop_cleanly_on_signals("the pictures being made");
-    // Records wait for their picture's turn in list order; a stop at once prints them all the same.
+    // Records wait for their picture's turn in list order; a stop at once
+    // prints them all the same, then the summary of a run stopped there.
     PendingRecords pending;
-    const LastStepOnStop announce_whole_files([&] { pending.print_all(); });
+    const LastStepOnStop announce_whole_files([&] {
+        pending.print_all([&](const PendingRecords::Pending& unfinished) {
+            BatchRun stopped = state;
+            for (std::size_t i = stopped.next_index(); i < engine.total(); ++i)
+                stopped.add(stopped_picture(engine, i, unfinished));
+            return json_line(ojson{{"summary", summary_json(stopped.finish(engine.job()).summary, engine.job(), {})}});
+        });
+    });
     // Lines come either live or with each result, never both.
     const bool live = runs_one_at_a_time(engine, jobs);
     run_pictures(
@@ -201,8 +243,8 @@ int run(const std::vector<std::string>& command_line) {
                 for (const auto& l : r.log) console.line(l);
             pending.settle(r.index, [&] {
                 for (const auto& rec : r.records) console.json(record_to_json(rec));
+                state.add(r);
             });
-            state.add(r);
             if (engine.job().contact_sheet) sheet.add(r);
         },
         [&](const LogLine& l) { console.line(l); }, [&](std::size_t done) { console.progress(done); },
@@ -217,22 +259,7 @@ int run(const std::vector<std::string>& command_line) {
     for (const auto& l : end.lines) console.line(l);
     console.close();
     const BatchSummary& s = end.summary;
-    ojson summary;
-    summary["ok"] = s.ok;
-    summary["total"] = s.total;
-    summary["failed"] = failure_list(s.failures);
-    summary["folder"] = path_to_utf8(s.folder);
-    summary["files"] = s.file_names;
-    if (s.interrupted || interrupt_requested()) {
-        summary["interrupted"] = true;
-        summary["not_done"] = failure_list(s.not_done);
-    }
-    if (engine.job().contact_sheet) {
-        ojson pages = ojson::array();
-        for (const auto& p : sheet_files.pages) pages.push_back(path_to_utf8(p));
-        summary["contact_sheets"] = pages;
-    }
-    print_json_line(ojson{{"summary", summary}});
+    print_json_line(ojson{{"summary", summary_json(s, engine.job(), sheet_files.pages)}});
     if (interrupt_requested()) return interrupted_status();
     return s.failed.empty() ? EXIT_OK : EXIT_FAILED;
 }
@@ -268,7 +295,7 @@ const CommandRegistrar reg{{
         "form of \"failed\"), and the exit code is 130 (143 for SIGTERM). A second Ctrl-C\n"
         "stops at once: the records of every file already whole are printed, the files\n"
         "being written and the previews whose APNG was not written yet are removed, and\n"
-        "there is no summary.\n\n"
+        "the summary lists the pictures not finished in \"not_done\".\n\n"
         "Options:\n"
         "  --mode anim|fixed APNG animations or framed PNG icons (required)\n"
         "  --out DIR         output folder (default: each picture's own folder)\n"

@@ -21,13 +21,15 @@ public:
     // Runs `print`, which prints the picture's records, and forgets them: one
     // step as far as print_all is concerned.
     void settle(std::size_t picture, const std::function<void()>& print);
-    // Prints every record still pending, picture by picture in list order;
-    // gives up after a few seconds when a settle does not end.
-    void print_all();
+    using Pending = std::map<std::size_t, std::vector<IconRecord>>;
+    // Prints every record still pending, picture by picture in list order,
+    // then the text `ending` makes of them; gives up after a few seconds when
+    // a settle does not end.
+    void print_all(const std::function<std::string(const Pending&)>& ending = {});
 
 private:
     std::timed_mutex m_;
-    std::map<std::size_t, std::vector<std::string>> lines_;
+    Pending records_;
 };
 
 }  // namespace elvarin::cli

@@ -177,31 +177,43 @@ TEST(CliInterrupt, SecondCtrlCStopsAtOnceAndStillAnnouncesEveryWholeFile) {
     std::vector<std::string> pictures;
     for (int i = 0; i < 4; ++i)
         pictures.push_back(testing::make_plain_picture(dir / ("p" + std::to_string(i) + ".png"), 96, 50 + 40 * i).string());
+    struct Trial {
+        const char* mode;
+        unsigned jobs;
+        std::size_t after;
+    };
+    const std::vector<Trial> trials = {{"anim", 1, 1},  {"anim", 1, 6},  {"anim", 1, 20},  {"anim", 1, 41},
+                                       {"anim", 3, 1},  {"anim", 3, 6},  {"anim", 3, 20},  {"anim", 3, 41},
+                                       {"fixed", 1, 5}, {"fixed", 3, 2}, {"fixed", 3, 30}};
     std::size_t trial = 0;
-    for (const unsigned jobs : {1u, 3u}) {
-        for (const std::size_t after : {1u, 6u, 20u, 41u}) {
-            const int delay = SECOND_AFTER_MS[trial++ % SECOND_AFTER_MS.size()];
-            SCOPED_TRACE("jobs " + std::to_string(jobs) + ", after " + std::to_string(after) + " files, then " +
-                         std::to_string(delay) + " ms");
-            const fs::path out = dir / ("out" + std::to_string(jobs) + "_" + std::to_string(after));
-            std::vector<std::string> args{"batch", "--mode", "anim", "--directions", "--variants", "--quiet",
-                                          "--out", out.string(), "--jobs", std::to_string(jobs)};
-            args.insert(args.end(), pictures.begin(), pictures.end());
-            CliProcess run(args);
-            ASSERT_TRUE(wait_for_files(out, after));
-            run.signal(SIGINT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-            run.signal(SIGINT);
-            const CliRun r = run.wait();
-            EXPECT_EQ(r.code, 130) << r.err;
-            const auto lines = r.json_lines();
-            expect_clean_folder(out, lines, true);
-            std::set<std::string> paths;
-            for (const auto& l : lines)
-                if (l.contains("path")) {
-                    EXPECT_TRUE(paths.insert(l["path"].get<std::string>()).second) << "twice: " << l;
-                }
-        }
+    for (const Trial& t : trials) {
+        const int delay = SECOND_AFTER_MS[trial++ % SECOND_AFTER_MS.size()];
+        SCOPED_TRACE(std::string(t.mode) + ", jobs " + std::to_string(t.jobs) + ", after " + std::to_string(t.after) +
+                     " files, then " + std::to_string(delay) + " ms");
+        const fs::path out = dir / ("out" + std::to_string(trial));
+        std::vector<std::string> args{"batch", "--mode", t.mode, "--directions", "--variants", "--quiet",
+                                      "--out", out.string(), "--jobs", std::to_string(t.jobs)};
+        args.insert(args.end(), pictures.begin(), pictures.end());
+        CliProcess run(args);
+        ASSERT_TRUE(wait_for_files(out, t.after));
+        run.signal(SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        run.signal(SIGINT);
+        const CliRun r = run.wait();
+        EXPECT_EQ(r.code, 130) << r.err;
+        const auto lines = r.json_lines();
+        expect_clean_folder(out, lines, true);
+        std::set<std::string> paths;
+        for (const auto& l : lines)
+            if (l.contains("path")) {
+                EXPECT_TRUE(paths.insert(l["path"].get<std::string>()).second) << "twice: " << l;
+            }
+        ASSERT_FALSE(lines.empty());
+        const ojson& s = lines.back()["summary"];
+        EXPECT_EQ(s["interrupted"], true) << s;
+        EXPECT_EQ(s["files"].size(), paths.size()) << s;
+        EXPECT_EQ(s["ok"].get<std::size_t>() + s["not_done"].size(), pictures.size()) << s;
+        EXPECT_FALSE(s["not_done"].empty()) << s;
     }
 }
 
