@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -16,6 +17,7 @@
 #include "batch/batch_engine.h"
 #include "batch/batch_naming.h"
 #include "batch/batch_precheck.h"
+#include "batch/progress_line.h"
 #include "batch/contact_sheet.h"
 #include "cli/anim_options.h"
 #include "cli/args.h"
@@ -28,6 +30,7 @@
 #include "platform/interrupt.h"
 #include "platform/parallel.h"
 #include "platform/path_text.h"
+#include "platform/terminal.h"
 
 namespace elvarin::cli {
 
@@ -35,34 +38,45 @@ namespace {
 
 // ---- Console ---------------------------------------------------------------
 
+// stderr's lines and, on a terminal that takes escapes, the progress bar:
+// the bar is cleared before every line (the engines' own lines included, see
+// intake_console()), so a line never lands after a bar fragment, and it fits
+// the terminal's width.
 class Console {
 public:
-    Console(bool quiet, std::size_t total) : quiet_(quiet), bar_(!quiet && isatty(STDERR_FILENO) == 1), total_(total) {}
+    Console(bool quiet, std::size_t total)
+        : quiet_(quiet), bar_(!quiet && terminal_takes_escapes(STDERR_FILENO)), total_(total),
+          intake_([this](std::string_view text) { message(std::string(text)); }) {}
 
     void line(const LogLine& l) {
         if (quiet_) return;
-        clear_bar();
-        std::cerr << format_log_line(l) << '\n';
-        draw_bar();
+        message(format_log_line(l));
     }
     void message(const std::string& text) {
+        const std::lock_guard lock(mutex_);
         clear_bar();
         std::cerr << text << '\n';
         draw_bar();
     }
     void json(const ojson& value) {
+        const std::lock_guard lock(mutex_);
         clear_bar();
         print_json_line(value);
         draw_bar();
     }
     void progress(std::size_t done) {
+        const std::lock_guard lock(mutex_);
         done_ = done;
         draw_bar();
     }
     void close() {
+        const std::lock_guard lock(mutex_);
         clear_bar();
         bar_ = false;
     }
+    // Where the picture intake writes its line about white detail (from the
+    // workers): through this console, or nowhere with --quiet.
+    std::FILE* intake_console() const { return quiet_ ? nullptr : intake_.file(); }
 
 private:
     void clear_bar() {
@@ -72,29 +86,20 @@ private:
     void draw_bar() {
         if (!bar_ || total_ == 0) return;
         const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-        constexpr int width = 28;
-        const int filled = static_cast<int>(static_cast<double>(done_) / static_cast<double>(total_) * width);
-        std::string bar(static_cast<std::size_t>(filled), '#');
-        bar.append(static_cast<std::size_t>(width - filled), '-');
-        char text[160];
-        if (done_ > 0 && elapsed > 0) {
-            const double rate = static_cast<double>(done_) / elapsed;
-            const long left = static_cast<long>(static_cast<double>(total_ - done_) / rate);
-            std::snprintf(text, sizeof text, "[%s] %zu/%zu  %.2f pictures/s  %02ld:%02ld left", bar.c_str(), done_,
-                          total_, rate, left / 60, left % 60);
-        } else {
-            std::snprintf(text, sizeof text, "[%s] %zu/%zu", bar.c_str(), done_, total_);
-        }
-        std::cerr << "\r\033[K" << text << std::flush;
+        // Read at every draw: the window may be resized during the run.
+        std::cerr << "\r\033[K" << progress_line(done_, total_, elapsed, terminal_columns(STDERR_FILENO))
+                  << std::flush;
         drawn_ = true;
     }
 
+    std::mutex mutex_;
     bool quiet_;
     bool bar_;
     bool drawn_ = false;
     std::size_t total_;
     std::size_t done_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    LineSink intake_;
 };
 
 // --mode decides which settings options exist, so it is read before the rest.
@@ -187,7 +192,6 @@ int run(const std::vector<std::string>& command_line) {
     job.apng.keep_frames = args.flag("keep-frames");
     job.contact_sheet = args.flag("contact-sheet");
     const bool quiet = args.flag("quiet");
-    job.intake_console = quiet ? nullptr : stderr;  // stdout carries only JSON
 
     if (auto out = args.get("out")) {
         job.output_folder = utf8_to_path(*out);
@@ -208,8 +212,9 @@ int run(const std::vector<std::string>& command_line) {
     }
     job.policy = policy.value_or(OverwritePolicy::overwrite);
 
+    Console console(quiet, job.pictures.size());
+    job.intake_console = console.intake_console();  // stdout carries only JSON
     const BatchEngine engine(std::move(job));
-    Console console(quiet, engine.total());
     if (!check.replaces_input.empty())
         console.message("elvarin-cli batch: " + std::to_string(check.replaces_input.size()) +
                         " output(s) would replace an input picture and will not be written:" +
@@ -283,7 +288,8 @@ const CommandRegistrar reg{{
         "them untouched; without it the command lists them and exits with 2. An output\n"
         "that would replace one of the input pictures, or that an earlier picture of the\n"
         "list already produces, is never written: that picture counts as failed.\n\n"
-        "stderr: the run log (not with --quiet) and, on a terminal, a progress bar.\n"
+        "stderr: the run log (not with --quiet) and, on a terminal (not TERM=dumb), a progress bar\n"
+        "fitted to its width or to COLUMNS.\n"
         "stdout: one JSON record per file written, in list order, then\n"
         "{\"summary\": {\"ok\": N, \"total\": N, \"failed\": [{\"file\": NAME, \"path\": PATH,\n"
         "\"error\": TEXT}...], \"folder\": PATH, \"files\": [...]}} (with --contact-sheet also\n"
