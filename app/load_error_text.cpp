@@ -25,13 +25,17 @@ const char* fault_key(ImageFault f) {
 
 }  // namespace
 
-std::string load_error_text(const std::exception& e) {
-    const auto* image = dynamic_cast<const ImageError*>(&e);
-    const char* key = image ? fault_key(image->fault) : nullptr;
-    if (!key) return sanitize_utf8(e.what());
+std::string load_error_text(ImageFault fault, const std::string& file, const std::string& technical) {
+    const char* key = fault_key(fault);
+    if (!key) return sanitize_utf8(technical);
     const std::string why = t(key, {{"mp", MAX_DECODE_PIXELS / 1'000'000}});
-    if (image->file.empty()) return why;
-    return t("load_error_cannot_read", {{"name", sanitize_utf8(image->file)}, {"why", why}});
+    if (file.empty()) return why;
+    return t("load_error_cannot_read", {{"name", sanitize_utf8(file)}, {"why", why}});
+}
+
+std::string load_error_text(const std::exception& e) {
+    if (const auto* image = dynamic_cast<const ImageError*>(&e)) return load_error_text(image->fault, image->file, e.what());
+    return sanitize_utf8(e.what());
 }
 
 }  // namespace elvarin

@@ -234,6 +234,12 @@ PictureResult BatchEngine::process_picture(std::size_t index, const LogSink& sin
     } catch (const std::exception& e) {
         std::vector<std::string> trace;
         trace_lines(e, trace);
+        if (r.error.empty()) {
+            if (const auto* image = dynamic_cast<const ImageError*>(&e)) {
+                r.fault = image->fault;
+                r.fault_file = image->file;
+            }
+        }
         fail(sanitize_utf8(e.what()), trace);
         r.ok = false;
     } catch (...) {

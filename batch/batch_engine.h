@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "imaging/codec.h"
+
 #include "animated/anim_params.h"
 #include "batch/batch_job.h"
 #include "batch/batch_precheck.h"
@@ -72,6 +74,10 @@ struct PictureResult {
     std::vector<IconRecord> records;   // one per file written, in writing order
     std::vector<std::string> written;  // those files' names without folder, same order
     std::string error;                 // the first failure's text, empty when ok
+    // A picture that could not be read: what went wrong and the file, for the
+    // windows to say in their own language (other: any other failure).
+    ImageFault fault = ImageFault::other;
+    std::string fault_file;
     // A stop was asked before the picture was started: ok is false, nothing
     // of it was written, and it is counted as not done rather than failed. A
     // picture once started is always finished, unless the run is stopped at

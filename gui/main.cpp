@@ -16,7 +16,7 @@
 #include "gui/widgets/screen_fit.h"
 #include "app/startup_options.h"
 #include "gui/widgets/widget_style.h"
-#include "gui/widgets/summary_frame.h"
+#include "gui/widgets/desktop_open.h"
 #include "i18n/lang.h"
 #include "gui/batch/batch_window.h"
 #include "gui/catalogue/integration_dialog.h"
@@ -35,8 +35,8 @@ elvarin::Services program_services() {
     services.open_integration = [services](QWidget* parent, const std::vector<elvarin::IconRecord>& records) {
         elvarin::open_integration_dialog(parent, records, services);
     };
-    services.open_folder = elvarin::show_folder_in_file_manager;
-    services.open_page = elvarin::show_page_in_browser;
+    services.open_folder = elvarin::open_with_desktop;
+    services.open_page = elvarin::open_with_desktop;
     return services;
 }
 

@@ -223,6 +223,15 @@ constexpr MessageEntry DE[] = {
     {"status_style_saved", "✓ Stil gespeichert: {name}"},
     {"status_style_loaded", "✓ Stil geladen: {name}"},
     {"status_style_error", "⚠ Stil abgelehnt: {e}"},
+    // What the batch and its summary say plainly: a stop, the counts, a failed open.
+    {"batch_stop", "Unterbrechen"},
+    {"batch_summary_pictures_done", "Bilder fertig: {done} von {asked} angefragten"},
+    {"batch_summary_files_written", "Geschriebene Dateien: {n}"},
+    {"batch_summary_sheet_at", "Kontaktbogen: {path}"},
+    {"open_failed_title", "Öffnen nicht möglich"},
+    {"open_failed_folder", "Kein Dateimanager konnte diesen Ordner öffnen:"},
+    {"open_failed_page", "Kein Webbrowser konnte diesen Kontaktbogen öffnen:"},
+    {"copy_path", "Pfad kopieren"},
 };
 }  // namespace
 

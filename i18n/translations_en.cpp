@@ -223,6 +223,15 @@ constexpr MessageEntry EN[] = {
     {"status_style_saved", "✓ Style saved: {name}"},
     {"status_style_loaded", "✓ Style loaded: {name}"},
     {"status_style_error", "⚠ Style refused: {e}"},
+    // What the batch and its summary say plainly: a stop, the counts, a failed open.
+    {"batch_stop", "Stop"},
+    {"batch_summary_pictures_done", "Pictures done: {done} of {asked} asked"},
+    {"batch_summary_files_written", "Files written: {n}"},
+    {"batch_summary_sheet_at", "Contact sheet: {path}"},
+    {"open_failed_title", "Cannot open"},
+    {"open_failed_folder", "No file manager could open this folder:"},
+    {"open_failed_page", "No web browser could open this contact sheet:"},
+    {"copy_path", "Copy the path"},
 };
 }  // namespace
 

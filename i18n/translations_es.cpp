@@ -223,6 +223,15 @@ constexpr MessageEntry ES[] = {
     {"status_style_saved", "✓ Estilo guardado: {name}"},
     {"status_style_loaded", "✓ Estilo cargado: {name}"},
     {"status_style_error", "⚠ Estilo rechazado: {e}"},
+    // What the batch and its summary say plainly: a stop, the counts, a failed open.
+    {"batch_stop", "Interrumpir"},
+    {"batch_summary_pictures_done", "Imágenes hechas: {done} de {asked} pedidas"},
+    {"batch_summary_files_written", "Archivos escritos: {n}"},
+    {"batch_summary_sheet_at", "Hoja de contactos: {path}"},
+    {"open_failed_title", "No se puede abrir"},
+    {"open_failed_folder", "Ningún gestor de archivos pudo abrir esta carpeta:"},
+    {"open_failed_page", "Ningún navegador pudo abrir esta hoja de contactos:"},
+    {"copy_path", "Copiar la ruta"},
 };
 }  // namespace
 

@@ -223,6 +223,15 @@ constexpr MessageEntry FR[] = {
     {"status_style_saved", "✓ Style enregistré : {name}"},
     {"status_style_loaded", "✓ Style chargé : {name}"},
     {"status_style_error", "⚠ Style refusé : {e}"},
+    // What the batch and its summary say plainly: a stop, the counts, a failed open.
+    {"batch_stop", "Interrompre"},
+    {"batch_summary_pictures_done", "Images traitées : {done} sur {asked} demandées"},
+    {"batch_summary_files_written", "Fichiers écrits : {n}"},
+    {"batch_summary_sheet_at", "Planche contact : {path}"},
+    {"open_failed_title", "Ouverture impossible"},
+    {"open_failed_folder", "Aucun gestionnaire de fichiers n'a pu ouvrir ce dossier :"},
+    {"open_failed_page", "Aucun navigateur n'a pu ouvrir cette planche contact :"},
+    {"copy_path", "Copier le chemin"},
 };
 }  // namespace
 

@@ -223,6 +223,15 @@ constexpr MessageEntry IT[] = {
     {"status_style_saved", "✓ Stile salvato: {name}"},
     {"status_style_loaded", "✓ Stile caricato: {name}"},
     {"status_style_error", "⚠ Stile rifiutato: {e}"},
+    // What the batch and its summary say plainly: a stop, the counts, a failed open.
+    {"batch_stop", "Interrompi"},
+    {"batch_summary_pictures_done", "Immagini fatte: {done} su {asked} richieste"},
+    {"batch_summary_files_written", "File scritti: {n}"},
+    {"batch_summary_sheet_at", "Foglio provini: {path}"},
+    {"open_failed_title", "Impossibile aprire"},
+    {"open_failed_folder", "Nessun gestore di file ha potuto aprire questa cartella:"},
+    {"open_failed_page", "Nessun browser ha potuto aprire questo foglio provini:"},
+    {"copy_path", "Copia il percorso"},
 };
 }  // namespace
 

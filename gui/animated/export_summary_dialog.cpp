@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/palette.h"
+#include "gui/widgets/desktop_open.h"
 #include "gui/widgets/widget_style.h"
 #include "gui/widgets/summary_frame.h"
 #include "i18n/messages.h"
@@ -53,7 +54,7 @@ ExportSummaryDialog::ExportSummaryDialog(int count, const QString& folder, const
     finish_summary(this);
 }
 
-void ExportSummaryDialog::open_folder() { open_folder_quietly(services_.open_folder, folder_); }
+void ExportSummaryDialog::open_folder() { open_or_explain(services_.open_folder, folder_, OpenTarget::folder, this); }
 
 void ExportSummaryDialog::integrate() {
     auto opener = services_.open_integration;

@@ -25,10 +25,11 @@ struct Services {
     std::function<void(MainWindow& main, const std::vector<std::string>& paths)> open_batch;
     // The integration dialog for new icons; empty: no Integrate buttons.
     std::function<void(QWidget* parent, const std::vector<IconRecord>& records)> open_integration;
-    // Shows a folder in the file manager.
-    std::function<void(const QString& folder)> open_folder;
-    // Shows a local page (a batch's contact sheet) in the user's web browser.
-    std::function<void(const QString& page)> open_page;
+    // Shows a folder in the file manager. `failed` runs (at once or later)
+    // when no program took it; throwing says the same.
+    std::function<void(const QString& folder, std::function<void()> failed)> open_folder;
+    // Shows a local page (a batch's contact sheet) in the user's web browser, the same way.
+    std::function<void(const QString& page, std::function<void()> failed)> open_page;
     // The catalogue writer's question when icons exist; empty: the duplicate dialog.
     std::function<OverwritePolicy(QWidget* parent, const std::string& file_name)> ask_duplicate;
     // The batch run's question when outputs exist; empty: the existing-files dialog.

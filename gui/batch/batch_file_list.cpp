@@ -63,6 +63,8 @@ void BatchWindow::redraw_list() {
     setWindowTitle(qs(t("batch_win_title", {{"mode", t(mode_ == BatchMode::fixed ? "batch_win_title_fixed" : "batch_win_title_anim")},
                                             {"n", n}})));
     run_btn_->setText(qs(t("batch_launch_btn", {{"n", n}, {"plural", n > 1 ? "s" : ""}})));
+    // Nothing to run: the button says so by being off rather than by doing nothing.
+    run_btn_->setEnabled(n > 0);
 }
 
 void BatchWindow::on_listbox_select() {

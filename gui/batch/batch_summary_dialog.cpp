@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "app/palette.h"
+#include "gui/widgets/desktop_open.h"
 #include "gui/widgets/widget_style.h"
 #include "gui/widgets/summary_frame.h"
 #include "gui/catalogue/integration_dialog.h"
@@ -17,7 +18,7 @@ BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const 
                                        const QString& folder, const std::vector<std::string>& file_names,
                                        std::vector<IconRecord> records, const Services& services,
                                        QWidget* integration_parent, QWidget* parent, std::size_t not_processed,
-                                       const QString& contact_sheet)
+                                       const QString& contact_sheet, const std::vector<std::string>& reasons)
     : QDialog(parent),
       ok_(ok),
       total_(total),
@@ -33,27 +34,56 @@ BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const 
     if (interrupted) heading = QString::fromUtf8("⚠  ") + qs(t("batch_summary_title_interrupted"));
     else if (errors) heading = QString::fromUtf8("⚠  ") + qs(t("batch_summary_title_errors", {{"n", failed_.size()}}));
     else heading = QString::fromUtf8("✓  ") + qs(t("batch_summary_title"));
+    // An interrupted run counts pictures against those asked for, and files
+    // apart: "5 / 5 files" after 40 pictures asked and 240 files read wrong.
+    const QString count =
+        interrupted ? qs(t("batch_summary_pictures_done", {{"done", ok_}, {"asked", total_ + not_processed}}))
+                    : qs(t("batch_summary_count", {{"ok", ok_}, {"total", total_}, {"plural", ok_ > 1 ? "s" : ""}}));
     const SummaryParts parts = build_summary_top(
         this, {"batchsummary", qs(t(interrupted ? "batch_summary_title_interrupted" : "batch_summary_title")), heading,
-               interrupted || errors ? ORANGE : CYAN,
-               qs(t("batch_summary_count", {{"ok", ok_}, {"total", total_}, {"plural", ok_ > 1 ? "s" : ""}})),
+               interrupted || errors ? ORANGE : CYAN, count,
                folder_.isEmpty() ? qs(t("batch_summary_source_folder")) : folder_, 0});
     heading_ = parts.heading;
     count_ = parts.count;
     folder_label_ = parts.location;
+    auto add_line = [&](const QString& text, const char* colour, int after_index) {
+        auto* l = new QLabel(text, this);
+        l->setFont(ui_font(11));
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        l->setStyleSheet(QString("color: %1; background: transparent;").arg(colour));
+        parts.layout->insertWidget(after_index + 1, l);
+        return l;
+    };
     if (interrupted) {
-        not_processed_label_ = new QLabel(qs(t("batch_summary_not_processed", {{"n", not_processed}})), this);
-        not_processed_label_->setFont(ui_font(11));
-        not_processed_label_->setAlignment(Qt::AlignCenter);
-        not_processed_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(ORANGE));
-        parts.layout->insertWidget(parts.layout->indexOf(count_) + 1, not_processed_label_);
+        files_written_label_ =
+            add_line(qs(t("batch_summary_files_written", {{"n", file_names.size()}})), TEXT, parts.layout->indexOf(count_));
+        not_processed_label_ = add_line(qs(t("batch_summary_not_processed", {{"n", not_processed}})), ORANGE,
+                                        parts.layout->indexOf(files_written_label_));
+    }
+    if (!contact_sheet_.isEmpty()) {
+        // Named under the folder, in the location card: the page can be found
+        // by hand when no browser opens it.
+        sheet_label_ = new QLabel(qs(t("batch_summary_sheet_at", {{"path", std_string(contact_sheet_)}})),
+                                  folder_label_->parentWidget());
+        sheet_label_->setObjectName("sheetpath");
+        sheet_label_->setFont(ui_font(9));
+        sheet_label_->setWordWrap(true);
+        sheet_label_->setMaximumWidth(folder_label_->maximumWidth());
+        sheet_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        sheet_label_->setStyleSheet(QString("color: %1; border: none; background: transparent;").arg(SUBTEXT));
+        folder_label_->parentWidget()->layout()->addWidget(sheet_label_);
     }
 
     if (!file_names.empty()) {
         QStringList lines = qs_list(file_names);
         if (errors) {
             lines << QString() << qs(t("batch_summary_errors_label"));
-            for (const auto& f : failed_) lines << QString::fromUtf8("  • ") + qs(f);
+            for (std::size_t i = 0; i < failed_.size(); ++i) {
+                QString line = QString::fromUtf8("  • ") + qs(failed_[i]);
+                if (i < reasons.size() && !reasons[i].empty()) line += " : " + qs(reasons[i]);
+                lines << line;
+            }
         }
         names_ = summary_text_area(this, lines);
         names_->setStyleSheet(QString("QPlainTextEdit { background: %1; color: %2; border: none; }").arg(PANEL2, LABEL));
@@ -76,10 +106,11 @@ BatchSummaryDialog::BatchSummaryDialog(std::size_t ok, std::size_t total, const 
     finish_summary(this);
 }
 
-void BatchSummaryDialog::open_folder() { open_folder_quietly(services_.open_folder, folder_); }
+void BatchSummaryDialog::open_folder() { open_or_explain(services_.open_folder, folder_, OpenTarget::folder, this); }
 
-// Like the folder, the page is a convenience: a browser that does not start changes nothing.
-void BatchSummaryDialog::open_contact_sheet() { open_folder_quietly(services_.open_page, contact_sheet_); }
+void BatchSummaryDialog::open_contact_sheet() {
+    open_or_explain(services_.open_page, contact_sheet_, OpenTarget::page, this);
+}
 
 void BatchSummaryDialog::integrate() {
     const auto records = records_;
@@ -92,9 +123,10 @@ void BatchSummaryDialog::integrate() {
 BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const std::vector<std::string>& failed,
                                         const QString& folder, const std::vector<std::string>& file_names,
                                         std::vector<IconRecord> records, const Services& services, QWidget* parent,
-                                        std::size_t not_processed, const QString& contact_sheet) {
+                                        std::size_t not_processed, const QString& contact_sheet,
+                                        const std::vector<std::string>& reasons) {
     auto* dlg = new BatchSummaryDialog(ok, total, failed, folder, file_names, std::move(records), services, parent,
-                                       parent, not_processed, contact_sheet);
+                                       parent, not_processed, contact_sheet, reasons);
     dlg->show();
     dlg->raise();
     return dlg;

@@ -23,16 +23,20 @@ public:
     // `integration_parent`: the window the integration dialog opens over (the
     // progress window); the main window when null. `not_processed`: pictures
     // an interrupted run never reached (0 for a run that went to its end).
-    // `contact_sheet`: the run's page, opened by "Ouvrir la planche" (no such
-    // button when empty).
+    // `contact_sheet`: the run's page, named and opened by "Ouvrir la planche"
+    // (neither when empty). `reasons`: why each failed picture failed, in the
+    // interface language (none: the names alone).
     BatchSummaryDialog(std::size_t ok, std::size_t total, const std::vector<std::string>& failed, const QString& folder,
                        const std::vector<std::string>& file_names, std::vector<IconRecord> records,
                        const Services& services, QWidget* integration_parent, QWidget* parent,
-                       std::size_t not_processed = 0, const QString& contact_sheet = {});
+                       std::size_t not_processed = 0, const QString& contact_sheet = {},
+                       const std::vector<std::string>& reasons = {});
 
     QLabel* heading_label() const { return heading_; }
     QLabel* count_label() const { return count_; }
     QLabel* not_processed_label() const { return not_processed_label_; }  // nullptr unless interrupted
+    QLabel* files_written_label() const { return files_written_label_; }  // nullptr unless interrupted
+    QLabel* sheet_label() const { return sheet_label_; }                  // nullptr without a page
     QLabel* folder_label() const { return folder_label_; }
     QPlainTextEdit* names_box() const { return names_; }  // nullptr when no file was written
     QPushButton* open_folder_button() const { return open_btn_; }  // nullptr without a folder
@@ -63,6 +67,8 @@ private:
     QLabel* heading_ = nullptr;
     QLabel* count_ = nullptr;
     QLabel* not_processed_label_ = nullptr;
+    QLabel* files_written_label_ = nullptr;
+    QLabel* sheet_label_ = nullptr;
     QLabel* folder_label_ = nullptr;
     QPlainTextEdit* names_ = nullptr;
     QPushButton* open_btn_ = nullptr;
@@ -76,6 +82,6 @@ BatchSummaryDialog* show_batch_summary(std::size_t ok, std::size_t total, const 
                                         const QString& folder, const std::vector<std::string>& file_names,
                                         std::vector<IconRecord> records, const Services& services,
                                         QWidget* parent = nullptr, std::size_t not_processed = 0,
-                                        const QString& contact_sheet = {});
+                                        const QString& contact_sheet = {}, const std::vector<std::string>& reasons = {});
 
 }  // namespace elvarin

@@ -17,6 +17,7 @@
 #include "gui/app/main_window.h"
 #include "app/palette.h"
 #include "gui/widgets/screen_fit.h"
+#include "app/load_error_text.h"
 #include "gui/widgets/widget_style.h"
 #include "gui/batch/batch_summary_dialog.h"
 #include "gui/catalogue/integration_dialog.h"
@@ -143,8 +144,13 @@ ProgressWindow::ProgressWindow(BatchJob job, MainWindow* main, QWidget* parent)
     close_btn_ = bottom_button(this, qs(t("batch_close")), LABEL, PANEL2, false);
     close_btn_->setEnabled(false);
     connect(close_btn_, &QPushButton::clicked, this, [this] { close(); });
+    // Stops after the picture being made, as closing the window does.
+    stop_btn_ = bottom_button(this, qs(t("batch_stop")), ORANGE, PANEL2, true);
+    stop_btn_->setObjectName("stop");
+    connect(stop_btn_, &QPushButton::clicked, this, [this] { stop(); });
     bottom_->addWidget(copy_btn_);
     bottom_->addStretch(1);
+    bottom_->addWidget(stop_btn_);
     bottom_->addWidget(close_btn_);
     lay->addLayout(bottom_);
     fit_to_screen(this, QSize(560, 480));
@@ -198,7 +204,9 @@ void ProgressWindow::process_next(std::size_t index) {
     if (auto estimate = run_.time_estimate()) time_->setText(qs(*estimate));
     counter_->setText(qs(run_.counter_text()));
     file_->setText(qs(pp.file_name));
-    const PictureResult r = engine_.process_picture(index, [this](const LogLine& l) { log(l); });
+    PictureResult r = engine_.process_picture(index, [this](const LogLine& l) { log(l); });
+    // The log keeps the technical text; the summary and the sheet say it in the interface language.
+    if (r.fault != ImageFault::other) r.error = load_error_text(r.fault, r.fault_file, r.error);
     run_.add(r);
     if (engine_.job().contact_sheet) sheet_.add(r);
     results_.push_back(r);
@@ -223,8 +231,19 @@ void ProgressWindow::write_contact_sheet() {
     if (!files.pages.empty()) sheet_page_ = qs(path_to_utf8(files.pages.front()));
 }
 
+void ProgressWindow::stop() {
+    if (running()) close();
+}
+
+std::vector<std::string> ProgressWindow::failure_reasons(const BatchSummary& s) {
+    std::vector<std::string> reasons;
+    for (const auto& f : s.failures) reasons.push_back(f.error);
+    return reasons;
+}
+
 void ProgressWindow::finish() {
     ended_ = true;
+    stop_btn_->setEnabled(false);
     next_timer_.stop();
     end_ = run_.finish(engine_.job());
     const BatchEnd& end = *end_;
@@ -248,7 +267,7 @@ void ProgressWindow::finish() {
     dbg("Lot terminé : " + end.counter_text, "BATCH");
     emit run_ended();
     summary_ = show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, services_,
-                                  this, 0, sheet_page_);
+                                  this, 0, sheet_page_, failure_reasons(s));
 }
 
 void ProgressWindow::finish_stopped() {
@@ -264,18 +283,18 @@ void ProgressWindow::finish_stopped() {
     write_contact_sheet();
     const BatchSummary& s = end_->summary;
     const std::size_t left = engine_.total() - attempted;
-    set_mode_status(QString::fromUtf8("Lot interrompu — %1/%2 fichiers créés %3, %4 non traité(s)")
+    set_mode_status(QString::fromUtf8("Lot interrompu — %1 image(s) traitée(s) sur %2, %3 fichier(s) %4 écrit(s)")
                         .arg(s.ok)
-                        .arg(attempted)
-                        .arg(engine_.job().mode == BatchMode::fixed ? "PNG" : "APNG")
-                        .arg(left));
+                        .arg(engine_.total())
+                        .arg(s.file_names.size())
+                        .arg(engine_.job().mode == BatchMode::fixed ? "PNG" : "APNG"));
     dbg("Lot interrompu après " + std::to_string(attempted) + "/" + std::to_string(engine_.total()) + " image(s)",
         "BATCH");
     emit run_ended();
     // The progress window is going away: the summary stands over the main window.
     QWidget* over = main_ ? static_cast<QWidget*>(main_.data()) : nullptr;
     show_batch_summary(s.ok, s.total, s.failed, qs(path_to_utf8(s.folder)), s.file_names, s.records, services_, over,
-                       left, sheet_page_);
+                       left, sheet_page_, failure_reasons(s));
 }
 
 void ProgressWindow::reject() {

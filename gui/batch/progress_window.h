@@ -63,6 +63,7 @@ public:
     QTextEdit* log_view() const { return log_view_; }
     QPushButton* copy_button() const { return copy_btn_; }
     QPushButton* close_button() const { return close_btn_; }
+    QPushButton* stop_button() const { return stop_btn_; }
     QPushButton* integrate_button() const { return integrate_btn_; }  // nullptr until the end, and without records
     BatchSummaryDialog* summary() const { return summary_; }
     // The whole log as plain text, each line "[HH:MM:SS] message".
@@ -70,6 +71,8 @@ public:
 
     void toggle_details();
     void copy_logs();
+    // "Interrompre": the run stops after the current picture, as on closing.
+    void stop();
 
 signals:
     void picture_done(std::size_t index);
@@ -88,6 +91,7 @@ private:
     void finish_stopped();
     void set_mode_status(const QString& text);
     void write_contact_sheet();
+    static std::vector<std::string> failure_reasons(const BatchSummary& s);
 
     BatchEngine engine_;
     BatchRun run_;
@@ -116,6 +120,7 @@ private:
     int spacer_index_ = -1;  // takes the log's room while the log is hidden
     QPushButton* copy_btn_ = nullptr;
     QPushButton* close_btn_ = nullptr;
+    QPushButton* stop_btn_ = nullptr;
     QPushButton* integrate_btn_ = nullptr;
     QPointer<BatchSummaryDialog> summary_;
 };

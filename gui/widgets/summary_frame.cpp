@@ -1,6 +1,5 @@
 #include "gui/widgets/summary_frame.h"
 
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFrame>
 #include <QGuiApplication>
@@ -12,7 +11,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -133,18 +131,6 @@ void finish_summary(QDialog* dlg) {
     dlg->adjustSize();
     dlg->setFixedSize(dlg->size().expandedTo(QSize(420, 0)));
     fit_to_screen(dlg, dlg->size());
-}
-
-void show_folder_in_file_manager(const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
-
-void show_page_in_browser(const QString& file) { QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
-
-void open_folder_quietly(const std::function<void(const QString&)>& opener, const QString& folder) {
-    try {
-        if (opener) opener(folder);
-    } catch (...) {
-        // Opening the folder is a convenience; its failure is silent.
-    }
 }
 
 }  // namespace elvarin

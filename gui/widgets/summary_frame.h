@@ -64,14 +64,4 @@ QPushButton* summary_button(QWidget* parent, const QString& text, const QString&
 // and centred in the free area of its screen.
 void finish_summary(QDialog* dlg);
 
-// The file manager's view of a folder. The desktop's opener (xdg-open on
-// Linux, the shell's open action on Windows) receives the folder as one
-// argument; no shell parses it.
-void show_folder_in_file_manager(const QString& folder);
-// A local page in the user's web browser, through the desktop's opener of
-// addresses (the file's address, never a command line).
-void show_page_in_browser(const QString& file);
-// Opening the folder is a convenience: whatever `opener` throws is dropped.
-void open_folder_quietly(const std::function<void(const QString&)>& opener, const QString& folder);
-
 }  // namespace elvarin

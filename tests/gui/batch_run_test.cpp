@@ -171,7 +171,11 @@ TEST(BatchRun, FourPicturesOneCorruptRunToTheSummaryAsTheCommandLineDoes) {
     EXPECT_EQ(s->heading_label()->text(), QString::fromUtf8("⚠  ") + q(t("batch_summary_title_errors", {{"n", 1}})));
     EXPECT_EQ(s->count_label()->text(), q(t("batch_summary_count", {{"ok", 3}, {"total", 4}, {"plural", "s"}})));
     ASSERT_NE(s->names_box(), nullptr);
-    EXPECT_TRUE(s->names_box()->toPlainText().endsWith(QString::fromUtf8("\n\nErrors:\n  • corrupt.png")));
+    // The reason in the interface's language, as the batch preview says it; the log above stays French.
+    const QString reason = q(t("load_error_cannot_read", {{"name", "corrupt.png"}, {"why", t("load_fault_unknown_format")}}));
+    EXPECT_TRUE(s->names_box()->toPlainText().endsWith(QString::fromUtf8("\n\nErrors:\n  • corrupt.png : ") + reason))
+        << s->names_box()->toPlainText().toStdString();
+    EXPECT_TRUE(QString::fromStdString(testing::read_file(out_gui / "contact_sheet.html")).contains(reason.toHtmlEscaped()));
     EXPECT_EQ(s->records().size(), 3u);
     ASSERT_NE(s->open_folder_button(), nullptr);
     ASSERT_NE(s->integrate_button(), nullptr);
@@ -302,7 +306,10 @@ TEST(BatchRun, TheExistingFilesDialogShowsFiveNamesAndTheRest) {
     EXPECT_EQ(one.size(), QSize(440, 218));
 }
 
-TEST(BatchRun, ClosingTheProgressWindowStopsAfterTheCurrentPicture) {
+TEST(BatchRun, ClosingTheProgressWindowOrStopStopsAfterTheCurrentPicture) {
+  // The window manager's close box and the Stop button, between two pictures.
+  for (const bool by_stop : {false, true}) {
+    SCOPED_TRACE(by_stop ? "Stop" : "close box");
     testing::TempDir src, out;
     std::vector<std::string> pics;
     for (const char* n : {"a.png", "b.png", "c.png", "d.png"}) pics.push_back(write_picture(src.path(), n, 20, 20).string());
@@ -318,6 +325,8 @@ TEST(BatchRun, ClosingTheProgressWindowStopsAfterTheCurrentPicture) {
     QPointer<ProgressWindow> pw = started.front().front().value<ProgressWindow*>();
     ASSERT_TRUE(pw);
     EXPECT_FALSE(pw->close_button()->isEnabled());
+    EXPECT_TRUE(pw->stop_button()->isEnabled());
+    EXPECT_EQ(pw->stop_button()->text(), q(t("batch_stop")));
     // Escape does nothing while the run goes on.
     QTest::keyClick(pw.data(), Qt::Key_Escape);
     EXPECT_TRUE(pw->isVisible());
@@ -325,7 +334,9 @@ TEST(BatchRun, ClosingTheProgressWindowStopsAfterTheCurrentPicture) {
 
     QSignalSpy ended(pw.data(), &ProgressWindow::run_ended);
     QObject::connect(pw.data(), &ProgressWindow::picture_done, pw.data(), [&](std::size_t i) {
-        if (i == 1) pw->close();  // the window manager's close box, between two pictures
+        if (i != 1) return;
+        if (by_stop) pw->stop_button()->click();
+        else pw->close();
     });
     ASSERT_TRUE(ended.wait(60000));
     QTest::qWait(50);  // no further picture comes
@@ -349,9 +360,12 @@ TEST(BatchRun, ClosingTheProgressWindowStopsAfterTheCurrentPicture) {
     EXPECT_EQ(open[0]->not_processed_label()->text(), "2 picture(s) not processed");
     EXPECT_TRUE(open[0]->not_processed_label()->styleSheet().contains(ORANGE));
     EXPECT_EQ(h.win->fixed_tab()->status(),
-              QString::fromUtf8("Lot interrompu — 2/2 fichiers créés PNG, 2 non traité(s)"));
+              QString::fromUtf8("Lot interrompu — 2 image(s) traitée(s) sur 4, 2 fichier(s) PNG écrit(s)"));
     close_windows();
     wait_for_batch_workers();
+    fs::remove_all(out.path());
+    fs::create_directories(out.path());
+  }
 }
 
 TEST(BatchRun, AllPicturesFailingGiveNoRecordNoIntegrationAndNoFolder) {
@@ -464,7 +478,7 @@ TEST(BatchRun, ContactSheetFollowsTheCheckBoxAndOpensFromTheSummary) {
     testing::TempDir src, out;
     const std::vector<std::string> pics = {write_picture(src.path(), "a.png", 20, 20).string()};
     std::vector<QString> opened;
-    Harness h([&](Services& s) { s.open_page = [&](const QString& page) { opened.push_back(page); }; });
+    Harness h([&](Services& s) { s.open_page = [&](const QString& page, const std::function<void()>&) { opened.push_back(page); }; });
     h.win->tabs()->setCurrentIndex(1);  // fixed icons: quick
     for (const bool wanted : {false, true}) {
         QPointer<BatchWindow> w = open_batch_with_paths(*h.win, pics);
@@ -529,7 +543,10 @@ TEST(BatchSummary, HeadingCountListAndButtonsFollowTheOutcome) {
         BatchSummaryDialog d(1, 2, {"y.png"}, "/tmp/out", {"a_x.png"}, {}, services, nullptr, nullptr, 5);
         EXPECT_EQ(d.heading_label()->text(), QString::fromUtf8("⚠  ") + q(t("batch_summary_title_interrupted")));
         EXPECT_TRUE(d.heading_label()->styleSheet().contains(ORANGE));
-        EXPECT_EQ(d.count_label()->text(), q(t("batch_summary_count", {{"ok", 1}, {"total", 2}, {"plural", ""}})));
+        // Pictures against pictures asked, files apart: nothing to read as "1 / 2 files".
+        EXPECT_EQ(d.count_label()->text(), "Pictures done: 1 of 7 asked");
+        ASSERT_NE(d.files_written_label(), nullptr);
+        EXPECT_EQ(d.files_written_label()->text(), "Files written: 1");
         ASSERT_NE(d.not_processed_label(), nullptr);
         EXPECT_EQ(d.not_processed_label()->text(), "5 picture(s) not processed");
         EXPECT_TRUE(d.names_box()->toPlainText().contains("y.png"));

@@ -165,6 +165,15 @@ TEST(BatchWindow, ListAddRemoveResetAndTheLastBatchList) {
     EXPECT_EQ(w->name_preview()->text(), QString());
     EXPECT_EQ(w->prefix_edit()->text(), "x_");
     EXPECT_EQ(w->windowTitle(), q(t("batch_win_title", {{"mode", t("batch_win_title_fixed")}, {"n", 0}})));
+    // An empty list has nothing to run, and the button shows it; a picture added wakes it.
+    EXPECT_FALSE(w->run_button()->isEnabled());
+    h.choosers->files.push_back({q(a)});
+    w->add_files();
+    EXPECT_TRUE(w->run_button()->isEnabled());
+    w->remove_selected();
+    w->list()->selectAll();
+    w->remove_selected();
+    EXPECT_FALSE(w->run_button()->isEnabled());
     w->close();
     wait_for_batch_workers();
 }

@@ -275,7 +275,7 @@ TEST(ExportSummary, IntegrateButtonOnlyWithRecordsAndAnOpener) {
 
     // Open folder keeps the summary; Escape closes it.
     QString opened;
-    services.open_folder = [&](const QString& f) { opened = f; };
+    services.open_folder = [&](const QString& f, const std::function<void()>&) { opened = f; };
     QPointer<ExportSummaryDialog> e = show_export_summary(2, "/tmp/out", {"a.png", "b.png"}, {}, services);
     e->open_folder_button()->click();
     EXPECT_EQ(opened, "/tmp/out");

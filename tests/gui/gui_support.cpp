@@ -36,8 +36,8 @@ Services test_services(ScriptedChoosers** choosers) {
     if (choosers) *choosers = c.get();
     s.choosers = c;
     // Tests never open a real file manager.
-    s.open_folder = [](const QString&) {};
-    s.open_page = [](const QString&) {};
+    s.open_folder = [](const QString&, const std::function<void()>&) {};
+    s.open_page = [](const QString&, const std::function<void()>&) {};
     return s;
 }
 

@@ -58,6 +58,9 @@ const std::vector<std::string> EXPECTED_KEYS = {
     "sheet_size", "sheet_still", "sheet_montage", "integ_undo", "integ_undo_done", "integ_undo_error",
     // Style files in both tabs and the batch window.
     "btn_style_save", "btn_style_load", "status_style_saved", "status_style_loaded", "status_style_error",
+    // A batch's stop, its plain counts and a failed open.
+    "batch_stop", "batch_summary_pictures_done", "batch_summary_files_written", "batch_summary_sheet_at",
+    "open_failed_title", "open_failed_folder", "open_failed_page", "copy_path",
 };
 
 struct Exact { const char* lang; const char* key; const char* text; };
