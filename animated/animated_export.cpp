@@ -1,5 +1,6 @@
 #include "animated/animated_export.h"
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -76,7 +77,7 @@ ExportOutcome export_animated_family(const Image& source, const fs::path& pictur
     return export_outputs(source, outputs, steps, folder, true, events);
 }
 
-ExportOutcome export_animated_single(const std::vector<Image>& frames, fs::path output, const fs::path& picture_path,
+ExportOutcome export_animated_single(std::vector<Image> frames, fs::path output, const fs::path& picture_path,
                                      const AnimParams& params, const ApngOptions& options,
                                      const ExportEvents& events) {
     output = with_extension(std::move(output), ".apng");
@@ -91,9 +92,11 @@ ExportOutcome export_animated_single(const std::vector<Image>& frames, fs::path 
     o.file_name = path_to_utf8(output.filename());
     o.path = output;
     o.preview_path = static_preview_path_for(output);
-    // The frames are already made (the preview's): the render hands them over.
+    // The frames are already made: the one output's render hands them over
+    // without a copy (tens of megabytes for the largest frames).
+    auto made = std::make_shared<std::vector<Image>>(std::move(frames));
     const ExportSteps steps = animated_steps(params, export_base_name(picture_path), options,
-                                             [&frames](const Image&, const AnimParams&) { return frames; });
+                                             [made](const Image&, const AnimParams&) { return std::move(*made); });
     ExportOutcome out = export_outputs(Image(), {o}, steps, folder, false, events);
     if (!out.ok()) {
         out.file_names.clear();

@@ -37,7 +37,8 @@ ExportOutcome export_animated_family(const Image& source, const std::filesystem:
 
 // The single-file export of already generated frames to `output` (".apng"
 // appended when missing, case-insensitive), with its record and static preview.
-ExportOutcome export_animated_single(const std::vector<Image>& frames, std::filesystem::path output,
+// The frames are taken over: a caller that keeps its own passes a copy.
+ExportOutcome export_animated_single(std::vector<Image> frames, std::filesystem::path output,
                                      const std::filesystem::path& picture_path, const AnimParams& params,
                                      const ApngOptions& options, const ExportEvents& events = {});
 

@@ -29,7 +29,9 @@ int frame_delay_ms(double delay_ms) {
 }  // namespace
 
 void save_apng(const std::vector<Image>& frames, const fs::path& output, double delay_ms, const ApngOptions& options) {
-    const std::vector<Image> out_frames = options.castrelle_size ? normalize_for_catalogue(frames) : frames;
+    std::vector<Image> normalized;
+    if (options.castrelle_size) normalized = normalize_for_catalogue(frames);
+    const std::vector<Image>& out_frames = options.castrelle_size ? normalized : frames;
     const int delay = frame_delay_ms(delay_ms);
 
     if (options.keep_frames) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "animated/animated_export.h"
 #include "animated/frame_generator.h"
@@ -49,11 +50,11 @@ int run(const std::vector<std::string>& argv) {
         outcome = export_animated_family(picture, input, params, directions, variants, folder, options,
                                          announce_records());
     } else {
-        const std::vector<Image> frames = generate_frames(picture, params);
+        std::vector<Image> frames = generate_frames(picture, params);
         if (frames.empty()) throw std::runtime_error("the picture " + path_to_utf8(input) + " gave no frames");
         const std::string name =
             animated_file_name(export_base_name(input), animated_file_slug(params), "", "");
-        outcome = export_animated_single(frames, folder / utf8_to_path(name), input, params, options, announce_records());
+        outcome = export_animated_single(std::move(frames), folder / utf8_to_path(name), input, params, options, announce_records());
     }
     return report_export(outcome);
 }
