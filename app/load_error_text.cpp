@@ -2,6 +2,7 @@
 
 #include "i18n/messages.h"
 #include "imaging/codec.h"
+#include "imaging/svg_worker_protocol.h"
 #include "platform/files.h"
 
 namespace elvarin {
@@ -23,6 +24,13 @@ const char* fault_key(ImageFault f) {
     return nullptr;
 }
 
+// The helper program missing (with where it was looked for) or not working.
+std::string svg_unavailable_why(const SvgSupport& support) {
+    if (support.helper.empty())
+        return t("load_svg_helper_missing", {{"program", std::string(SVG_HELPER_NAME)}, {"folders", support.searched_text()}});
+    return t("load_svg_helper_broken", {{"program", path_to_utf8(support.helper)}, {"why", support.failure}});
+}
+
 }  // namespace
 
 std::string load_error_text(ImageFault fault, const std::string& file, const std::string& technical) {
@@ -34,6 +42,11 @@ std::string load_error_text(ImageFault fault, const std::string& file, const std
 }
 
 std::string load_error_text(const std::exception& e) {
+    if (const auto* svg = dynamic_cast<const SvgUnavailableError*>(&e)) {
+        const std::string why = svg_unavailable_why(svg->support);
+        if (svg->file.empty()) return why;
+        return t("load_error_cannot_read", {{"name", sanitize_utf8(svg->file)}, {"why", why}});
+    }
     if (const auto* image = dynamic_cast<const ImageError*>(&e)) return load_error_text(image->fault, image->file, e.what());
     return sanitize_utf8(e.what());
 }

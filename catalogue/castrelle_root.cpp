@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/debug_log.h"
 #include "catalogue/catalogue_text.h"
+#include "platform/debug_log.h"
 #include "platform/files.h"
 #include "platform/machine_id.h"
 #include "platform/mounts.h"
@@ -110,16 +110,65 @@ std::string normalize_root_path(std::string_view path) {
     return s;
 }
 
-std::string resolve_castrelle_root(const std::optional<std::string>& saved_root) {
+namespace {
+
+std::string untrusted_text(const std::string& root, const RootProblem& problem, MessageLookup say) {
+    return say("integ_root_untrusted", {{"path", root}, {"why", root_problem_text(problem, say)}});
+}
+
+}  // namespace
+
+std::vector<std::string> RootSearch::notes(MessageLookup say) const {
+    std::vector<std::string> lines;
+    if (saved_root_problem) lines.push_back(untrusted_text(root, *saved_root_problem, say));
+    for (const PassedOverRoot& p : passed_over)
+        lines.push_back(say("integ_root_passed_over", {{"path", p.path}, {"why", root_problem_text(p.problem, say)}}));
+    return lines;
+}
+
+std::optional<std::string> given_root_warning(std::string_view root, MessageLookup say) {
+    const std::string norm = normalize_root_path(trim_text(root));
+    if (norm.empty()) return std::nullopt;
+    const auto problem = root_trust_problem(utf8_to_path(norm));
+    if (!problem) return std::nullopt;
+    return untrusted_text(norm, *problem, say);
+}
+
+RootSearch search_castrelle_root(const std::optional<std::string>& saved_root) {
     std::vector<std::string> volume_folders;
     for (const auto& f : system_mount_layout().volume_folders) volume_folders.push_back(path_to_utf8(f));
-    return resolve_castrelle_root(saved_root, list_drive_roots(), volume_folders);
+    return search_castrelle_root(saved_root, list_drive_roots(), volume_folders);
 }
+
+std::string resolve_castrelle_root(const std::optional<std::string>& saved_root) { return search_castrelle_root(saved_root).root; }
 
 std::string resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& listed,
                                     const std::vector<std::string>& volume_folders) {
+    return search_castrelle_root(saved_root, listed, volume_folders).root;
+}
+
+RootSearch search_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& listed,
+                                 const std::vector<std::string>& volume_folders) {
+    RootSearch search;
     const std::string saved = trim_text(saved_root.value_or(""));
-    if (is_valid_castrelle_root(saved)) return normalize_root_path(saved);
+    if (is_valid_castrelle_root(saved)) {
+        search.root = normalize_root_path(saved);
+        search.saved_root_problem = root_trust_problem(utf8_to_path(search.root));
+        return search;
+    }
+    // A folder the search turns up is the catalogue only when no other user
+    // could have put it there.
+    auto take = [&](const std::string& cand, const std::string& found_line) {
+        if (!is_valid_castrelle_root(cand)) return false;
+        if (const auto problem = root_trust_problem(utf8_to_path(cand))) {
+            search.passed_over.push_back({cand, *problem});
+            dbg(french_text("integ_root_passed_over", {{"path", cand}, {"why", root_problem_text(*problem, french_text)}}), "INTEGRATION");
+            return false;
+        }
+        dbg(found_line + cand, "INTEGRATION");
+        search.root = cand;
+        return true;
+    };
 
     std::vector<std::string> roots;
     for (const auto& r : listed)
@@ -145,22 +194,13 @@ std::string resolve_castrelle_root(const std::optional<std::string>& saved_root,
         if (!drive.empty() && !rest.empty()) {
             for (const auto& r : roots) {
                 if (r == drive) continue;
-                const std::string cand = join(r, rest);
-                if (is_valid_castrelle_root(cand)) {
-                    dbg("Racine Castrelle retrouvée sur un autre lecteur : " + cand, "INTEGRATION");
-                    return cand;
-                }
+                if (take(join(r, rest), "Racine Castrelle retrouvée sur un autre lecteur : ")) return search;
             }
         }
     }
 
-    for (const auto& r : roots) {
-        const std::string cand = join(r, CASTRELLE_FOLDER_NAME);
-        if (is_valid_castrelle_root(cand)) {
-            dbg("Racine Castrelle détectée : " + cand, "INTEGRATION");
-            return cand;
-        }
-    }
+    for (const auto& r : roots)
+        if (take(join(r, CASTRELLE_FOLDER_NAME), "Racine Castrelle détectée : ")) return search;
 
     for (const auto& r : roots) {
         std::error_code ec;
@@ -173,15 +213,12 @@ std::string resolve_castrelle_root(const std::optional<std::string>& saved_root,
         if (ec) continue;  // a root that cannot be listed is skipped
         // Name order, as the file manager shows them, so the same tree always gives the same root.
         std::sort(subs.begin(), subs.end());
-        for (const auto& sub : subs) {
-            const std::string cand = normalize_root_path(path_to_utf8(sub / std::string(CASTRELLE_FOLDER_NAME)));
-            if (is_valid_castrelle_root(cand)) {
-                dbg("Racine Castrelle détectée : " + cand, "INTEGRATION");
-                return cand;
-            }
-        }
+        for (const auto& sub : subs)
+            if (take(normalize_root_path(path_to_utf8(sub / std::string(CASTRELLE_FOLDER_NAME))), "Racine Castrelle détectée : "))
+                return search;
     }
-    return saved;
+    search.root = saved;
+    return search;
 }
 
 }  // namespace elvarin

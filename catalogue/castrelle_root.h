@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/root_trust.h"
+#include "i18n/messages.h"
+
 namespace elvarin {
 
 // Default folder name of a Castrelle installation.
@@ -35,15 +38,40 @@ std::vector<std::string> list_drive_roots();
 // "/" separators, "." and ".." resolved, no trailing separator.
 std::string normalize_root_path(std::string_view path);
 
-// The saved root when valid, else the same path on another root, else an
-// installation folder at a root or one level below; otherwise the trimmed
-// saved root (possibly empty).
-std::string resolve_castrelle_root(const std::optional<std::string>& saved_root);
+// A catalogue root the search found but did not take, and why.
+struct PassedOverRoot {
+    std::string path;
+    RootProblem problem;
+};
+
+struct RootSearch {
+    std::string root;                         // what resolve_castrelle_root returns
+    std::vector<PassedOverRoot> passed_over;  // in the order the search met them
+    std::optional<RootProblem> saved_root_problem;  // the saved root is kept though it fails the trust check
+    // One line per note above, in the interface language (t) or in French
+    // for the command line (french_text).
+    std::vector<std::string> notes(MessageLookup say = t) const;
+};
+
+// The saved root when valid (kept as the user chose it, with a warning when
+// it fails the trust check of root_trust.h), else the same path on another
+// root, else an installation folder at a root or one level below; a folder
+// found by the search is taken only when it passes the trust check.
+// Otherwise the trimmed saved root (possibly empty).
+RootSearch search_castrelle_root(const std::optional<std::string>& saved_root);
 // The same search over the given roots instead of list_drive_roots().
 // `volume_folders` hold the mounted volumes (/media/<user> …): a saved path
 // inside one keeps that volume as its drive even once it is unmounted, so the
 // same path is still tried on the volumes that are there now.
+RootSearch search_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& roots,
+                                 const std::vector<std::string>& volume_folders = {});
+// The root of the search alone.
+std::string resolve_castrelle_root(const std::optional<std::string>& saved_root);
 std::string resolve_castrelle_root(const std::optional<std::string>& saved_root, const std::vector<std::string>& roots,
                                     const std::vector<std::string>& volume_folders = {});
+
+// The warning for a root the user gave (--root, the dialog's folder chooser)
+// that fails the trust check; nothing when it passes. The root is used anyway.
+std::optional<std::string> given_root_warning(std::string_view root, MessageLookup say = t);
 
 }  // namespace elvarin

@@ -48,13 +48,15 @@ std::string saved_text(const ojson& settings, const char* key) {
 }
 }  // namespace
 
-IntegrationForm initial_integration_form(const ojson& settings, bool admin_machine) {
+IntegrationForm initial_integration_form(const ojson& settings, bool admin_machine, std::vector<std::string>* root_notes,
+                                         MessageLookup say) {
     IntegrationForm form;
     const std::string saved_root = saved_text(settings, "castrelle_root");
     if (admin_machine) {
         form.mode = parse_integration_mode(saved_text(settings, "last_mode")).value_or(IntegrationMode::admin);
-        form.root = resolve_castrelle_root(saved_root);
-        if (form.root.empty()) form.root = saved_root;
+        const RootSearch search = search_castrelle_root(saved_root);
+        form.root = search.root.empty() ? saved_root : search.root;
+        if (root_notes) *root_notes = search.notes(say);
     } else {
         form.mode = IntegrationMode::user;
         form.root = saved_root;

@@ -12,6 +12,7 @@
 #include "catalogue/integration_journal.h"
 #include "catalogue/integration_mode.h"
 #include "engine/icon_record.h"
+#include "i18n/messages.h"
 #include "platform/json_format.h"
 
 namespace elvarin {
@@ -49,8 +50,11 @@ IntegrationCheck check_integration_form(const IntegrationForm& form, bool admin_
 // The fields as the dialog opens with the saved settings: on an administrator
 // machine the saved mode (default admin) and the root found by
 // resolve_castrelle_root (the saved root itself when that finds nothing);
-// elsewhere user and the saved root. No concept names.
-IntegrationForm initial_integration_form(const ojson& settings, bool admin_machine);
+// elsewhere user and the saved root. No concept names. `root_notes`, when
+// given, receives what the search passed over and why, or why the saved root
+// is not trusted (RootSearch::notes, said by `say`), for stderr and the dialog.
+IntegrationForm initial_integration_form(const ojson& settings, bool admin_machine,
+                                         std::vector<std::string>* root_notes = nullptr, MessageLookup say = t);
 
 // The file name each record will get, in order (the dialog's preview).
 std::vector<std::string> integration_preview_names(const std::vector<IconRecord>& records, std::string_view category_field);

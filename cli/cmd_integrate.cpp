@@ -86,6 +86,21 @@ IntegrationMode mode_option(const Args& args) {
     return *mode;
 }
 
+// The root the dialog would open with, saying on stderr what the search
+// passed over (a catalogue in a folder other users can write to) and why.
+std::string official_root(bool admin_machine) {
+    std::vector<std::string> notes;
+    const IntegrationForm form = initial_integration_form(load_settings(), admin_machine, &notes, french_text);
+    for (const std::string& note : notes) std::cerr << "elvarin-cli integrate: " << note << "\n";
+    return form.root;
+}
+
+// A root given on the command line is used as given, with a warning when
+// another user could have put it there.
+void say_given_root_warning(const std::string& root) {
+    if (const auto warning = given_root_warning(root, french_text)) std::cerr << "elvarin-cli integrate: " << *warning << "\n";
+}
+
 // --undo: the newest run of the personal library (--mode user) or of the
 // official library of --root (or of the root the dialog would open with).
 int run_undo(const Args& args) {
@@ -102,7 +117,8 @@ int run_undo(const Args& args) {
     } else {
         const bool admin_machine = is_admin_machine();
         refuse_unless_admin_machine(admin_machine);
-        const std::string dir = root ? *root : initial_integration_form(load_settings(), admin_machine).root;
+        const std::string dir = root ? *root : official_root(admin_machine);
+        if (root) say_given_root_warning(dir);
         if (!is_valid_castrelle_root(dir)) throw std::runtime_error(t("integ_err_root"));
         place = official_journal_place(utf8_to_path(dir));
     }
@@ -143,10 +159,12 @@ int run_integrate(const std::vector<std::string>& argv) {
     form.mode = mode;
     form.pack_name = args.get("pack").value_or("");
     form.category = args.get("category").value_or("");
-    if (auto root = args.get("root"))
+    if (auto root = args.get("root")) {
         form.root = *root;
-    else if (mode == IntegrationMode::admin)
-        form.root = initial_integration_form(load_settings(), admin_machine).root;
+        if (mode == IntegrationMode::admin) say_given_root_warning(form.root);
+    } else if (mode == IntegrationMode::admin) {
+        form.root = official_root(admin_machine);
+    }
     for (const char* lang : {"fr", "en", "es", "it", "de"})
         if (auto v = args.get(std::string("concept-") + lang)) form.concept_fields[lang] = *v;
 

@@ -169,4 +169,8 @@ std::string t(std::string_view key) { return raw_text(key); }
 
 std::string t(std::string_view key, const MessageValues& values) { return format_message(raw_text(key), values); }
 
+std::string french_text(std::string_view key, const MessageValues& values) {
+    return format_message(std::string(translation_text("fr", key).value_or(key)), values);
+}
+
 }  // namespace elvarin

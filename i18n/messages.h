@@ -36,6 +36,12 @@ std::string t(std::string_view key);
 // format gives the unformatted text.
 std::string t(std::string_view key, const MessageValues& values);
 
+// The French text of a key, as logs and the command line's messages say it,
+// whatever the interface language (which this does not settle).
+std::string french_text(std::string_view key, const MessageValues& values);
+// The signature of t and french_text, for code that says a text either way.
+using MessageLookup = std::string (*)(std::string_view key, const MessageValues& values);
+
 // The substitution itself, for callers that fetched a text with t(key).
 std::string format_message(const std::string& text, const MessageValues& values);
 

@@ -46,6 +46,8 @@ struct SvgSupport {
     std::filesystem::path helper;                 // empty when it was not found
     std::vector<std::filesystem::path> searched;  // where it was looked for, in order
     std::string failure;                          // why the helper found does not render
+    // The folders searched, as a list for a message ("/a, /b").
+    std::string searched_text() const;
 };
 const SvgSupport& svg_support();
 bool svg_available();

@@ -78,14 +78,18 @@ const SvgSupport& svg_support() {
 
 bool svg_available() { return svg_support().available; }
 
+std::string SvgSupport::searched_text() const {
+    std::string text;
+    for (const fs::path& folder : searched) text += (text.empty() ? "" : ", ") + path_to_utf8(folder);
+    return text;
+}
+
 namespace {
 
 std::string unavailable_text(const SvgSupport& support) {
     std::string why;
     if (support.helper.empty()) {
-        std::string folders;
-        for (const fs::path& folder : support.searched) folders += (folders.empty() ? "" : ", ") + path_to_utf8(folder);
-        why = "programme de rendu SVG " + std::string(SVG_HELPER_NAME) + " introuvable (cherché dans : " + folders + ")";
+        why = "programme de rendu SVG " + std::string(SVG_HELPER_NAME) + " introuvable (cherché dans : " + support.searched_text() + ")";
     } else {
         why = "le programme de rendu SVG " + path_to_utf8(support.helper) + " ne fonctionne pas (" + support.failure + ")";
     }

@@ -284,7 +284,7 @@ void MainWindow::load_picture(const QString& path) {
                 if (r.image.empty()) r.error = "image vide";
             } catch (const SvgUnavailableError& e) {
                 r.svg_unavailable = true;
-                r.error = e.what();
+                r.error = load_error_text(e);
             } catch (const std::exception& e) {
                 r.error = load_error_text(e);
             } catch (...) {

@@ -77,7 +77,8 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     admin_ = is_admin_machine();
     // The root search visits the drive roots and their sub-folders on this
     // thread, once, before the dialog shows.
-    const IntegrationForm initial = initial_integration_form(settings_, admin_);
+    std::vector<std::string> root_notes;
+    const IntegrationForm initial = initial_integration_form(settings_, admin_, &root_notes);
 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(qs(t("integ_win_title")));
@@ -102,6 +103,13 @@ IntegrationDialog::IntegrationDialog(std::vector<IconRecord> records, const Serv
     build_preview_and_result(lay);
     build_buttons(lay);
     rebuild_preview();
+    // Catalogues the search passed over (another user could have put them
+    // there), or a saved root that fails the same check.
+    if (!root_notes.empty()) {
+        QStringList notes;
+        for (const std::string& note : root_notes) notes << qs(note);
+        set_status(notes.join('\n'), ORANGE);
+    }
     lay->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
     fit_to_screen(this, size());
@@ -265,7 +273,12 @@ void IntegrationDialog::set_status(const QString& text, const QString& colour) {
 }
 
 void IntegrationDialog::browse_root() {
-    if (auto folder = services_.choosers->folder(this, qs(t("integ_root_dialog_title")), root_->text())) root_->setText(*folder);
+    auto folder = services_.choosers->folder(this, qs(t("integ_root_dialog_title")), root_->text());
+    if (!folder) return;
+    root_->setText(*folder);
+    // The chosen folder is used as chosen; the user is told when it fails the trust check.
+    const auto warning = given_root_warning(std_string(*folder));
+    set_status(warning ? qs(*warning) : QString(), warning ? ORANGE : TEXT);
 }
 
 void IntegrationDialog::integrate() {

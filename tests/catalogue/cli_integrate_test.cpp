@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sys/wait.h>
 
+#include "catalogue/castrelle_root.h"
 #include "catalogue_fixture.h"
 #include "platform/json_format.h"
 #include "platform/machine_id.h"
@@ -162,7 +163,10 @@ TEST(CliIntegrate, AdminModeOnAnAdministratorMachine) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(root / "icons" / "index.json"), "[]");
     EXPECT_EQ(read_file(root / "js" / "icon-names-i18n.js"), "const ICON_NAME_I18N = {\n};\n");
-    EXPECT_EQ(r.err, "");
+    // Nothing but the warning that a root under the temporary folder, which
+    // every user may write to, is used only because it was given.
+    EXPECT_EQ(r.err, "elvarin-cli integrate: ⚠ Racine Castrelle peu sûre, utilisée comme demandé : " + root.string() + " (" +
+                         fs::temp_directory_path().string() + " est modifiable par d'autres utilisateurs)\n");
 
     r = integrate(f.tmp, env, {"--machine-id"});
     EXPECT_EQ(r.status, 0);
@@ -205,6 +209,41 @@ TEST(PersonalLibraryPlace, DataFolderByDefaultFormerPlaceKeptAppDataFirst) {
         // Settings stay in the config folder, wherever the library is.
         EXPECT_FALSE(fs::exists(tmp / "data/Elvarin")) << c.what;
     }
+}
+
+// Any local user can make /tmp/01-Castrelle, which the search meets among
+// the folders under "/": an administrator integrating without --root and
+// without a saved root must not write there, and is told why.
+TEST(CliIntegrate, ACatalogueUnderTheTemporaryFolderIsNeverTakenByTheSearch) {
+    const auto id = machine_id();
+    if (!id) GTEST_SKIP() << "this machine has no machine id";
+    const fs::path planted = "/tmp/01-Castrelle";
+    if (fs::exists(planted)) GTEST_SKIP() << planted << " exists already (left by someone else)";
+    struct Remove {
+        fs::path path;
+        ~Remove() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } remove{planted};
+    fs::create_directories(planted / "icons");
+    fs::create_directories(planted / "js");
+    write_file(planted / "icons" / "index.json", "[]");
+    write_file(planted / "js" / "icon-names-i18n.js", "const ICON_NAME_I18N = {\n};\n");
+    // A real installation on this machine would be taken instead: not ours to write.
+    if (const std::string found = resolve_castrelle_root(std::nullopt); !found.empty() && found != planted.string())
+        GTEST_SKIP() << "this machine has a Castrelle installation: " << found;
+
+    CliFixture f;
+    const std::string env = f.appdata + " ELVARIN_ADMIN_MACHINES=" + quote(*id);
+    const auto r = integrate(f.tmp, env, {"--records", f.records.string(), "--mode", "admin", "--category", "t"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("elvarin-cli integrate: Racine Castrelle écartée : /tmp/01-Castrelle (/tmp est modifiable par d'autres utilisateurs)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(planted / "icons" / "index.json"), "[]");
+    EXPECT_EQ(read_file(planted / "js" / "icon-names-i18n.js"), "const ICON_NAME_I18N = {\n};\n");
+    EXPECT_FALSE(fs::exists(planted / "icons" / "fixed"));
 }
 
 }  // namespace

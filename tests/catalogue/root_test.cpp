@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <stdexcept>
 
 #include "platform/debug_log.h"
 #include "catalogue/castrelle_root.h"
+#include "catalogue/root_trust.h"
 #include "catalogue_fixture.h"
 #include "platform/machine_id.h"
 #include "platform/mounts.h"
@@ -13,9 +18,40 @@ namespace {
 
 using namespace elvarin::testing;
 
+// A folder only the running user may change, all the way up: the search
+// takes catalogues found there. The temporary folder lies under /tmp, which
+// every user may write to, so this one is made inside the build tree.
+class TrustedDir {
+public:
+    TrustedDir() {
+        const fs::path base = fs::path(ELVARIN_BINARY_DIR) / "trusted-test-roots";
+        fs::create_directories(base);
+        fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                                  fs::perms::others_exec);
+        std::string tmpl = (base / "roots-XXXXXX").string();
+        if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+        path_ = tmpl;
+    }
+    ~TrustedDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+// Skips a test whose fixture needs a trusted folder when the build tree
+// itself is not one (a build folder that other users may write to).
+#define SKIP_UNLESS_TRUSTED(t)                                                                      \
+    if (const auto problem = root_trust_problem((t).dir.path()))                                    \
+    GTEST_SKIP() << "the build tree is not a trusted place: " << root_problem_text(*problem, french_text)
+
 // Four fake mount roots; installations are made inside them per test.
 struct FakeRoots {
-    TempDir dir;
+    TrustedDir dir;
     std::vector<std::string> roots;
     std::vector<std::string> lines;
     FakeRoots() {
@@ -55,6 +91,7 @@ TEST(CastrelleRoot, ValidRootRule) {
 
 TEST(CastrelleRoot, SavedRootStillValidComesBackNormalised) {
     FakeRoots t;
+    SKIP_UNLESS_TRUSTED(t);
     t.install("vol1/Castrelle");
     fs::create_directories(t.dir / "vol1" / "x");
     EXPECT_EQ(resolve_castrelle_root("  " + t.at("vol1/./x/../Castrelle/") + " ", t.roots), t.at("vol1/Castrelle"));
@@ -63,6 +100,7 @@ TEST(CastrelleRoot, SavedRootStillValidComesBackNormalised) {
 
 TEST(CastrelleRoot, SavedRootMovedToAnotherRoot) {
     FakeRoots t;
+    SKIP_UNLESS_TRUSTED(t);
     const std::string moved = t.install("vol2/apps/01-Castrelle");
     t.install("home/01-Castrelle");  // would be found by the later steps
     EXPECT_EQ(resolve_castrelle_root(t.at("vol1/apps/01-Castrelle"), t.roots), moved);
@@ -73,6 +111,7 @@ TEST(CastrelleRoot, SavedRootMovedToAnotherRoot) {
 // mounted, so its folder is not a root, yet the rest of the path still counts.
 TEST(CastrelleRoot, SavedRootOnAVolumeThatIsNoLongerMounted) {
     FakeRoots t;
+    SKIP_UNLESS_TRUSTED(t);
     fs::create_directories(t.dir / "media" / "u");
     const std::string moved = t.install("media/u/NEW/Apps/Castrelle");
     std::vector<std::string> roots = t.roots;
@@ -87,6 +126,7 @@ TEST(CastrelleRoot, SavedRootOnAVolumeThatIsNoLongerMounted) {
 
 TEST(CastrelleRoot, FoundByFolderNameAtARoot) {
     FakeRoots t;
+    SKIP_UNLESS_TRUSTED(t);
     const std::string home = t.install("home/01-Castrelle");
     t.install("root/Programs/01-Castrelle");
     t.install("vol2/01-Castrelle");
@@ -100,6 +140,7 @@ TEST(CastrelleRoot, FoundByFolderNameAtARoot) {
 
 TEST(CastrelleRoot, FoundOneLevelDownWithoutFollowingLinks) {
     FakeRoots t;
+    SKIP_UNLESS_TRUSTED(t);
     TempDir elsewhere;
     fs::create_directories(elsewhere / "01-Castrelle" / "icons");
     write_file(elsewhere / "01-Castrelle" / "icons" / "index.json", "[]");
@@ -112,11 +153,84 @@ TEST(CastrelleRoot, FoundOneLevelDownWithoutFollowingLinks) {
 
 TEST(CastrelleRoot, NotFoundGivesTheTrimmedSavedRoot) {
     FakeRoots t;
+    SKIP_UNLESS_TRUSTED(t);
     fs::create_directories(t.dir / "vol1" / "01-Castrelle" / "icons");  // no index.json
     EXPECT_EQ(resolve_castrelle_root("  /nowhere/01-Castrelle  ", t.roots), "/nowhere/01-Castrelle");
     EXPECT_EQ(resolve_castrelle_root(std::nullopt, t.roots), "");
     EXPECT_EQ(resolve_castrelle_root(std::nullopt, {t.at("missing-root")}), "");
     EXPECT_TRUE(t.lines.empty());
+}
+
+// A catalogue the search finds is taken only where no other user could have
+// put it: world-writable folders (the temporary folder among them), folders
+// of another user, and links into such places are passed over, each said
+// with its reason, and the search goes on to the next candidate.
+TEST(CastrelleRoot, FoundCataloguesOtherUsersCouldPlantArePassedOver) {
+    FakeRoots t;
+    SKIP_UNLESS_TRUSTED(t);
+    TempDir under_tmp;
+    fs::create_directories(under_tmp / "01-Castrelle" / "icons");
+    write_file(under_tmp / "01-Castrelle" / "icons" / "index.json", "[]");
+    const std::string tmp_root = (under_tmp / "01-Castrelle").string();
+    const std::string tmp_folder = fs::temp_directory_path().string();
+
+    const std::string open_root = t.install("root/01-Castrelle");
+    fs::permissions(open_root, fs::perms::others_write, fs::perm_options::add);
+    fs::create_directory_symlink(under_tmp / "01-Castrelle", t.dir / "vol1" / "01-Castrelle");
+    const std::string planted = t.install("vol2/Apps/01-Castrelle");
+    fs::permissions(t.dir / "vol2" / "Apps", fs::perms::group_write, fs::perm_options::add);
+    const bool as_root = ::geteuid() == 0;
+    std::string foreign;
+    if (as_root) {
+        // Another user's folder (only root can make one in a test).
+        foreign = t.install("home/Apps/01-Castrelle");
+        ASSERT_EQ(::chown((t.dir / "home" / "Apps").c_str(), 4242, 4242), 0);
+    }
+    const std::string good = t.install("vol2/Zeta/01-Castrelle");
+
+    std::vector<std::string> roots = {under_tmp.path().string()};
+    roots.insert(roots.end(), t.roots.begin(), t.roots.end());
+    const RootSearch search = search_castrelle_root(std::nullopt, roots);
+    EXPECT_EQ(search.root, good);
+    std::vector<std::pair<std::string, std::string>> passed;
+    for (const PassedOverRoot& p : search.passed_over) passed.emplace_back(p.path, root_problem_text(p.problem, french_text));
+    std::vector<std::pair<std::string, std::string>> want = {
+        {tmp_root, tmp_folder + " est modifiable par d'autres utilisateurs"},
+        {open_root, open_root + " est modifiable par d'autres utilisateurs"},
+        {t.at("vol1/01-Castrelle"), tmp_folder + " est modifiable par d'autres utilisateurs"},
+    };
+    if (as_root) want.emplace_back(foreign, t.at("home/Apps") + " appartient à un autre utilisateur");
+    want.emplace_back(planted, t.at("vol2/Apps") + " est modifiable par d'autres utilisateurs");
+    EXPECT_EQ(passed, want);
+    // Said in the debug log (and so on stderr and in the dialog) before the root taken.
+    ASSERT_EQ(t.lines.size(), want.size() + 1);
+    EXPECT_EQ(t.lines.front(), "Racine Castrelle écartée : " + tmp_root + " (" + want.front().second + ")");
+    EXPECT_EQ(t.lines.back(), "Racine Castrelle détectée : " + good);
+    EXPECT_EQ(search.notes(french_text).size(), want.size());
+
+    // Nothing trusted at all: no root, only the notes.
+    EXPECT_EQ(resolve_castrelle_root(std::nullopt, {under_tmp.path().string()}), "");
+}
+
+// A root the user gave (saved from the dialog, --root) is used as given,
+// with a warning when it fails the same check.
+TEST(CastrelleRoot, AGivenRootIsUsedAsGivenWithAWarning) {
+    TempDir under_tmp;
+    fs::create_directories(under_tmp / "01-Castrelle" / "icons");
+    write_file(under_tmp / "01-Castrelle" / "icons" / "index.json", "[]");
+    const std::string root = (under_tmp / "01-Castrelle").string();
+    const RootSearch search = search_castrelle_root(root, {});
+    EXPECT_EQ(search.root, root);
+    const std::string warning = "⚠ Racine Castrelle peu sûre, utilisée comme demandé : " + root + " (" +
+                                fs::temp_directory_path().string() + " est modifiable par d'autres utilisateurs)";
+    EXPECT_EQ(search.notes(french_text), std::vector<std::string>{warning});
+    EXPECT_EQ(given_root_warning(root + "/", french_text), warning);
+
+    FakeRoots t;
+    SKIP_UNLESS_TRUSTED(t);
+    const std::string trusted = t.install("vol1/01-Castrelle");
+    EXPECT_EQ(given_root_warning(trusted, french_text), std::nullopt);
+    EXPECT_TRUE(search_castrelle_root(trusted, t.roots).notes().empty());
 }
 
 TEST(CastrelleRoot, Normalisation) {
