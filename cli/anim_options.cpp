@@ -32,13 +32,14 @@ std::string anim_options_usage() {
     for (const NumericOption* option : ANIM_NUMERIC_OPTIONS) numbers += numeric_option_help(*option);
     return "  --effect NAME     effect (default \"" + start.effect + "\"): " + quoted_list(effect_names()) +
            "\n"
-           "                    (any case, with or without accents, or as in file names: pulse_sonar)\n"
+           "                    (any case, with or without accents, as in file names: pulse_sonar,\n"
+           "                    or as the window shows it in any language: Stars, Estrellas)\n"
            "  --effect-off      the pulsing picture alone, without the effect\n"
            "  --preset NAME     style (default \"" + start.preset + "\"): " +
            quoted_list(style_names()) +
            "\n"
            "  --ep1 X, --ep2 X  the effect's two parameters, within its ranges\n"
-           "                    (default: the effect's defaults)\n" +
+           "                    (default: the effect's defaults; elvarin-cli effects lists them)\n" +
            numbers +
            "  --fx-color #RRGGBB  effect colour (default " + start.fx_hex + ")\n"
            "  --tint #RRGGBB    draw the picture in this one colour\n" +
@@ -48,12 +49,12 @@ std::string anim_options_usage() {
 AnimParams anim_params_from_args(const Args& args) {
     AnimParams p;
     if (auto e = args.get("effect")) {
-        const auto name = match_name(*e, effect_names());
+        const auto name = match_name_in_any_language(*e, name_keys_of(EFFECTS));
         if (!name) throw UsageError("unknown effect '" + *e + "'; known effects: " + quoted_list(effect_names()));
         p.effect = *name;
     }
     if (auto s = args.get("preset")) {
-        const auto name = match_name(*s, style_names());
+        const auto name = match_name_in_any_language(*s, name_keys_of(PRESETS));
         // The generator's own error for an unknown style, so it fails the work (exit 1).
         if (!name) throw std::runtime_error("unknown style '" + *s + "'; known styles: " + quoted_list(style_names()));
         p.preset = *name;

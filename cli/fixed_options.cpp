@@ -23,10 +23,11 @@ std::string fixed_options_usage() {
     const FixedParams start;
     return "  --frame NAME      frame type (default \"" + start.frame_type + "\"): " + quoted_list(frame_names()) +
            "\n"
-           "                    (any case, with or without accents, or as a slug: carre_arrondi_badge)\n"
+           "                    (any case, with or without accents, as a slug: carre_arrondi_badge,\n"
+           "                    or as the window shows it in any language: \"Double circle\")\n"
            "  --color #RRGGBB   frame colour (default " + start.color_hex + ")\n"
            "  --fp1 X, --fp2 X  the frame's two parameters, within the type's ranges\n"
-           "                    (default: the type's defaults)\n" +
+           "                    (default: the type's defaults; elvarin-cli list frames lists them)\n" +
            numeric_option_help(FP3_OPTION) +
            "  --tint #RRGGBB    draw the picture as a silhouette in this colour\n"
            "  --no-frame        the picture alone, larger, without a frame\n" +
@@ -36,7 +37,7 @@ std::string fixed_options_usage() {
 FixedParams fixed_params_from_args(const Args& args) {
     FixedParams p;
     if (auto frame = args.get("frame")) {
-        const auto name = match_name(*frame, frame_names());
+        const auto name = match_name_in_any_language(*frame, name_keys_of(FRAME_DESIGNS));
         if (!name) throw UsageError("unknown frame type '" + *frame + "'; known types: " + quoted_list(frame_names()));
         p.frame_type = *name;
     }

@@ -61,6 +61,8 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
             {"quiet", "machine-id", "undo"});
     } else if (command == "build") {
         add(set, {"shard", "jobs"}, {"integrate", "quiet"});
+    } else if (command == "list" || command == "effects" || command == "presets") {
+        add(set, {}, {});
     } else if (command == "messages") {
         add(set, {"lang"}, {});
     } else if (command == "check-update") {

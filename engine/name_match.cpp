@@ -1,6 +1,8 @@
 #include "engine/name_match.h"
 
+#include "i18n/lang.h"
 #include "i18n/strip_accents.h"
+#include "i18n/translations.h"
 
 namespace elvarin {
 
@@ -27,6 +29,18 @@ std::optional<std::string> match_name(std::string_view given, const std::vector<
     if (key.empty()) return std::nullopt;
     for (std::string_view n : names)
         if (name_key(n) == key) return std::string(n);
+    return std::nullopt;
+}
+
+std::optional<std::string> match_name_in_any_language(std::string_view given, const std::vector<NameKey>& entries) {
+    std::vector<std::string_view> canonical;
+    for (const NameKey& e : entries) canonical.push_back(e.name);
+    if (auto name = match_name(given, canonical)) return name;
+    const std::string key = name_key(given);
+    if (key.empty()) return std::nullopt;
+    for (const NameKey& e : entries)
+        for (std::string_view lang : SUPPORTED_LANGS)
+            if (auto text = translation_text(lang, e.key); text && name_key(*text) == key) return std::string(e.name);
     return std::nullopt;
 }
 
