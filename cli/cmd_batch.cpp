@@ -264,7 +264,7 @@ int run(const std::vector<std::string>& command_line) {
     for (const auto& l : end.lines) console.line(l);
     console.close();
     const BatchSummary& s = end.summary;
-    print_json_line(ojson{{"summary", summary_json(s, engine.job(), sheet_files.pages)}});
+    pending.finish([&] { print_json_line(ojson{{"summary", summary_json(s, engine.job(), sheet_files.pages)}}); });
     if (interrupt_requested()) return interrupted_status();
     return s.failed.empty() ? EXIT_OK : EXIT_FAILED;
 }

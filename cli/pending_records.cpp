@@ -24,13 +24,19 @@ void PendingRecords::settle(std::size_t picture, const std::function<void()>& pr
 
 void PendingRecords::print_all(const std::function<std::string(const Pending&)>& ending) {
     std::unique_lock lock(m_, std::defer_lock);
-    if (!lock.try_lock_for(std::chrono::seconds(3))) return;
+    if (!lock.try_lock_for(std::chrono::seconds(3)) || finished_) return;
     std::string text;
     for (const auto& [picture, records] : records_)
         for (const auto& record : records) text += json_line(record_to_json(record));
     if (ending) text += ending(records_);
     records_.clear();
     if (!text.empty()) write_standard_output(text);
+}
+
+void PendingRecords::finish(const std::function<void()>& print) {
+    const std::lock_guard lock(m_);
+    finished_ = true;
+    print();
 }
 
 }  // namespace elvarin::cli

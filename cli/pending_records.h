@@ -26,10 +26,14 @@ public:
     // then the text `ending` makes of them; gives up after a few seconds when
     // a settle does not end.
     void print_all(const std::function<std::string(const Pending&)>& ending = {});
+    // Runs `print`, which prints the run's own ending; print_all prints
+    // nothing from then on, so a run never ends twice.
+    void finish(const std::function<void()>& print);
 
 private:
     std::timed_mutex m_;
     Pending records_;
+    bool finished_ = false;
 };
 
 }  // namespace elvarin::cli
