@@ -40,14 +40,50 @@ struct IntegrationResult {
 using ConflictCallback = std::function<OverwritePolicy(const std::string& file_name)>;
 using LogCallback = std::function<void(const std::string& line)>;
 
+// What a run does with one record.
+enum class PlannedAction {
+    add,                // a new icon
+    replace,            // an icon already in the index, replaced (answer "overwrite")
+    replace_left_over,  // a library file no entry names, left by an unfinished run: replaced and indexed
+    skip,               // already present, left as it is
+    fail,               // the record cannot be integrated (no path, no concept, a name refused)
+};
+// "add", "replace", "replace_left_over", "skip", "fail".
+std::string_view planned_action_name(PlannedAction action);
+
+struct PlannedRecord {
+    std::string path;       // the record's path ("?" when it has none)
+    std::string file_name;  // the icon's file name in the library (empty when it failed before)
+    PlannedAction action = PlannedAction::add;
+    std::string error;      // fail: why
+};
+struct IntegrationPreview {
+    std::vector<PlannedRecord> records;      // the records looked at, in order
+    bool cancelled = false;                  // the duplicate question was answered "cancel"
+    std::vector<std::string> not_processed;  // from that record on, by path
+};
+
+// What integrate_records would do with the same arguments, changing nothing
+// (the library's lock is held while the indexes are read). Whether each
+// icon file decodes is found out only by the run itself. Throws as
+// integrate_records does for failures of the whole run.
+IntegrationPreview plan_integration(const std::vector<IconRecord>& records, IntegrationMode mode,
+                                    std::string_view category,
+                                    const std::optional<std::filesystem::path>& castrelle_root = std::nullopt,
+                                    const ConflictCallback& on_conflict = nullptr);
+
 // `mode` admin writes the official library under castrelle_root/icons, user
 // the personal library (user_icons_root()). Throws std::runtime_error only for
-// failures of the whole run (missing root, unreadable or malformed
-// index, folder that cannot be created, index that cannot be written); a
-// failing record is listed in the result and the run goes on. A record's
-// file must be a PNG (an APNG when animated) that decodes.
+// failures of the whole run (missing root, unreadable or malformed index,
+// folder that cannot be created, a journal or an index that cannot be
+// written, an index or names file linked outside the library): the run then
+// changes nothing, or takes back what it changed. A failing record is listed
+// in the result and the run goes on. A record's file must be a PNG (an APNG
+// when animated) that decodes.
 // The whole run holds the library's lock (platform/file_lock.h), so runs of
-// this and other processes on one library follow each other.
+// this and other processes on one library follow each other; while another
+// process holds it, `log` is told once. Before anything else the run rolls
+// back a run that died and finishes an undo that died (and logs which).
 IntegrationResult integrate_records(const std::vector<IconRecord>& records, IntegrationMode mode,
                                                 std::string_view pack_name_fr, std::string_view category,
                                                 const std::optional<std::filesystem::path>& castrelle_root = std::nullopt,

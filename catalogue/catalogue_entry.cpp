@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_text.h"
 #include "catalogue/icon_id.h"
+#include "platform/path_text.h"
 #include "platform/portable_name.h"
 
 namespace elvarin {
@@ -27,7 +28,7 @@ std::string catalogue_name(const IconRecord& record, const std::optional<std::st
         name += " - " + capitalize(record.effect_slug);
     else if (record.animated)
         name += " (Animée)";
-    return name;
+    return name_text(name);
 }
 
 std::string icon_file_name(std::string_view icon_id, bool animated) {
@@ -49,9 +50,10 @@ ojson make_catalogue_entry(const IconRecord& record, IntegrationMode mode, std::
         e["pack"] = std::string(pack_name_fr) + (record.animated ? " animes" : "");
     else
         e["pack"] = std::string(record.animated ? USER_PACK_ANIMATED : USER_PACK_FIXED);
-    e["category"] = official ? ojson(std::string(category)) : ojson(nullptr);
-    e["color"] = color_en ? ojson(*color_en) : ojson(nullptr);
-    e["frame"] = (record.animated || record.frame_variant.empty()) ? ojson(nullptr) : ojson(record.frame_variant);
+    if (official) e["pack"] = name_text(e["pack"].get<std::string>());
+    e["category"] = official ? ojson(name_text(category)) : ojson(nullptr);
+    e["color"] = color_en ? ojson(name_text(*color_en)) : ojson(nullptr);
+    e["frame"] = (record.animated || record.frame_variant.empty()) ? ojson(nullptr) : ojson(name_text(record.frame_variant));
     e["fill"] = nullptr;
     return e;
 }

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_text.h"
 #include "platform/json_format.h"
 #include "i18n/lang.h"
+#include "platform/path_text.h"
 #include "platform/portable_name.h"
 
 namespace elvarin {
@@ -73,16 +74,18 @@ std::pair<std::string, std::optional<std::string>> compute_icon_id(
         id += "_encercle";
     // Always on animated icons: the catalogue merges a fixed and an animated icon of one id.
     if (animated) id += "_anim";
-    // The id names the icon's file: the same id on every system.
-    return {portable_name_characters(id), color_en};
+    // The id names the icon's file and is index text: valid UTF-8, the same
+    // on every system, whatever bytes the picture's name had.
+    if (color_en) color_en = name_text(*color_en);
+    return {portable_name_characters(name_text(id)), color_en};
 }
 
 void check_icon_id_parts(std::string_view category, std::string_view concept_name,
                           const std::optional<std::string>& color_en, std::string_view effect_slug) {
-    check_part("la catégorie", category.empty() ? std::string_view("custom") : category, true);
-    check_part("le concept", concept_name, true);
-    if (color_en) check_part("la couleur", *color_en, false);
-    check_part("l'effet", effect_slug, false);
+    check_part("la catégorie", category.empty() ? std::string("custom") : name_text(category), true);
+    check_part("le concept", name_text(concept_name), true);
+    if (color_en) check_part("la couleur", name_text(*color_en), false);
+    check_part("l'effet", name_text(effect_slug), false);
 }
 
 }  // namespace elvarin

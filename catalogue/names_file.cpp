@@ -8,6 +8,8 @@
 #include "catalogue/icon_id.h"
 #include "platform/json_format.h"
 #include "platform/file_lock.h"
+#include "catalogue/library_index.h"
+#include "platform/confined_tree.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -61,17 +63,11 @@ std::string names_file_line(std::string_view key, std::string_view en, std::stri
 
 fs::path names_file_path(const fs::path& castrelle_root) { return castrelle_root / "js" / "icon-names-i18n.js"; }
 
-int write_icon_names_file(const fs::path& castrelle_root, const ConceptNames& concept_i18n,
-                           const std::set<std::string>& colors_fr, std::string_view effect_slug,
-                           std::string_view frame_variant) {
-    const fs::path js_path = names_file_path(castrelle_root);
-    std::error_code ec;
-    if (!fs::exists(js_path, ec)) throw std::runtime_error("icon-names-i18n.js introuvable : " + path_to_utf8(js_path));
-    // Castrelle's own tools and other Elvarin runs edit the file too.
-    const FileLock lock(lock_file_for(js_path));
-    const std::string raw = read_file_bytes(js_path, MAX_JSON_FILE_BYTES);
+NamesFileChange names_file_change(std::string_view raw, const ConceptNames& concept_i18n,
+                                  const std::set<std::string>& colors_fr, std::string_view effect_slug,
+                                  std::string_view frame_variant) {
     // Rewriting a file that is not UTF-8 would corrupt names we do not own.
-    if (sanitize_utf8(raw) != raw) throw std::runtime_error("icon-names-i18n.js n'est pas un texte UTF-8 valide : " + path_to_utf8(js_path));
+    if (sanitize_utf8(raw) != raw) throw std::runtime_error("icon-names-i18n.js n'est pas un texte UTF-8 valide");
     std::string text = to_lf(raw);
 
     const std::size_t marker = text.find(NAMES_FILE_MARKER);
@@ -86,7 +82,7 @@ int write_icon_names_file(const fs::path& castrelle_root, const ConceptNames& co
     const bool circled = frame_variant == "encercle";
     const std::string effect_suffix = effect_slug.empty() ? std::string() : " - " + capitalize(effect_slug);
 
-    std::vector<std::string> lines;
+    NamesFileChange change;
     for (const auto& color : colors_fr) {  // std::set: alphabetical order of the French word
         const auto fr_label = color_label(color, "fr");
         if (!fr_label) continue;
@@ -100,17 +96,44 @@ int write_icon_names_file(const fs::path& castrelle_root, const ConceptNames& co
             names[i] = base + (circled ? std::string(lang.circle) : "") + " (" + std::string(*color_label(color, lang.code)) +
                        ")" + effect_suffix;
         }
-        lines.push_back(names_file_line(key, names[0], names[1], names[2], names[3]));
+        change.lines.push_back(names_file_line(key, names[0], names[1], names[2], names[3]));
     }
-    if (lines.empty()) return 0;
+    if (change.lines.empty()) return change;
 
     std::string inserted;
-    for (const auto& line : lines) inserted += "\n" + line;
+    for (const auto& line : change.lines) inserted += "\n" + line;
     text.insert(insert_at, inserted);
+    change.text = to_crlf(text);
+    change.was_rebuildable = to_crlf(to_lf(raw)) == raw;
+    return change;
+}
 
-    backup_file(js_path);
-    write_file_atomic(js_path, to_crlf(text));
-    return static_cast<int>(lines.size());
+std::string names_text_before(std::string_view text_after, const std::vector<std::string>& lines) {
+    std::string block;
+    for (const auto& line : lines) block += "\r\n" + line;
+    std::string text(text_after);
+    const std::size_t marker = text.find(NAMES_FILE_MARKER);
+    if (marker == std::string::npos || text.compare(marker + NAMES_FILE_MARKER.size(), block.size(), block) != 0)
+        throw std::runtime_error("les lignes ajoutées ne sont plus après le marqueur de icon-names-i18n.js");
+    text.erase(marker + NAMES_FILE_MARKER.size(), block.size());
+    return text;
+}
+
+int write_icon_names_file(const fs::path& castrelle_root, const ConceptNames& concept_i18n,
+                           const std::set<std::string>& colors_fr, std::string_view effect_slug,
+                           std::string_view frame_variant) {
+    const fs::path js_path = names_file_path(castrelle_root);
+    std::error_code ec;
+    if (!fs::exists(js_path, ec)) throw std::runtime_error("icon-names-i18n.js introuvable : " + path_to_utf8(js_path));
+    // Castrelle's own tools and other Elvarin runs edit the file too.
+    const FileLock lock(lock_file_for(js_path));
+    const ConfinedTree tree(castrelle_root);
+    const NamesFileChange change = names_file_change(tree.read(js_path, FinalLink::inside_only, MAX_JSON_FILE_BYTES),
+                                                     concept_i18n, colors_fr, effect_slug, frame_variant);
+    if (change.lines.empty()) return 0;
+    backup_in_tree(tree, js_path);
+    tree.write(js_path, change.text, FinalLink::inside_only);
+    return static_cast<int>(change.lines.size());
 }
 
 }  // namespace elvarin

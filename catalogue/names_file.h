@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace elvarin {
 
@@ -16,6 +17,21 @@ std::filesystem::path names_file_path(const std::filesystem::path& castrelle_roo
 
 // Concept name typed by the user, by language code (fr, en, es, it, de).
 using ConceptNames = std::map<std::string, std::string>;
+
+// What a run inserts into the names file: the new text (CR LF throughout) and
+// the lines inserted, none when every key is there already.
+struct NamesFileChange {
+    std::string text;
+    std::vector<std::string> lines;
+    bool was_rebuildable = false;  // the file was CR LF throughout: removing the lines gives it back to the byte
+};
+// Throws std::runtime_error (missing marker, empty French name, text not UTF-8).
+NamesFileChange names_file_change(std::string_view raw, const ConceptNames& concept_i18n,
+                                  const std::set<std::string>& colors_fr, std::string_view effect_slug,
+                                  std::string_view frame_variant);
+// The names file's text before `lines` were inserted, from its text after.
+// Throws std::runtime_error when they are not where the run put them.
+std::string names_text_before(std::string_view text_after, const std::vector<std::string>& lines);
 
 // Inserts one line per colour word (alphabetical order) whose French key is
 // not yet in the file; returns the number of lines inserted. Backs the file

@@ -14,8 +14,11 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -220,5 +223,34 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 }
 
 const fs::path& FileLock::lock_file() const { return held_->lock_file; }
+
+std::optional<long> lock_holder_process(const fs::path& lock_file) {
+#ifdef __linux__
+    struct stat st {};
+    if (::stat(lock_file.c_str(), &st) != 0) return std::nullopt;
+    std::FILE* locks = std::fopen("/proc/locks", "re");
+    if (!locks) return std::nullopt;
+    // "1: FLOCK  ADVISORY  WRITE 4242 08:02:1311 0 EOF"; a waiter's line has "->" after the number.
+    char line[512];
+    std::optional<long> holder;
+    while (!holder && std::fgets(line, sizeof line, locks)) {
+        char kind[16], mode[16], access[16];
+        long pid = 0;
+        unsigned dev_major = 0, dev_minor = 0;
+        unsigned long long inode = 0;
+        if (std::strstr(line, "->")) continue;
+        if (std::sscanf(line, "%*d: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid, &dev_major, &dev_minor,
+                        &inode) == 7 &&
+            inode == static_cast<unsigned long long>(st.st_ino) && dev_major == major(st.st_dev) &&
+            dev_minor == minor(st.st_dev))
+            holder = pid;
+    }
+    std::fclose(locks);
+    return holder;
+#else
+    (void)lock_file;
+    return std::nullopt;
+#endif
+}
 
 }  // namespace elvarin

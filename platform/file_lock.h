@@ -25,6 +25,10 @@ std::filesystem::path lock_file_for(const std::filesystem::path& file);
 // the library's indexes, icon files or its journal holds this one lock.
 std::filesystem::path library_lock_file(const std::filesystem::path& library_folder);
 
+// The process id of a holder of the lock on `lock_file`, where the system
+// tells it (/proc/locks on Linux); nothing otherwise.
+std::optional<long> lock_holder_process(const std::filesystem::path& lock_file);
+
 class FileLock {
 public:
     // Waits until this thread holds the lock. Throws std::runtime_error when

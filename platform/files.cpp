@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_faults.h"
+#include "platform/file_io_p.h"
 
 #include "platform/interrupt.h"
 
@@ -117,95 +118,37 @@ void take_identity(int fd, const struct stat& like) {
     if (::fchmod(fd, like.st_mode & 07777) != 0) { /* fchmod of our own new file does not fail */ }
 }
 
-// `identity`: whose mode and owners the file gets; the replaced file's when
-// null, or the default of a new file when there is none.
 void write_whole(const fs::path& path, std::string_view bytes, Durability durability, const struct stat* identity) {
     const fs::path target = final_target(path);
     const fs::path folder = target.parent_path();
-    if (writes_denied(folder)) {
-        errno = EACCES;
-        throw sys_error("Écriture impossible :", path);
-    }
-    remove_stale_temporaries_once(folder);
-
-    struct stat old {};
-    const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (!identity && replaces) identity = &old;
-
-    const fs::path tmp = temp_path_in(folder);
-    // Marked before it exists, so that no moment leaves it unremovable by a second Ctrl-C.
-    const TemporaryFileMark mark(tmp.string());
-    // Private while it is written; a new file without an identity to copy
-    // gets the usual 0666 less the umask straight away.
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, identity ? 0600 : 0666);
-    if (fd < 0) throw sys_error("Écriture impossible :", path);
-    auto fail = [&] {
-        int saved = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        errno = saved;
-        return sys_error("Écriture impossible :", path);
-    };
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw fail();
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (identity) take_identity(fd, *identity);
-    if (durability == Durability::synced && ::fsync(fd) != 0) throw fail();
-    if (::close(fd) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        throw sys_error("Écriture impossible :", path);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        int saved = errno;
-        ::unlink(tmp.c_str());
-        errno = saved;
-        throw sys_error("Écriture impossible :", path);
-    }
-}
-
-void copy_mtime(const fs::path& src, const fs::path& dst) {
-    std::error_code ec;
-    const auto mtime = fs::last_write_time(src, ec);
-    if (!ec) fs::last_write_time(dst, mtime, ec);
-    if (ec) throw std::runtime_error("Date de modification non copiée : " + path_to_utf8(dst));
+    const int dir_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0) throw sys_error("Écriture impossible :", path);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{dir_fd};
+    file_io::write_whole_at(dir_fd, folder, target.filename().string(), bytes, durability, identity, std::nullopt, path);
 }
 
 }  // namespace
 
-std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes, const HeadCheck& check_head) {
+namespace file_io {
+
+void check_readable(const struct stat& s, const fs::path& path, std::uintmax_t max_bytes) {
+    if (S_ISDIR(s.st_mode)) throw read_error(ReadFailure::folder, path, "c'est un dossier");
+    if (!S_ISREG(s.st_mode)) throw read_error(ReadFailure::not_regular, path, "ce n'est pas un fichier ordinaire");
+    if (static_cast<std::uintmax_t>(s.st_size) > max_bytes)
+        throw read_error(ReadFailure::too_large, path,
+                         "fichier trop volumineux (plus de " + std::to_string(max_bytes) + " octets)");
+}
+
+std::string read_open_file(int fd, const fs::path& path, std::uintmax_t max_bytes, const HeadCheck& check_head) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) throw read_error(ReadFailure::missing, path, std::strerror(errno));
-        throw read_error(ReadFailure::system, path, std::strerror(errno));
-    }
+    if (::fstat(fd, &st) != 0) throw read_error(ReadFailure::system, path, std::strerror(errno));
+    check_readable(st, path, max_bytes);
     auto too_large = [&] {
         return read_error(ReadFailure::too_large, path, "fichier trop volumineux (plus de " + std::to_string(max_bytes) + " octets)");
     };
-    auto check = [&](const struct stat& s) {
-        if (S_ISDIR(s.st_mode)) throw read_error(ReadFailure::folder, path, "c'est un dossier");
-        if (!S_ISREG(s.st_mode)) throw read_error(ReadFailure::not_regular, path, "ce n'est pas un fichier ordinaire");
-        if (static_cast<std::uintmax_t>(s.st_size) > max_bytes) throw too_large();
-    };
-    check(st);
-    // Non-blocking: what was checked may have been replaced by a FIFO since.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) throw read_error(ReadFailure::system, path, std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    if (::fstat(fd, &st) != 0) throw read_error(ReadFailure::system, path, std::strerror(errno));
-    check(st);
     // Reads up to `want` bytes to `to`; 0 at the end of the file.
     auto read_some = [&](char* to, std::size_t want) {
         for (;;) {
@@ -238,6 +181,88 @@ std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes, cons
         if (got > max_bytes) throw too_large();
     }
     return out;
+}
+
+void write_whole_at(int dir_fd, const fs::path& folder, const std::string& name, std::string_view bytes,
+                    Durability durability, const struct stat* identity, const std::optional<timespec>& mtime,
+                    const fs::path& path) {
+    if (writes_denied(folder)) {
+        errno = EACCES;
+        throw sys_error("Écriture impossible :", path);
+    }
+    remove_stale_temporaries_once(folder);
+
+    struct stat old {};
+    const bool replaces = ::fstatat(dir_fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+    if (!identity && replaces) identity = &old;
+
+    const fs::path tmp = temp_path_in(folder);
+    const std::string tmp_name = tmp.filename().string();
+    // Marked before it exists, so that no moment leaves it unremovable by a second Ctrl-C.
+    const TemporaryFileMark mark(tmp.string());
+    // Private while it is written; a new file without an identity to copy
+    // gets the usual 0666 less the umask straight away.
+    int fd = ::openat(dir_fd, tmp_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                      identity ? 0600 : 0666);
+    if (fd < 0) throw sys_error("Écriture impossible :", path);
+    auto fail = [&] {
+        int saved = errno;
+        if (fd >= 0) ::close(fd);
+        ::unlinkat(dir_fd, tmp_name.c_str(), 0);
+        errno = saved;
+        return sys_error("Écriture impossible :", path);
+    };
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw fail();
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    if (identity) take_identity(fd, *identity);
+    if (mtime) {
+        const timespec times[2] = {{0, UTIME_OMIT}, *mtime};
+        if (::futimens(fd, times) != 0) throw fail();
+    }
+    if (durability == Durability::synced && ::fsync(fd) != 0) throw fail();
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) throw fail();
+    if (::renameat(dir_fd, tmp_name.c_str(), dir_fd, name.c_str()) != 0) throw fail();
+}
+
+}  // namespace file_io
+
+namespace {
+
+void copy_mtime(const fs::path& src, const fs::path& dst) {
+    std::error_code ec;
+    const auto mtime = fs::last_write_time(src, ec);
+    if (!ec) fs::last_write_time(dst, mtime, ec);
+    if (ec) throw std::runtime_error("Date de modification non copiée : " + path_to_utf8(dst));
+}
+
+}  // namespace
+
+std::string read_file_bytes(const fs::path& path, std::uintmax_t max_bytes, const HeadCheck& check_head) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) throw read_error(ReadFailure::missing, path, std::strerror(errno));
+        throw read_error(ReadFailure::system, path, std::strerror(errno));
+    }
+    file_io::check_readable(st, path, max_bytes);
+    // Non-blocking: what was checked may have been replaced by a FIFO since.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) throw read_error(ReadFailure::system, path, std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    return file_io::read_open_file(fd, path, max_bytes, check_head);
 }
 
 void write_file_atomic(const fs::path& path, std::string_view bytes, Durability durability) {

@@ -25,7 +25,45 @@ std::size_t valid_sequence(std::string_view s, std::size_t i) {
     return len;
 }
 
+// Windows-1252 for 0x80…0x9F; the five bytes it leaves undefined keep their C1 code point.
+constexpr char16_t CP1252_HIGH[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void append_cp1252(std::string& out, unsigned char byte) {
+    const std::uint32_t cp = byte < 0xA0 ? CP1252_HIGH[byte - 0x80] : byte;
+    if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
 }  // namespace
+
+std::string name_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size();) {
+        if (const int b = escaped_byte_at(text, i); b >= 0) {
+            append_cp1252(out, static_cast<unsigned char>(b));
+            i += 3;
+        } else if (const std::size_t len = valid_sequence(text, i)) {
+            out.append(text, i, len);
+            i += len;
+        } else {
+            append_cp1252(out, static_cast<unsigned char>(text[i]));
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string path_name_text(const fs::path& path) { return name_text(path_to_utf8(path)); }
 
 std::string escape_byte(unsigned char byte) {
     // U+DC00 + byte in the three-byte form: ED, B2 or B3, then the low six bits.

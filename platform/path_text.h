@@ -21,6 +21,14 @@ std::string path_to_utf8(const std::filesystem::path& path);
 // The path a UTF-8 text names (the inverse of path_to_utf8).
 std::filesystem::path utf8_to_path(std::string_view text);
 
+// The text as a name stored and shown in UTF-8 (an icon id, a catalogue name,
+// a library file name): valid UTF-8 is kept, and every other byte, escaped
+// by path_to_utf8 or raw, is read as its Windows-1252 character ("caf\xE9"
+// gives "café"), the same on every system. Always valid UTF-8.
+std::string name_text(std::string_view text);
+// name_text of a path's text.
+std::string path_name_text(const std::filesystem::path& path);
+
 // Whether the file name ends with `suffix` (".png", ".apng", ".svg"),
 // ASCII letters compared without case.
 bool name_ends_with_ci(const std::filesystem::path& path, std::string_view suffix);

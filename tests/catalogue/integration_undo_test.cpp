@@ -15,6 +15,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/json_format.h"
+#include "platform/settings_file.h"
 
 namespace elvarin {
 namespace {
@@ -42,6 +43,13 @@ Snapshot snapshot(const fs::path& dir) {
         out[fs::relative(it->path(), dir).generic_string()] = {read_file(it->path()), fs::last_write_time(it->path())};
     }
     return out;
+}
+
+// The closing line of a finished run's journal: what it did, in plain lists.
+ojson journal_summary(const JournalPlace& place, const std::string& run_id) {
+    const std::string text = read_file(place.folder() / (run_id + ".jsonl"));
+    const std::size_t last = text.rfind('\n', text.size() - 2);
+    return ojson::parse(text.substr(last == std::string::npos ? 0 : last + 1));
 }
 
 std::vector<std::string> names_of(const Snapshot& s) {
@@ -90,8 +98,8 @@ TEST(IntegrationUndo, OfficialRunUndoneToTheByteWithItsJournalSaying) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].run_id, r.run_id);
     EXPECT_TRUE(std::regex_match(runs[0].time, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"))) << runs[0].time;
-    const ojson j = ojson::parse(read_file(journal_file(lib.place(), r.run_id)));
-    EXPECT_EQ(j["mode"], "admin");
+    EXPECT_EQ(runs[0].mode, "admin");
+    const ojson j = journal_summary(lib.place(), r.run_id);
     EXPECT_EQ(j["icons_added"], ojson::array({"icons/navigation/classic_t_museum_black_encercle.png",
                                               "icons/animated/classic_t_museum_gray_halo_anim.apng",
                                               "icons/navigation/classic_t_museum_gray_halo_anim.png"}));
@@ -140,7 +148,7 @@ TEST(IntegrationUndo, ReplacedIconsComeBack) {
     const IntegrationResult over =
         integrate_official(lib, {src.fixed("museum", "noir", "encercle", "second version")}, "overwrite");
     ASSERT_EQ(over.integrated, 1);
-    const ojson j = ojson::parse(read_file(journal_file(lib.place(), over.run_id)));
+    const ojson j = journal_summary(lib.place(), over.run_id);
     EXPECT_EQ(j["icons_replaced"], ojson::array({"icons/navigation/classic_t_museum_black_encercle.png"}));
     const auto icon = lib.root() / "icons" / "navigation" / "classic_t_museum_black_encercle.png";
     EXPECT_NE(read_file(icon), after_first.at("icons/navigation/classic_t_museum_black_encercle.png").bytes);
@@ -216,28 +224,49 @@ TEST(IntegrationUndo, AnUndoThatDiedHalfWayIsFinishedByTheNextOne) {
     const Snapshot before = snapshot(place.library);
     integrate_records({src.fixed("tower")}, IntegrationMode::user, "", "");
     // As a killed undo leaves it: marked started, the index already put back, the icon still there.
-    JournalRun run = load_journals(place).back();
-    run.undo_started = true;
-    write_journal(place, run);
+    const JournalRun run = load_journals(place).back();
+    append_journal_line(ConfinedTree(place.base), place, run, ojson::parse(UNDO_STARTED_LINE), Durability::synced);
     for (const auto& f : run.files)
-        if (f.role == JournalRole::index) copy_file_with_mtime(kept_copy(place, run, f), place.base / f.path);
+        if (f.role == JournalRole::index) copy_file_with_mtime(place.base / (f.path.string() + ".bak"), place.base / f.path);
     const UndoResult u = undo_integration(place);
     EXPECT_EQ(u.restored, 0);  // the index was back already
     EXPECT_EQ(u.removed, 2);   // the icon and the index's first backup
     EXPECT_EQ(snapshot(place.library), before);
 }
 
-TEST(IntegrationUndo, OnlyTheNewestRunsKeepTheirJournal) {
+TEST(IntegrationUndo, OnlyTheNewestRunsKeepTheirJournalAndAnUndoPastThemSaysSo) {
     ScopedAppData appdata;
+    EXPECT_EQ(journal_runs_kept(), JOURNAL_RUNS_KEPT_DEFAULT);
+    save_settings(ojson{{std::string(JOURNAL_RUNS_KEPT_KEY), 3}});
+    ASSERT_EQ(journal_runs_kept(), 3);
     Sources src;
     std::vector<std::string> ids;
-    for (std::size_t i = 0; i < JOURNALS_KEPT + 2; ++i)
-        ids.push_back(integrate_records({src.fixed("c" + std::to_string(i))}, IntegrationMode::user, "", "").run_id);
-    const auto runs = load_journals(personal_journal_place());
-    ASSERT_EQ(runs.size(), JOURNALS_KEPT);
+    for (int i = 0; i < 5; ++i)
+        ids.push_back(integrate_records({src.fixed("c" + std::to_string(i), std::nullopt, "sans_cadre", "v" + std::to_string(i))},
+                                        IntegrationMode::user, "", "")
+                          .run_id);
+    const JournalPlace place = personal_journal_place();
+    const auto runs = load_journals(place);
+    ASSERT_EQ(runs.size(), 3u);
     EXPECT_EQ(runs.front().run_id, ids[2]);
     EXPECT_EQ(runs.back().run_id, ids.back());
-    EXPECT_FALSE(fs::exists(run_folder(personal_journal_place(), ids[0])));
+    EXPECT_FALSE(fs::exists(run_folder(place, ids[0])));
+    try {
+        undo_integration(place, ids[1]);
+        ADD_FAILURE() << "dropped by the bound";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("plus ancienne que les 3"), std::string::npos) << e.what();
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(undo_integration(place).run_id, ids[4 - i]);
+    try {
+        undo_integration(place);
+        ADD_FAILURE() << "nothing left within the bound";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("plus anciennes que les 3"), std::string::npos) << e.what();
+    }
+    // The runs kept are taken back whole: the library is as after the second run.
+    EXPECT_TRUE(fs::exists(place.library / "fixed" / "classic_custom_c1.png"));
+    EXPECT_FALSE(fs::exists(place.library / "fixed" / "classic_custom_c2.png"));
 }
 
 }  // namespace

@@ -165,10 +165,11 @@ TEST(WriterFaults, IndexRewritesKeepModeAndLinks) {
     TempDir dir;
     const fs::path root = dir / "Castrelle";
     fs::create_directories(root / "icons");
-    fs::create_directories(dir / "elsewhere");
-    write_file(dir / "elsewhere" / "index.json", "[]");
-    ASSERT_EQ(::chmod((dir / "elsewhere" / "index.json").c_str(), 0664), 0);
-    fs::create_symlink(dir / "elsewhere" / "index.json", root / "icons" / "index.json");
+    // The administrator's own link, to a place inside the catalogue root.
+    fs::create_directories(root / "elsewhere");
+    write_file(root / "elsewhere" / "index.json", "[]");
+    ASSERT_EQ(::chmod((root / "elsewhere" / "index.json").c_str(), 0664), 0);
+    fs::create_symlink(fs::path("..") / "elsewhere" / "index.json", root / "icons" / "index.json");
     write_file(root / "icons" / "index_anim.json", "[]");
     ASSERT_EQ(::chmod((root / "icons" / "index_anim.json").c_str(), 0600), 0);
     Sources src;
@@ -180,8 +181,8 @@ TEST(WriterFaults, IndexRewritesKeepModeAndLinks) {
         return st.st_mode & 0777;
     };
     EXPECT_TRUE(fs::is_symlink(root / "icons" / "index.json"));
-    EXPECT_EQ(ids_in(ojson::parse(read_file(dir / "elsewhere" / "index.json"))), std::vector<std::string>{"classic_t_f"});
-    EXPECT_EQ(mode(dir / "elsewhere" / "index.json"), 0664u);
+    EXPECT_EQ(ids_in(ojson::parse(read_file(root / "elsewhere" / "index.json"))), std::vector<std::string>{"classic_t_f"});
+    EXPECT_EQ(mode(root / "elsewhere" / "index.json"), 0664u);
     EXPECT_EQ(mode(root / "icons" / "index_anim.json"), 0600u);
     EXPECT_EQ(mode(root / "icons" / "index_anim.json.bak"), 0600u);
 }

@@ -444,8 +444,9 @@ TEST(CatalogueWriter, BackupThatCannotBeMadeStopsBeforeRewriting) {
     EXPECT_THROW(integrate_records({src.fixed("f1")}, IntegrationMode::admin, "", "t", lib.root()), std::runtime_error);
     EXPECT_EQ(read_file(lib.icons() / "index.json"), original);
     EXPECT_FALSE(fs::exists(lib.icons() / "index_anim.json"));
-    // The icon itself was copied before: it stays.
-    EXPECT_TRUE(fs::exists(lib.icons() / "navigation" / "classic_t_f1.png"));
+    // The icon copied before is taken back with the run: no file the index does not name.
+    EXPECT_FALSE(fs::exists(lib.icons() / "navigation" / "classic_t_f1.png"));
+    EXPECT_TRUE(load_journals(official_journal_place(lib.root())).empty());
 }
 
 TEST(CatalogueWriter, IndexReplacedMidRunKeepsEveryFileAndBackup) {
