@@ -320,9 +320,32 @@ std::vector<JournalRun> load_journals(const JournalPlace& place) {
             run.damaged = "journal illisible (" + path_to_utf8(p) + ") : " + ex.what();
         }
         run.seq = name.seq;
+        if (run.damaged.empty()) {
+            std::error_code ec;
+            const fs::path note = place.folder() / (name.run_id + ".damaged");
+            if (fs::exists(fs::symlink_status(note, ec))) run.damaged = "journal endommagé (" + path_to_utf8(p) + ")";
+        }
         runs.push_back(std::move(run));
     }
+    // Every run starts by finishing the one before: only the newest journal
+    // can be unfinished, an older one was cut short by something else.
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i)
+        if (runs[i].damaged.empty() && (!runs[i].done || runs[i].undo_started)) {
+            runs[i].damaged = "journal incomplet (" + path_to_utf8(journal_file(place, runs[i])) + ")";
+            runs[i].damaged_by_place = true;
+        }
     return runs;
+}
+
+void note_damaged_journals(const ConfinedTree& tree, const JournalPlace& place, const std::vector<JournalRun>& runs) {
+    for (const JournalRun& run : runs)
+        if (run.damaged_by_place) {
+            try {
+                tree.write(place.folder() / (run.run_id + ".damaged"), run.damaged + "\n", FinalLink::refuse);
+            } catch (const std::exception&) {
+                // Said again by the next reader.
+            }
+        }
 }
 
 fs::path journal_file(const JournalPlace& place, const JournalRun& run) { return journal_path(place, run.run_id, run.legacy); }
@@ -344,6 +367,7 @@ void remove_journal(const JournalPlace& place, const JournalRun& run) {
         fs::remove(folder, ec);
     }
     tree.remove(journal_file(place, run));
+    tree.remove(place.folder() / (run.run_id + ".damaged"));
 }
 
 void append_journal_line(const ConfinedTree& tree, const JournalPlace& place, const JournalRun& run, const ojson& line,

@@ -46,7 +46,7 @@ inline constexpr int JOURNAL_RUNS_KEPT_DEFAULT = 20;
 inline constexpr int JOURNAL_RUNS_KEPT_MIN = 1;
 inline constexpr int JOURNAL_RUNS_KEPT_MAX = 1000;
 // A ".bak" that the previous run's changes cannot rebuild is kept up to this size.
-inline constexpr std::uintmax_t JOURNAL_BACKUP_COPY_MAX = 256 * 1024;
+inline constexpr std::uintmax_t JOURNAL_BACKUP_COPY_MAX = 64 * 1024;
 
 // The bound from the settings file, within its range.
 int journal_runs_kept();
@@ -106,6 +106,7 @@ struct JournalRun {
     bool done = false;    // the run finished
     bool undo_started = false;  // an undo began and did not finish
     std::string damaged;  // why the journal cannot be trusted; empty when it can
+    bool damaged_by_place = false;  // unfinished, yet older than another run
     std::vector<JournalFile> files;  // in the order the run wrote them
     const JournalFile* find(const std::filesystem::path& path) const;
 };
@@ -114,6 +115,10 @@ struct JournalRun {
 // listed with the reason in `damaged` (it blocks only its own undo and the
 // older ones), never guessed at.
 std::vector<JournalRun> load_journals(const JournalPlace& place);
+// Keeps the reason a journal was found damaged beside it ("<run id>.damaged"),
+// so it stays damaged once the runs after it are undone (an older journal
+// without its end is damaged only by its place).
+void note_damaged_journals(const ConfinedTree& tree, const JournalPlace& place, const std::vector<JournalRun>& runs);
 // Reads one journal's text (the fuzz target's way in); `legacy` for "<id>.json".
 JournalRun parse_journal(std::string_view text, bool legacy);
 std::filesystem::path journal_file(const JournalPlace& place, const JournalRun& run);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -140,6 +141,7 @@ public:
         } catch (const std::exception& e) {
             put_back(applied, e.what());
         }
+        if (!run_.done || run_.undo_started) remove_temporaries();
         // The journal goes last: until then a new attempt can finish the undo.
         remove_journal(place_, run_);
         std::error_code ec;
@@ -266,6 +268,24 @@ private:
         tree_.write(file, j.dump(2) + "\n", FinalLink::refuse);
     }
 
+    // A run killed while it wrote a file left its temporary file: no one else
+    // writes into these folders without the library's lock, which we hold.
+    void remove_temporaries() const {
+        std::set<fs::path> folders{place_.folder()};
+        for (const JournalFile& f : run_.files) folders.insert((place_.base / f.path).parent_path());
+        for (const fs::path& folder : folders) {
+            std::error_code ec;
+            for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+                if (is_own_temporary_name(it->path().filename().string())) {
+                    try {
+                        tree_.remove(it->path());
+                    } catch (const std::exception&) {
+                        // Removed by a later write into the folder, once it is old.
+                    }
+                }
+        }
+    }
+
     const ConfinedTree& tree_;
     const JournalPlace& place_;
     const std::vector<JournalRun>& runs_;
@@ -319,6 +339,7 @@ UndoResult undo_integration(const JournalPlace& place, const std::optional<std::
     const ConfinedTree tree(place.base);
     const FileLock lock(library_lock_file(place.library));
     const std::vector<JournalRun> runs = load_journals(place);
+    note_damaged_journals(tree, place, runs);
     // An undo or a run that died comes before anything else.
     if (!runs.empty() && unfinished(runs.back())) {
         UndoResult r = TakeBack(tree, place, runs, runs.size() - 1).run(probe);
@@ -332,6 +353,7 @@ UndoResult undo_integration(const JournalPlace& place, const std::optional<std::
 void recover_unfinished_runs(const ConfinedTree& tree, const JournalPlace& place,
                              const std::function<void(const std::string&)>& say) {
     const std::vector<JournalRun> runs = load_journals(place);
+    note_damaged_journals(tree, place, runs);
     for (std::size_t i = runs.size(); i-- > 0;) {
         const JournalRun& run = runs[i];
         if (!run.damaged.empty()) {

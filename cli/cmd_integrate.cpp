@@ -122,16 +122,33 @@ int run_undo(const Args& args) {
         if (!is_valid_castrelle_root(dir)) throw std::runtime_error(t("integ_err_root"));
         place = official_journal_place(utf8_to_path(dir));
     }
+    // A signal lets the undo finish (it is short and whole or nothing); the exit status then says it came.
+    stop_cleanly_on_signals();
     const UndoResult undone = undo_integration(place);
-    if (!args.flag("quiet"))
+    if (!args.flag("quiet")) {
+        using Kind = UndoResult::Kind;
+        if (undone.kind == Kind::finished_interrupted_undo)
+            std::cerr << "elvarin-cli integrate: the undo of integration " << undone.run_id
+                      << " had been interrupted: it is finished now (run --undo again for the one before)\n";
+        else if (undone.kind == Kind::rolled_back_interrupted_run)
+            std::cerr << "elvarin-cli integrate: integration " << undone.run_id
+                      << " had been interrupted before its end: it is rolled back now\n";
         std::cerr << "elvarin-cli integrate: integration " << undone.run_id << " of " << undone.time << " undone: "
                   << undone.restored << " file(s) restored, " << undone.removed << " removed\n";
+        for (const auto& b : undone.backups_left)
+            std::cerr << "elvarin-cli integrate: " << b
+                      << " keeps the restored index's bytes: its earlier content left the journal\n";
+    }
     ojson out = ojson::object();
     out["undone"] = undone.run_id;
     out["time"] = undone.time;
     out["restored"] = undone.restored;
     out["removed"] = undone.removed;
+    if (undone.kind != UndoResult::Kind::undone)
+        out["interrupted_before"] =
+            undone.kind == UndoResult::Kind::finished_interrupted_undo ? "undo finished" : "run rolled back";
     print_json_line(out);
+    if (interrupt_requested()) return interrupted_status();
     return EXIT_OK;
 }
 
