@@ -45,5 +45,30 @@ TEST(PathText, ValidJsonReadsAsTheLibraryReadsIt) {
     EXPECT_THROW({ const ojson bad = parse_json_lossless("{\"a\":"); }, JsonError);
 }
 
+// A name that is not UTF-8 reads as Windows-1252, whichever way its bytes
+// arrive: raw, or escaped by path_to_utf8.
+TEST(PathText, NameTextReadsInvalidBytesAsWindows1252) {
+    struct Case {
+        std::string bytes, text;
+    };
+    const Case cases[] = {
+        {"caf\xE9", "café"},
+        {"\xFF", "ÿ"},
+        {"\x80\x8A\x9F", "€ŠŸ"},
+        {"\x81", "\xC2\x81"},                      // left undefined by Windows-1252: its C1 code point
+        {"r\xC3\xA9sum\xE9", "résumé"},            // valid UTF-8 stays, the stray byte is read
+        {"\xC3", "Ã"},                              // a sequence cut short
+        {"\xED\xA0\x80", "í\xC2\xA0\xE2\x82\xAC"},  // an encoded surrogate is three bytes
+        {"plain_name", "plain_name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(name_text(c.bytes), c.text);
+        const std::filesystem::path p(c.bytes);
+        EXPECT_EQ(path_name_text(p), c.text);
+        EXPECT_EQ(sanitize_utf8(name_text(c.bytes)), name_text(c.bytes));
+    }
+}
+
 }  // namespace
 }  // namespace elvarin
