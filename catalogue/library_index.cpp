@@ -65,6 +65,20 @@ ojson personal_document(ojson fixed, ojson animated, const ojson& others) {
     return doc;
 }
 
+// The personal index's two lists (empty when missing); its other members go to `others`.
+std::pair<ojson, ojson> split_personal(ojson doc, ojson& others) {
+    ojson fixed = ojson::array(), animated = ojson::array();
+    for (auto& [key, value] : doc.items()) {
+        if (key == "fixed")
+            fixed = std::move(value);
+        else if (key == "animated")
+            animated = std::move(value);
+        else
+            others[key] = std::move(value);
+    }
+    return {std::move(fixed), std::move(animated)};
+}
+
 std::string text_member(const ojson& e, const char* key) {
     const auto it = e.find(key);
     return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -184,15 +198,7 @@ LibraryIndexes load_library_indexes(const ConfinedTree& tree, const LibraryLayou
     if (!doc.is_object())
         throw std::runtime_error("Index invalide : " + path_to_utf8(library.user_index) +
                                  " doit être un objet avec les listes fixed et animated");
-    ojson fixed = ojson::array(), animated = ojson::array();
-    for (auto& [key, value] : doc.items()) {
-        if (key == "fixed")
-            fixed = std::move(value);
-        else if (key == "animated")
-            animated = std::move(value);
-        else
-            out.other_members[key] = std::move(value);
-    }
+    auto [fixed, animated] = split_personal(std::move(doc), out.other_members);
     require_entry_array(fixed, library.user_index, "fixed");
     require_entry_array(animated, library.user_index, "animated");
     out.user_rebuildable = dump_json_crlf(personal_document(fixed, animated, out.other_members)) == raw;
@@ -230,15 +236,8 @@ std::string index_text_before(std::string_view text_after, const std::vector<Lis
         return dump_json_crlf(doc);
     }
     if (!doc.is_object()) throw std::runtime_error("l'index n'est plus un objet");
-    ojson fixed = ojson::array(), animated = ojson::array(), others = ojson::object();
-    for (auto& [key, value] : doc.items()) {
-        if (key == "fixed")
-            fixed = std::move(value);
-        else if (key == "animated")
-            animated = std::move(value);
-        else
-            others[key] = std::move(value);
-    }
+    ojson others = ojson::object();
+    auto [fixed, animated] = split_personal(std::move(doc), others);
     for (const auto& change : lists) apply_inverse(change.list == "fixed" ? fixed : animated, change);
     return dump_json_crlf(personal_document(std::move(fixed), std::move(animated), others));
 }
