@@ -48,8 +48,16 @@ TEST(CliOutputFailure, EveryCommandSaysItAndFailsWhenStandardOutputIsFull) {
     ASSERT_EQ(made.code, 0) << made.err;
     testing::write_file(dir / "records.jsonl", made.out);
 
+    // A project of three pictures.
+    fs::create_directories(dir / "project" / "icons");
+    for (int i = 0; i < 3; ++i) fs::copy_file(list[i], dir / "project" / "icons" / ("p" + std::to_string(i) + ".png"));
+    testing::write_file(dir / "project" / "fixed.elvarin-style.toml", "mode = \"fixed\"\n");
+    testing::write_file(dir / "project" / "project.toml",
+                        "pictures = [\"icons/*.png\"]\noutput = \"out\"\nstyle = \"fixed.elvarin-style.toml\"\n");
+
     const std::string pic = list[0];
     const std::vector<std::vector<std::string>> runs = {
+        {"build", (dir / "project" / "project.toml").string(), "--quiet"},
         batch,
         parallel_batch,
         {"fixed", pic, "--out", (dir / "f").string(), "--variants"},
