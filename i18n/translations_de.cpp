@@ -239,6 +239,11 @@ constexpr MessageEntry DE[] = {
     {"open_failed_folder", "Kein Dateimanager konnte diesen Ordner öffnen:"},
     {"open_failed_page", "Kein Webbrowser konnte diesen Kontaktbogen öffnen:"},
     {"copy_path", "Pfad kopieren"},
+    {"batch_project_save", "Als Projekt speichern…"},
+    {"batch_project_open", "Projekt öffnen…"},
+    {"status_project_saved", "✓ Projekt gespeichert: {name}"},
+    {"status_project_opened", "✓ Projekt geöffnet: {name}"},
+    {"status_project_error", "⚠ Projekt abgelehnt: {e}"},
 };
 }  // namespace
 

@@ -239,6 +239,11 @@ constexpr MessageEntry EN[] = {
     {"open_failed_folder", "No file manager could open this folder:"},
     {"open_failed_page", "No web browser could open this contact sheet:"},
     {"copy_path", "Copy the path"},
+    {"batch_project_save", "Save as project…"},
+    {"batch_project_open", "Open a project…"},
+    {"status_project_saved", "✓ Project saved: {name}"},
+    {"status_project_opened", "✓ Project opened: {name}"},
+    {"status_project_error", "⚠ Project refused: {e}"},
 };
 }  // namespace
 

@@ -239,6 +239,11 @@ constexpr MessageEntry ES[] = {
     {"open_failed_folder", "Ningún gestor de archivos pudo abrir esta carpeta:"},
     {"open_failed_page", "Ningún navegador pudo abrir esta hoja de contactos:"},
     {"copy_path", "Copiar la ruta"},
+    {"batch_project_save", "Guardar como proyecto…"},
+    {"batch_project_open", "Abrir un proyecto…"},
+    {"status_project_saved", "✓ Proyecto guardado: {name}"},
+    {"status_project_opened", "✓ Proyecto abierto: {name}"},
+    {"status_project_error", "⚠ Proyecto rechazado: {e}"},
 };
 }  // namespace
 

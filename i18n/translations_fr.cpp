@@ -239,6 +239,11 @@ constexpr MessageEntry FR[] = {
     {"open_failed_folder", "Aucun gestionnaire de fichiers n'a pu ouvrir ce dossier :"},
     {"open_failed_page", "Aucun navigateur n'a pu ouvrir cette planche contact :"},
     {"copy_path", "Copier le chemin"},
+    {"batch_project_save", "Enregistrer le projet…"},
+    {"batch_project_open", "Ouvrir un projet…"},
+    {"status_project_saved", "✓ Projet enregistré : {name}"},
+    {"status_project_opened", "✓ Projet ouvert : {name}"},
+    {"status_project_error", "⚠ Projet refusé : {e}"},
 };
 }  // namespace
 

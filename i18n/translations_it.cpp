@@ -239,6 +239,11 @@ constexpr MessageEntry IT[] = {
     {"open_failed_folder", "Nessun gestore di file ha potuto aprire questa cartella:"},
     {"open_failed_page", "Nessun browser ha potuto aprire questo foglio provini:"},
     {"copy_path", "Copia il percorso"},
+    {"batch_project_save", "Salva come progetto…"},
+    {"batch_project_open", "Apri un progetto…"},
+    {"status_project_saved", "✓ Progetto salvato: {name}"},
+    {"status_project_opened", "✓ Progetto aperto: {name}"},
+    {"status_project_error", "⚠ Progetto rifiutato: {e}"},
 };
 }  // namespace
 

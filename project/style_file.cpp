@@ -13,7 +13,7 @@ namespace {
 // A style is a dozen lines; anything near this is not a style.
 constexpr std::uintmax_t MAX_STYLE_FILE_BYTES = 1u << 20;
 
-std::string toml_string(std::string_view text) {
+std::string quoted_text(std::string_view text) {
     std::string out = "\"";
     for (char c : text) {
         const auto u = static_cast<unsigned char>(c);
@@ -42,7 +42,7 @@ struct TomlValueText {
     std::string operator()(bool b) const { return b ? "true" : "false"; }
     std::string operator()(std::int64_t i) const { return std::to_string(i); }
     std::string operator()(double d) const { return toml_number(d); }
-    std::string operator()(const std::string& s) const { return toml_string(s); }
+    std::string operator()(const std::string& s) const { return quoted_text(s); }
 };
 
 struct ArgumentText {
@@ -73,6 +73,8 @@ std::string file_error_text(const std::filesystem::path& file, int line, std::st
     if (!key.empty()) text += std::string(key) + ": ";
     return text + std::string(reason);
 }
+
+std::string toml_quoted(std::string_view text) { return quoted_text(text); }
 
 std::string style_value_text(const StyleValue& value) { return std::visit(ArgumentText{}, value); }
 
@@ -109,9 +111,9 @@ std::vector<std::string> style_arguments(const Style& style) {
 std::string style_file_text(const Style& style) {
     std::string text = "# Elvarin style: the keys are elvarin-cli's option names.\n";
     if (!style.written_by.empty())
-        text += std::string(STYLE_VERSION_KEY) + " = " + toml_string(style.written_by) + "\n";
+        text += std::string(STYLE_VERSION_KEY) + " = " + quoted_text(style.written_by) + "\n";
     for (const auto& e : style.entries) {
-        const std::string key = is_bare_key(e.key) ? e.key : toml_string(e.key);
+        const std::string key = is_bare_key(e.key) ? e.key : quoted_text(e.key);
         text += key + " = " + std::visit(TomlValueText{}, e.value) + "\n";
     }
     return text;

@@ -61,6 +61,9 @@ std::string style_file_text(const Style& style);
 // Writes that text whole (temporary file, then rename).
 void write_style_file(const std::filesystem::path& file, const Style& style);
 
+// A TOML string literal of the text ("\"a\\\"b\"").
+std::string toml_quoted(std::string_view text);
+
 // A value as a command-line argument would spell it ("8", "0.85", "Neon").
 std::string style_value_text(const StyleValue& value);
 

@@ -86,6 +86,7 @@ void BatchWindow::build_config_pane(QWidget* pane) {
         save_settings(updated);  // a failure only reaches the debug log
     });
     lay->addWidget(contact_sheet_box_);
+    lay->addWidget(build_files_row(pane));
 
     scroll_ = new QScrollArea(pane);
     scroll_->setWidgetResizable(true);  // content as wide as the visible area
@@ -94,12 +95,16 @@ void BatchWindow::build_config_pane(QWidget* pane) {
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll_->verticalScrollBar()->setSingleStep(WHEEL_UNIT_PX);
     scroll_->setStyleSheet(QString("QScrollArea { background: %1; border: none; }").arg(BG));
+    scroll_->setWidget(new_settings_section());
+    lay->addWidget(scroll_, 1);
+}
+
+QWidget* BatchWindow::new_settings_section() {
     auto* section = new QWidget();
     section->setObjectName("section");
     section->setStyleSheet(QString("QWidget#section { background: %1; }").arg(BG));
     build_settings(section);
-    scroll_->setWidget(section);
-    lay->addWidget(scroll_, 1);
+    return section;
 }
 
 void BatchWindow::update_name_preview() {

@@ -18,6 +18,7 @@
 #include "batch/batch_job.h"
 #include "gui/batch/batch_anim_settings.h"
 #include "gui/batch/batch_fixed_settings.h"
+#include "project/style_look.h"
 
 class QCheckBox;
 class QComboBox;
@@ -67,6 +68,12 @@ public:
     // The second colour is the effect's (mode anim) or the frame's (mode fixed).
     void pick_colour(ColourTarget target);
     void toggle_sync();
+    // Style and project files (batch_project_row.cpp).
+    void save_style();
+    void load_style();
+    void save_project();
+    void open_project();
+    void apply_look(const StyleLook& look);
 
     BatchPreview* preview() const { return preview_; }
     QListWidget* list() const { return list_; }
@@ -112,6 +119,11 @@ public:
     QCheckBox* keep_white_box() const { return keep_white_; }
     bool keep_white() const { return keep_white_on_; }
     QCheckBox* contact_sheet_box() const { return contact_sheet_box_; }
+    QPushButton* style_save_button() const { return style_save_btn_; }
+    QPushButton* style_load_button() const { return style_load_btn_; }
+    QPushButton* project_save_button() const { return project_save_btn_; }
+    QPushButton* project_open_button() const { return project_open_btn_; }
+    QLabel* file_status() const { return file_status_; }
     QPushButton* sync_button() const { return colours().sync_btn(); }
     QPushButton* icon_swatch() const { return colours().icon_button(); }
     QPushButton* second_swatch() const { return colours().second_button(); }
@@ -129,6 +141,9 @@ private:
     void build_config_pane(QWidget* pane);
     void build_settings(QWidget* section);
     void build_preview_pane(QWidget* pane);
+    QWidget* build_files_row(QWidget* pane);
+    QWidget* new_settings_section();
+    StyleLook look() const;
     void redraw_list();
     void update_name_preview();
     void setting_changed();  // a control that asks for the debounced refresh
@@ -169,6 +184,11 @@ private:
     std::unique_ptr<BatchFixedSettings> fixed_settings_;
     QCheckBox* keep_white_ = nullptr;
     QCheckBox* contact_sheet_box_ = nullptr;
+    QPushButton* style_save_btn_ = nullptr;
+    QPushButton* style_load_btn_ = nullptr;
+    QPushButton* project_save_btn_ = nullptr;
+    QPushButton* project_open_btn_ = nullptr;
+    QLabel* file_status_ = nullptr;
 };
 
 // Builds and shows the batch window for a list of full paths and returns as

@@ -64,6 +64,8 @@ const std::vector<std::string> EXPECTED_KEYS = {
     // A batch's stop, its plain counts and a failed open.
     "batch_stop", "batch_summary_pictures_done", "batch_summary_files_written", "batch_summary_sheet_at",
     "open_failed_title", "open_failed_folder", "open_failed_page", "copy_path",
+    // The batch window's list and settings as a project file.
+    "batch_project_save", "batch_project_open", "status_project_saved", "status_project_opened", "status_project_error",
 };
 
 struct Exact { const char* lang; const char* key; const char* text; };
