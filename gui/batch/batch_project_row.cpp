@@ -1,7 +1,7 @@
 // The batch window's style and project files: its settings saved as a style
 // or loaded from one, and its list and settings saved as a project file or
 // opened from one. The formats are project/'s; this file only asks and shows.
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -37,18 +37,20 @@ QWidget* BatchWindow::build_files_row(QWidget* pane) {
     auto* lay = new QVBoxLayout(box);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(4);
-    auto* buttons = new QHBoxLayout();
+    // Two by two, so that each text fits at the window's smallest size in every language.
+    auto* buttons = new QGridLayout();
     buttons->setSpacing(6);
+    int placed = 0;
     const auto button = [&](const char* key) {
         QPushButton* b = make_flat_button(box, qs(t(key)), TEXT, PANEL2, false, 26, 8);
-        buttons->addWidget(b);
+        buttons->addWidget(b, placed / 2, placed % 2);
+        ++placed;
         return b;
     };
     style_save_btn_ = button("btn_style_save");
     style_load_btn_ = button("btn_style_load");
     project_save_btn_ = button("batch_project_save");
     project_open_btn_ = button("batch_project_open");
-    buttons->addStretch(1);
     lay->addLayout(buttons);
     file_status_ = new QLabel(box);
     file_status_->setWordWrap(true);
