@@ -7,12 +7,26 @@
 
 namespace elvarin::cli {
 
+namespace {
+
+// "-o DIR", "-oDIR" and "-q" as their long forms, for the options this
+// command has; anything else unchanged.
+std::string long_form(const std::string& a, const OptionSet& options) {
+    const std::string name(long_name_of_short(a));
+    if (name.empty()) return a;
+    if (options.values.count(name)) return a.size() > 2 ? "--" + name + "=" + a.substr(2) : "--" + name;
+    if (options.flags.count(name) && a.size() == 2) return "--" + name;
+    return a;
+}
+
+}  // namespace
+
 Args::Args(const std::vector<std::string>& argv, const OptionSet& options) {
     const std::set<std::string>& value_options = options.values;
     const std::set<std::string>& flags = options.flags;
     bool only_positional = false;
     for (std::size_t i = 0; i < argv.size(); ++i) {
-        const std::string& a = argv[i];
+        const std::string a = only_positional ? argv[i] : long_form(argv[i], options);
         if (only_positional || a.size() < 2 || a.rfind("--", 0) != 0) {
             if (!only_positional && a.size() > 1 && a[0] == '-' && a != "-")
                 throw UsageError("unknown option: " + a);
@@ -111,13 +125,20 @@ std::optional<long> Args::integer(const std::string& name) const {
     return n;
 }
 
+bool quiet_option(const Args& args) {
+    if (args.flag("quiet") && args.flag("verbose")) throw UsageError("--quiet and --verbose contradict each other");
+    return args.flag("quiet");
+}
+
 bool asks_for_help(const std::vector<std::string>& argv, const OptionSet& options) {
     for (std::size_t i = 0; i < argv.size(); ++i) {
         const std::string& a = argv[i];
         if (a == "--") return false;
         if (a == "-h" || a == "--help") return true;
-        // The value of an option is never a request for help ("--prefix -h").
-        if (a.rfind("--", 0) == 0 && a.find('=') == std::string::npos && options.values.count(a.substr(2))) ++i;
+        // The value of an option is never a request for help ("--prefix -h", "-o -h").
+        const std::string long_a = a.size() == 2 ? long_form(a, options) : a;
+        if (long_a.rfind("--", 0) == 0 && long_a.find('=') == std::string::npos && options.values.count(long_a.substr(2)))
+            ++i;
     }
     return false;
 }

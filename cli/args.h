@@ -42,6 +42,9 @@ private:
     std::map<std::string, std::vector<std::string>> values_;
 };
 
+// --quiet, refused together with --verbose (the run log, the default).
+bool quiet_option(const Args& args);
+
 // True when the arguments ask for the command's help (-h or --help before
 // any "--"), wherever the other arguments stand.
 bool asks_for_help(const std::vector<std::string>& argv, const OptionSet& options);

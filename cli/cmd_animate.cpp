@@ -48,13 +48,13 @@ int run(const std::vector<std::string>& argv) {
     ExportOutcome outcome;
     if (directions || variants) {
         outcome = export_animated_family(picture, input, params, directions, variants, folder, options,
-                                         announce_records());
+                                         announce_records(args.flag("verbose")));
     } else {
         std::vector<Image> frames = generate_frames(picture, params);
         if (frames.empty()) throw std::runtime_error("the picture " + path_to_utf8(input) + " gave no frames");
         const std::string name =
             animated_file_name(export_base_name(input), animated_file_slug(params), "", "");
-        outcome = export_animated_single(std::move(frames), folder / utf8_to_path(name), input, params, options, announce_records());
+        outcome = export_animated_single(std::move(frames), folder / utf8_to_path(name), input, params, options, announce_records(args.flag("verbose")));
     }
     return report_export(outcome);
 }
@@ -81,7 +81,8 @@ const CommandRegistrar reg{{
         "  --variants        the three colour variants\n"
         "  --no-castrelle-size  keep the generator's frame size instead of 128 × 128\n"
         "  --keep-frames     also write the frames into DIR/frames_temp\n"
-        "  --optimize        a smaller APNG decoding to exactly the same pixels\n" +
+        "  --optimize        a smaller APNG decoding to exactly the same pixels\n"
+        "  -v, --verbose     also say each file written on stderr\n" +
         style_option_usage(),
     run,
 }};

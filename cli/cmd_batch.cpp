@@ -191,7 +191,7 @@ int run(const std::vector<std::string>& command_line) {
     set_worker_count(jobs);  // the whole command's threads, inner loops included
     job.apng.keep_frames = args.flag("keep-frames");
     job.contact_sheet = args.flag("contact-sheet");
-    const bool quiet = args.flag("quiet");
+    const bool quiet = quiet_option(args);
 
     if (auto out = args.get("out")) {
         job.output_folder = utf8_to_path(*out);
@@ -314,7 +314,8 @@ const CommandRegistrar reg{{
         "                    (default: the CPUs this process may use); the\n"
         "                    files and records are the same for any N; one at a time\n"
         "                    with --keep-frames\n"
-        "  --quiet           no run log\n"
+        "  -q, --quiet       no run log\n"
+        "  -v, --verbose     the run log (the default; refused with --quiet)\n"
         "  --no-castrelle-size  keep the generator's frame size (mode anim)\n"
         "  --keep-frames     also write the frames to frames_temp (mode anim)\n"
         "  --optimize        smaller APNG files, same pixels (mode anim)\n"

@@ -38,10 +38,10 @@ int run(const std::vector<std::string>& argv) {
     stop_cleanly_on_signals("the picture being made");
     ExportOutcome outcome;
     if (p.rotate || p.variants) {
-        outcome = export_fixed_family(picture, input, p, folder, announce_records());
+        outcome = export_fixed_family(picture, input, p, folder, announce_records(args.flag("verbose")));
     } else {
         std::string name = fixed_file_name(fixed_stem(input), fixed_frame_slug(p), "", "");
-        outcome = export_fixed_single(picture, folder / utf8_to_path(name), input, p, announce_records());
+        outcome = export_fixed_single(picture, folder / utf8_to_path(name), input, p, announce_records(args.flag("verbose")));
     }
     return report_export(outcome);
 }
@@ -61,7 +61,8 @@ const CommandRegistrar reg{{
     "Options:\n" +
         fixed_options_usage() +
         "\n  --directions      the eight directions\n"
-        "  --variants        the three colour variants\n" +
+        "  --variants        the three colour variants\n"
+        "  -v, --verbose     also say each file written on stderr\n" +
         style_option_usage(),
     run,
 }};

@@ -125,7 +125,7 @@ int run_undo(const Args& args) {
     // A signal lets the undo finish (it is short and whole or nothing); the exit status then says it came.
     stop_cleanly_on_signals();
     const UndoResult undone = undo_integration(place);
-    if (!args.flag("quiet")) {
+    if (!quiet_option(args)) {
         using Kind = UndoResult::Kind;
         if (undone.kind == Kind::finished_interrupted_undo)
             std::cerr << "elvarin-cli integrate: the undo of integration " << undone.run_id
@@ -193,7 +193,7 @@ int run_integrate(const std::vector<std::string>& argv) {
     ConflictCallback on_conflict;
     if (duplicate) on_conflict = [policy = *duplicate](const std::string&) { return policy; };
     LogCallback log;
-    if (!args.flag("quiet")) log = [](const std::string& line) { std::cerr << line << '\n'; };
+    if (!quiet_option(args)) log = [](const std::string& line) { std::cerr << line << '\n'; };
 
     stop_cleanly_on_signals("the icon being written");
     const IntegrationResult result = run_integration(records, *check.plan, on_conflict, log);
@@ -245,7 +245,8 @@ const CommandRegistrar registrar{{
     "  --concept-fr TEXT   French concept name (admin); also --concept-en,\n"
     "                      --concept-es, --concept-it, --concept-de (default:\n"
     "                      the French text)\n"
-    "  --quiet             no step lines on stderr\n"
+    "  -q, --quiet         no step lines on stderr\n"
+    "  -v, --verbose       the step lines (the default; refused with --quiet)\n"
     "  --machine-id        print this machine's identifier and whether it is an\n"
     "                      administrator machine\n"
     "\n"

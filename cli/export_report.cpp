@@ -1,15 +1,22 @@
 #include "cli/export_report.h"
 
+#include <iostream>
 #include <stdexcept>
 
 #include "cli/command.h"
 #include "platform/interrupt.h"
+#include "platform/path_text.h"
 
 namespace elvarin::cli {
 
-ExportEvents announce_records() {
+ExportEvents announce_records(bool verbose) {
     ExportEvents events;
-    events.written = [](const ExportOutput&, const IconRecord& record) { print_json_line(record_to_json(record)); };
+    events.written = [verbose](const ExportOutput& output, const IconRecord& record) {
+        print_json_line(record_to_json(record));
+        if (!verbose) return;
+        if (!output.preview_path.empty()) std::cerr << "wrote " << path_to_utf8(output.preview_path) << '\n';
+        std::cerr << "wrote " << path_to_utf8(output.path) << '\n';
+    };
     return events;
 }
 

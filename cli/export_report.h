@@ -6,8 +6,8 @@
 
 namespace elvarin::cli {
 
-// Prints each written output's record.
-ExportEvents announce_records();
+// Prints each written output's record; with `verbose` also "wrote PATH" on stderr.
+ExportEvents announce_records(bool verbose = false);
 
 // The ending: after a failure, the error (std::runtime_error); after a stop
 // (the picture is finished first), {"summary": {"interrupted": true, "files":

@@ -49,8 +49,10 @@ void print_overview(std::ostream& out) {
     auto list = commands();
     std::sort(list.begin(), list.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
     out << "elvarin-cli " << elvarin::APP_VERSION << " — Castrelle icons without a display\n\n"
-              << "Usage: elvarin-cli COMMAND [options]   (elvarin-cli COMMAND --help)\n\n";
+              << "Usage: elvarin-cli COMMAND [options]   (elvarin-cli help COMMAND)\n\n";
     for (const auto& c : list) out << "  " << c.name << std::string(c.name.size() < 14 ? 14 - c.name.size() : 1, ' ') << c.summary << '\n';
+    out << "\nShort options: -o --out, -j --jobs, -q --quiet, -v --verbose, -e --effect, -f --frame,\n"
+           "-h --help, -V --version.\n";
     out << "\nExit codes: 0 ok, 1 failed work, 2 bad usage, 130 or 143 stopped by Ctrl-C or SIGTERM.\n";
 }
 
@@ -60,13 +62,15 @@ int dispatch(const std::vector<std::string>& args) {
         print_overview(std::cerr);
         return EXIT_USAGE;
     }
+    // "help COMMAND" is "COMMAND --help".
+    if (args[0] == "help" && args.size() == 2) return dispatch({args[1], "--help"});
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         std::ostringstream text;
         print_overview(text);
         write_standard_output(text.str());
         return EXIT_OK;
     }
-    if (args[0] == "--version") {
+    if (args[0] == "--version" || args[0] == "-V") {
         write_standard_output(elvarin::version_text());
         return EXIT_OK;
     }

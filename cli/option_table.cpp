@@ -29,14 +29,21 @@ void fixed_icon_options(OptionSet& set) {
 
 }  // namespace
 
+std::string_view long_name_of_short(std::string_view argument) {
+    if (argument.size() < 2 || argument[0] != '-' || argument[1] == '-') return {};
+    for (const ShortOption& s : SHORT_OPTIONS)
+        if (s.letter == argument[1]) return s.name;
+    return {};
+}
+
 OptionSet command_options(std::string_view command, std::string_view batch_mode) {
     OptionSet set;
     if (command == "animate") {
         animation_options(set);
-        add(set, {"out", "style"}, {"directions", "variants", "no-castrelle-size", "keep-frames", "optimize"});
+        add(set, {"out", "style"}, {"directions", "variants", "no-castrelle-size", "keep-frames", "optimize", "verbose"});
     } else if (command == "fixed") {
         fixed_icon_options(set);
-        add(set, {"out", "style"}, {"directions", "variants"});
+        add(set, {"out", "style"}, {"directions", "variants", "verbose"});
     } else if (command == "frames") {
         animation_options(set);
         add(set, {"out"}, {});
@@ -48,7 +55,7 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
         add(set, {"out"}, {});
     } else if (command == "batch") {
         add(set, {"mode", "out", "prefix", "suffix", "existing", "jobs", "style"},
-            {"directions", "variants", "quiet", "no-castrelle-size", "keep-frames", "contact-sheet"});
+            {"directions", "variants", "quiet", "verbose", "no-castrelle-size", "keep-frames", "contact-sheet"});
         if (batch_mode != "fixed") {
             animation_options(set);
             add(set, {}, {"sync", "optimize"});
@@ -58,7 +65,7 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
         add(set,
             {"records", "mode", "root", "pack", "category", "on-duplicate", "concept-fr", "concept-en", "concept-es",
              "concept-it", "concept-de"},
-            {"quiet", "machine-id", "undo"});
+            {"quiet", "verbose", "machine-id", "undo"});
     } else if (command == "build") {
         add(set, {"shard", "jobs"}, {"integrate", "quiet"});
     } else if (command == "list" || command == "effects" || command == "presets") {

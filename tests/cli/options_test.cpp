@@ -86,3 +86,53 @@ TEST(CliNumbers, PlainDecimalsOnlyForEveryNumberOption) {
 
 }  // namespace
 }  // namespace elvarin
+
+namespace elvarin {
+namespace {
+
+TEST(CliShortOptions, StandForTheLongOnesWhereTheCommandHasThem) {
+    testing::TempDir dir;
+    const std::string pic = testing::make_plain_picture(dir / "a.png", 24, 80).string();
+    const std::string out = (dir / "o").string();
+    struct Case {
+        std::vector<std::string> short_form, long_form;
+    };
+    const Case same[] = {
+        {{"fixed", pic, "-o", out, "-f", "Hexagone"}, {"fixed", pic, "--out", out, "--frame", "Hexagone"}},
+        {{"fixed", pic, "-o" + out, "-fHexagone"}, {"fixed", pic, "--out=" + out, "--frame=Hexagone"}},
+        {{"animate", pic, "-o", out, "-e", "Scan"}, {"animate", pic, "--out", out, "--effect", "Scan"}},
+        {{"batch", pic, "--mode", "fixed", "-o", out, "-j", "1", "-q", "--existing", "overwrite"},
+         {"batch", pic, "--mode", "fixed", "--out", out, "--jobs", "1", "--quiet", "--existing", "overwrite"}},
+        {{"help", "fixed"}, {"fixed", "--help"}},
+        {{"-V"}, {"--version"}},
+    };
+    for (const auto& c : same) {
+        const testing::CliRun s = run_cli(c.short_form), l = run_cli(c.long_form);
+        EXPECT_EQ(s.code, l.code) << ::testing::PrintToString(c.short_form) << "\n" << s.err;
+        EXPECT_EQ(s.out, l.out) << ::testing::PrintToString(c.short_form);
+        EXPECT_EQ(s.code, 0) << ::testing::PrintToString(c.short_form) << "\n" << s.err;
+    }
+    // Only where the long option exists; -q and -v contradict each other.
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"animate", pic, "-o", out, "-f", "Hexagone"},
+             {"fixed", pic, "-o", out, "-x"},
+             {"batch", pic, "--mode", "fixed", "-o", out, "-q", "-v", "--existing", "overwrite"},
+             {"help", "nothing"}}) {
+        const testing::CliRun r = run_cli(bad);
+        EXPECT_EQ(r.code, 2) << ::testing::PrintToString(bad) << "\n" << r.err;
+    }
+}
+
+TEST(CliShortOptions, VerboseSaysEveryFileWritten) {
+    testing::TempDir dir;
+    const std::string pic = testing::make_plain_picture(dir / "a.png", 24, 80).string();
+    const testing::CliRun r = run_cli({"fixed", pic, "-o", (dir / "o").string(), "--variants", "-v"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto records = r.json_lines();
+    ASSERT_EQ(records.size(), 3u);
+    for (const auto& rec : records)
+        EXPECT_NE(r.err.find("wrote " + rec.at("path").get<std::string>() + "\n"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace elvarin
