@@ -217,6 +217,28 @@ TEST(CliInterrupt, SecondCtrlCStopsAtOnceAndStillAnnouncesEveryWholeFile) {
     }
 }
 
+TEST(CliInterrupt, SecondCtrlCDuringAFamilyExportLeavesEveryFileAnnounced) {
+    TempDir dir;
+    const std::string pic = testing::make_plain_picture(dir / "p.png", 128, 90).string();
+    std::size_t trial = 0;
+    for (const std::string command : {"animate", "fixed"}) {
+        for (const std::size_t after : {1u, 9u, 20u}) {
+            const int delay = SECOND_AFTER_MS[trial++ % SECOND_AFTER_MS.size()];
+            SCOPED_TRACE(command + " after " + std::to_string(after) + " files, then " + std::to_string(delay) + " ms");
+            const fs::path out = dir / ("out" + std::to_string(trial));
+            CliProcess run({command, pic, "--out", out.string(), "--directions", "--variants"});
+            ASSERT_TRUE(wait_for_files(out, after));
+            run.signal(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            run.signal(SIGINT);
+            const CliRun r = run.wait();
+            if (r.code == 0) continue;  // a fixed family may be done before the signals land
+            EXPECT_TRUE(r.code == 130 || r.code == 143) << r.code << r.err;
+            expect_clean_folder(out, r.json_lines(), true);
+        }
+    }
+}
+
 TEST(CliInterrupt, SecondCtrlCOverAnEarlierRunLeavesOnlyWholePairs) {
     TempDir dir;
     const std::string pic = testing::make_plain_picture(dir / "p.png", 128, 70).string();
