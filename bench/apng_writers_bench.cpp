@@ -26,6 +26,7 @@
 #include "fixed/frame_catalogue.h"
 #include "fixed/renderer.h"
 #include "imaging/codec.h"
+#include "imaging/deflate.h"
 #include "imaging/png_filter.h"
 #include "imaging/png_stream.h"
 #include "imaging/picture_intake.h"
@@ -47,17 +48,23 @@ double cpu_seconds(int who) {
            static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) * 1e-6;
 }
 
-// The three pictures: a flat-colour logo on an opaque square, a real icon
-// with transparency, and a smooth gradient (the hardest case for "none").
+const fs::path PHOTOS = "/usr/share/backgrounds/mate/nature";
+
+// The pictures: a flat-colour logo on an opaque square, two real icons with
+// transparency, two real photographs (Debian's mate-backgrounds, reduced to
+// 256 px as the program reduces every picture) and a smooth gradient (the
+// hardest case for unfiltered rows). The first five, through the ten effects,
+// are the fifty cases the writers are judged on.
 Image picture(int which) {
-    if (which == 2) {
+    if (which == 5) {
         Image img(256, 256);
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x)
                 img.set_pixel(x, y, {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 120, 255});
         return img;
     }
-    Image img = load_source_image(PAPIRUS / (which == 0 ? "vlc.svg" : "firefox.svg"));
+    if (which == 3 || which == 4) return load_source_image(PHOTOS / (which == 3 ? "LadyBird.jpg" : "Dune.jpg"));
+    Image img = load_source_image(PAPIRUS / (which == 0 ? "vlc.svg" : which == 1 ? "firefox.svg" : "gimp.svg"));
     if (which == 0) {
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x) {
@@ -68,7 +75,7 @@ Image picture(int which) {
     }
     return img;
 }
-constexpr const char* PICTURE_NAMES[] = {"logo", "icon", "gradient"};
+constexpr const char* PICTURE_NAMES[] = {"logo", "icon", "icon2", "photo", "photo2", "gradient"};
 
 const std::vector<Image>& frames_for(int pic, int effect) {
     static std::map<std::pair<int, int>, std::vector<Image>> cache;
@@ -169,7 +176,7 @@ void BM_ApngWriter(benchmark::State& state) {
                    WRITER_NAMES[writer]);
 }
 BENCHMARK(BM_ApngWriter)
-    ->ArgsProduct({{0, 1, 2}, benchmark::CreateDenseRange(0, static_cast<int>(EFFECTS.size()) - 1, 1), {0, 1, 2, 3}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, benchmark::CreateDenseRange(0, static_cast<int>(EFFECTS.size()) - 1, 1), {0, 1, 2, 3}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.2);
@@ -216,31 +223,113 @@ Bytes libpng_level6(const Image& img) {
     return out;
 }
 
-// Counters: "bytes" in total, and for ours "worst" (the largest size ratio of
-// one file against libpng's) and "larger" (files larger than libpng's).
+// The writer of the earlier speed work (its cost is the one to keep):
+// unfiltered rows at libdeflate's level 6.
+Bytes unfiltered_level6(const Image& img) {
+    const Bytes rows = filter_image(img.data(), static_cast<std::size_t>(img.width()) * 4, img.height(), 4, FilterPlan::none);
+    Bytes out = png_signature();
+    put_png_header(out, img.width(), img.height(), PngColour::rgba);
+    put_png_chunk(out, "IDAT", zlib_compress(rows.data(), rows.size(), 6));
+    put_png_chunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+// The writer this one replaced: unfiltered rows at level 6 and, where the
+// adaptive rows of the middle half deflated at level 1 came within 2 % of the
+// unfiltered ones, the adaptive rows at level 8 too, the smaller kept.
+Bytes band_test_level8(const Image& img) {
+    const auto row_bytes = static_cast<std::size_t>(img.width()) * 4;
+    const Bytes plain = filter_image(img.data(), row_bytes, img.height(), 4, FilterPlan::none);
+    Bytes best = zlib_compress(plain.data(), plain.size(), 6);
+    const int first = img.height() / 4, rows = img.height() - 2 * first;
+    const Bytes band = filter_image(img.data() + static_cast<std::size_t>(first) * row_bytes, row_bytes, rows, 4, FilterPlan::adaptive);
+    const std::size_t plain_quick = zlib_compress(plain.data() + static_cast<std::size_t>(first) * (row_bytes + 1), band.size(), 1).size();
+    if (zlib_compress(band.data(), band.size(), 1).size() * 100 < plain_quick * 102) {
+        const Bytes shaded = filter_image(img.data(), row_bytes, img.height(), 4, FilterPlan::adaptive);
+        Bytes z = zlib_compress(shaded.data(), shaded.size(), 8);
+        if (z.size() < best.size()) best = std::move(z);
+    }
+    Bytes out = png_signature();
+    put_png_header(out, img.width(), img.height(), PngColour::rgba);
+    put_png_chunk(out, "IDAT", best);
+    put_png_chunk(out, "IEND", nullptr, 0);
+    return out;
+}
+
+// The pictures the program writes as PNG: framed 128 px icons, the raw frames
+// `frames` writes (full size, three effects on four real icons) and a
+// 4096 px `render-fixed`.
+const std::vector<Image>& png_set(int which) {
+    static std::map<int, std::vector<Image>> cache;
+    auto& set = cache[which];
+    if (!set.empty()) return set;
+    if (which == 0) return set = fixed_icons();
+    if (which == 4) {
+        const Image pic = load_source_image(PAPIRUS / "vlc.svg");
+        set.push_back(render_fixed_icon(pic, FRAME_DESIGNS[0].name, "#2ab8c8", FRAME_DESIGNS[0].fp1.def,
+                                        FRAME_DESIGNS[0].fp2.def, 4.0, 4096));
+        return set;
+    }
+    const char* effect = which == 1 ? "Halo" : which == 2 ? "Flash" : "Bulles";
+    for (const char* name : {"vlc", "firefox", "gimp", "krita"}) {
+        AnimParams p;
+        p.effect = effect;
+        const auto& row = effect_row(p.effect);
+        p.ep1 = row.ep1.def;
+        p.ep2 = row.ep2.def;
+        for (Image& f : generate_frames(load_source_image(PAPIRUS / (std::string(name) + ".svg")), p)) set.push_back(std::move(f));
+    }
+    return set;
+}
+constexpr const char* PNG_SET_NAMES[] = {"140 framed icons", "Halo frames", "Flash frames", "Bulles frames", "render-fixed 4096"};
+enum PngWriterKind { libpng6, earlier, replaced, ours_png };
+constexpr const char* PNG_WRITER_NAMES[] = {"libpng level 6", "earlier (none, level 6)", "replaced (band test, level 8)", "ours"};
+
+// Counters: "bytes" in total and, for ours, "worst" (the largest size ratio of
+// one file against the earlier writer's) and "larger" (files larger than it),
+// and the same against the replaced writer ("worst_replaced",
+// "larger_replaced"). Time is CPU time: compare the writers of one run, with
+// `python3 bench/apng_writer_ratios.py OUTPUT`.
 void BM_PngWriter(benchmark::State& state) {
-    const auto& icons = fixed_icons();
-    const bool ours = state.range(0) != 0;
+    const auto& pictures = png_set(static_cast<int>(state.range(1)));
+    const auto kind = static_cast<PngWriterKind>(state.range(0));
+    auto write = [&](const Image& img) {
+        switch (kind) {
+            case libpng6: return libpng_level6(img);
+            case earlier: return unfiltered_level6(img);
+            case replaced: return band_test_level8(img);
+            case ours_png: break;
+        }
+        return encode_png(img);
+    };
     std::size_t bytes = 0;
     for (auto _ : state) {
+        const double t0 = cpu_seconds(RUSAGE_SELF);
         bytes = 0;
-        for (const Image& icon : icons) bytes += (ours ? encode_png(icon) : libpng_level6(icon)).size();
+        for (const Image& img : pictures) bytes += write(img).size();
+        state.SetIterationTime(cpu_seconds(RUSAGE_SELF) - t0);
     }
     state.counters["bytes"] = static_cast<double>(bytes);
-    if (ours) {
-        double worst = 0;
-        int larger = 0;
-        for (const Image& icon : icons) {
-            const double ratio = static_cast<double>(encode_png(icon).size()) / static_cast<double>(libpng_level6(icon).size());
+    if (kind == ours_png) {
+        double worst = 0, worst_replaced = 0;
+        int larger = 0, larger_replaced = 0;
+        for (const Image& img : pictures) {
+            const auto size = static_cast<double>(encode_png(img).size());
+            const double ratio = size / static_cast<double>(unfiltered_level6(img).size());
+            const double ratio_replaced = size / static_cast<double>(band_test_level8(img).size());
             worst = std::max(worst, ratio);
             larger += ratio > 1;
+            worst_replaced = std::max(worst_replaced, ratio_replaced);
+            larger_replaced += ratio_replaced > 1;
         }
         state.counters["worst"] = worst;
         state.counters["larger"] = larger;
+        state.counters["worst_replaced"] = worst_replaced;
+        state.counters["larger_replaced"] = larger_replaced;
     }
-    state.SetLabel(std::to_string(icons.size()) + (ours ? " icons, ours" : " icons, libpng level 6"));
+    state.SetLabel(std::string(PNG_SET_NAMES[state.range(1)]) + ", " + PNG_WRITER_NAMES[kind]);
 }
-BENCHMARK(BM_PngWriter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngWriter)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2, 3, 4}})->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

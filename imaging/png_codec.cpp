@@ -3,6 +3,7 @@
 // alive across its calls: all state lives in a context owned by the caller.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
@@ -133,33 +134,64 @@ Image decode_png(const std::vector<std::uint8_t>& bytes) {
 
 namespace {
 
-// Measured on 140 framed 128 px icons (twenty real icons in the seven frame
-// designs) against libpng's level 6 with its adaptive filters, the writer this
-// one replaced: filter "none" at level 6 is smaller on all but the few
-// pictures whose smooth shading the adaptive filters suit (there it lost by up
-// to 2.4 %). Those are the pictures whose adaptive rows deflate, at the
-// quickest level, nearly as small as their unfiltered ones or smaller (judged
-// on the middle half of the rows, where the picture is): for them the
-// adaptive rows are also compressed harder and the smaller kept. With that no
-// file of the set is larger, and the writer stays quicker than libpng.
-constexpr int PLAIN_LEVEL = 6;
-constexpr int SHADED_LEVEL = 8;
-constexpr std::size_t SHADED_MARGIN_PERCENT = 2;
+// Unfiltered rows at level 6 are the smallest for almost every picture the
+// program writes (flat-coloured icons in frames, effects over them, contact
+// sheets) and the cheapest, so they are always written. Only pictures of
+// smooth shading (wide glows, big renders of gradients) are smaller with
+// adaptively filtered rows; they are told by deflating a sample of filtered
+// rows, a few thin bands spread over the picture: only where the sample,
+// scaled to the whole height, comes near the unfiltered stream is the whole
+// picture filtered and deflated too, and the smaller stream kept. No file is
+// ever larger than the unfiltered one.
+//
+// Measured on Debian's Papirus icons, framed and through the effects (see
+// bench/apng_writers_bench.cpp): the filtered sample must be compared with the
+// whole unfiltered stream, not with an unfiltered sample, because unfiltered
+// rows lean on the rows above them and thin bands lose that. The sample, a
+// thirty-second of the rows, costs a few percent of the unfiltered deflate.
+constexpr int DEFLATE_LEVEL = 6;
+constexpr int SAMPLE_BANDS = 4;
+constexpr int SMALL_PICTURE_ROWS = 256;
+constexpr int SMALL_PICTURE_BANDS = 2;
+constexpr int SAMPLE_ROWS_MIN = 2;
+constexpr int SAMPLE_ROWS_DIVISOR = 128;
+constexpr std::size_t NEAR_PERCENT = 105;
 
-std::vector<std::uint8_t> compressed_rows(const Image& img) {
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes deflated_rows(const Image& img, int first, int rows, FilterPlan plan) {
     const auto row_bytes = static_cast<std::size_t>(img.width()) * 4;
-    const std::vector<std::uint8_t> plain = filter_image(img.data(), row_bytes, img.height(), 4, FilterPlan::none);
-    std::vector<std::uint8_t> best = zlib_compress(plain.data(), plain.size(), PLAIN_LEVEL);
-    const int first = img.height() / 4, rows = img.height() - 2 * first;
-    const std::vector<std::uint8_t> shaded_band =
-        filter_image(img.data() + static_cast<std::size_t>(first) * row_bytes, row_bytes, rows, 4, FilterPlan::adaptive);
-    const std::size_t plain_quick =
-        zlib_compress(plain.data() + static_cast<std::size_t>(first) * (row_bytes + 1), shaded_band.size(), DEFLATE_LEVEL_MIN).size();
-    const std::size_t shaded_quick = zlib_compress(shaded_band.data(), shaded_band.size(), DEFLATE_LEVEL_MIN).size();
-    if (shaded_quick * 100 < plain_quick * (100 + SHADED_MARGIN_PERCENT)) {
-        const std::vector<std::uint8_t> shaded = filter_image(img.data(), row_bytes, img.height(), 4, FilterPlan::adaptive);
-        std::vector<std::uint8_t> z = zlib_compress(shaded.data(), shaded.size(), SHADED_LEVEL);
-        if (z.size() < best.size()) best = std::move(z);
+    const Bytes filtered = filter_image(img.data() + static_cast<std::size_t>(first) * row_bytes, row_bytes, rows, 4, plan);
+    return zlib_compress(filtered.data(), filtered.size(), DEFLATE_LEVEL);
+}
+
+// Whether the filtered rows may beat `plain_size`, the unfiltered stream.
+// The bands are deflated as one stream: a call of its own for each would cost
+// more than the sample on a small icon.
+bool filters_may_pay(const Image& img, std::size_t plain_size) {
+    const int h = img.height();
+    const int band = std::max(SAMPLE_ROWS_MIN, h / SAMPLE_ROWS_DIVISOR);
+    const int bands = h < SMALL_PICTURE_ROWS ? SMALL_PICTURE_BANDS : SAMPLE_BANDS;
+    if (2 * bands * band > h) return false;
+    const auto row_bytes = static_cast<std::size_t>(img.width()) * 4;
+    Bytes sample;
+    sample.reserve(static_cast<std::size_t>(bands * band) * (row_bytes + 1));
+    for (int k = 0; k < bands; ++k) {
+        const int first = h * (2 * k + 1) / (2 * bands) - band / 2;
+        const Bytes rows = filter_image(img.data() + static_cast<std::size_t>(first) * row_bytes, row_bytes, band, 4,
+                                        FilterPlan::adaptive);
+        sample.insert(sample.end(), rows.begin(), rows.end());
+    }
+    const std::size_t sample_size = zlib_compress(sample.data(), sample.size(), DEFLATE_LEVEL).size();
+    const auto whole = static_cast<double>(sample_size) * h / (bands * band);
+    return whole * 100 < static_cast<double>(plain_size * NEAR_PERCENT);
+}
+
+Bytes compressed_rows(const Image& img) {
+    Bytes best = deflated_rows(img, 0, img.height(), FilterPlan::none);
+    if (filters_may_pay(img, best.size())) {
+        Bytes shaded = deflated_rows(img, 0, img.height(), FilterPlan::adaptive);
+        if (shaded.size() < best.size()) best = std::move(shaded);
     }
     return best;
 }
@@ -168,9 +200,9 @@ std::vector<std::uint8_t> compressed_rows(const Image& img) {
 
 std::vector<std::uint8_t> encode_png(const Image& img) {
     if (img.empty()) throw ImageError("image vide : encodage PNG impossible");
-    // Written by our own encoder rather than libpng's: about 16 % smaller in
-    // total and quicker (see compressed_rows). No time or text chunks: the
-    // same picture always gives the same bytes.
+    // Written by our own encoder rather than libpng's: smaller and quicker
+    // (see compressed_rows). No time or text chunks: the same picture always
+    // gives the same bytes.
     std::vector<std::uint8_t> out = png_signature();
     put_png_header(out, img.width(), img.height(), PngColour::rgba);
     try {

@@ -134,5 +134,37 @@ TEST(PngFilter, EveryPlanDecodesToThePixelsAndDeflatesLosslessly) {
     EXPECT_EQ(inflate_all(zlib_compress(nullptr, 0, 6), 0), Bytes());
 }
 
+// The adaptive plan scores every filter in one vectorised pass: each row must
+// carry the filter whose plain output has the least sum of magnitudes (the
+// lower filter number on a tie), on widths that end inside a vector and after.
+TEST(PngFilter, AdaptivePlanPicksTheLeastMagnitudeFilterOfEveryRow) {
+    for (int bpp : {1, 3, 4}) {
+        for (std::size_t width : {1u, 5u, 16u, 37u, 130u}) {
+            const std::size_t row_bytes = width * static_cast<std::size_t>(bpp);
+            const int rows = 12;
+            const Bytes px = sample_pixels(row_bytes, rows, static_cast<std::uint32_t>(bpp * 1000 + width));
+            const Bytes stream = filter_image(px.data(), row_bytes, rows, bpp, FilterPlan::adaptive);
+            for (int y = 0; y < rows; ++y) {
+                const Bytes row(px.begin() + y * row_bytes, px.begin() + (y + 1) * row_bytes);
+                const Bytes prev = y ? Bytes(px.begin() + (y - 1) * row_bytes, px.begin() + y * row_bytes) : Bytes();
+                int best = 0;
+                unsigned long best_sum = ~0UL;
+                for (int f = 0; f < PNG_FILTER_COUNT; ++f) {
+                    unsigned long sum = 0;
+                    for (std::uint8_t v : reference_filter(static_cast<PngFilter>(f), row, y ? &prev : nullptr, bpp))
+                        sum += static_cast<unsigned long>(std::abs(static_cast<int>(static_cast<std::int8_t>(v))));
+                    if (sum < best_sum) {
+                        best_sum = sum;
+                        best = f;
+                    }
+                }
+                EXPECT_EQ(stream[static_cast<std::size_t>(y) * (row_bytes + 1)], best)
+                    << "bpp " << bpp << " width " << width << " row " << y;
+            }
+            EXPECT_EQ(reference_unfilter(stream, row_bytes, bpp), px);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace elvarin
