@@ -93,9 +93,14 @@ void ContactSheetBuilder::add(const PictureResult& result) {
 }
 
 ContactSheetFiles write_contact_sheets(const std::vector<ContactSheet>& sheets, const BatchEngine& engine) {
+    return write_contact_sheets(sheets, protected_files(engine));
+}
+
+ContactSheetFiles write_contact_sheets(const std::vector<ContactSheet>& sheets, const std::set<fs::path>& protected_paths) {
     ContactSheetFiles files;
     if (sheets.empty()) return files;
-    const std::set<fs::path> untouchable = protected_files(engine);
+    std::set<fs::path> untouchable;
+    for (const auto& p : protected_paths) untouchable.insert(comparable(p));
     for (const ContactSheet& sheet : sheets) {
         const fs::path page = sheet.folder / CONTACT_SHEET_PAGE;
         const fs::path montage = sheet.folder / CONTACT_SHEET_MONTAGE;

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,5 +117,9 @@ struct ContactSheetFiles {
 // the run's input pictures or a file the run names as an output; a failure
 // is reported in the lines and the other files are still written.
 ContactSheetFiles write_contact_sheets(const std::vector<ContactSheet>& sheets, const BatchEngine& engine);
+// The same for a caller that names the files a sheet must never replace itself
+// (a project build, whose outputs come from several runs and earlier builds).
+ContactSheetFiles write_contact_sheets(const std::vector<ContactSheet>& sheets,
+                                       const std::set<std::filesystem::path>& protected_paths);
 
 }  // namespace elvarin

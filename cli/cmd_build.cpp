@@ -115,6 +115,11 @@ int run(const std::vector<std::string>& argv) {
         failed.push_back(ojson{{"file", f.file_name}, {"path", path_to_utf8(f.picture)}, {"error", f.error}});
     summary["failed"] = failed;
     summary["folder"] = path_to_utf8(project.output);
+    if (project.contact_sheet) {
+        ojson pages = ojson::array();
+        for (const auto& page : report.contact_sheets) pages.push_back(path_to_utf8(page));
+        summary["contact_sheets"] = pages;
+    }
     if (options.shard)
         summary["shard"] = std::to_string(options.shard->index) + "/" + std::to_string(options.shard->count);
     if (args.flag("integrate") && !interrupt_requested()) summary["integration"] = integrate_records(project, report, quiet);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "batch/batch_naming.h"
+#include "batch/contact_sheet.h"
 #include "batch/batch_precheck.h"
 #include "platform/interrupt.h"
 #include "platform/json_lossless.h"
@@ -129,6 +130,59 @@ std::string settings_fingerprint(const BatchJob& job) {
     s["suffix"] = job.suffix;
     return dump_json_lossless(s);
 }
+
+namespace {
+
+struct SheetPicture {
+    std::string file_name;  // the picture's name without folder
+    BatchMode mode;
+    const PictureState* state;  // nothing: no outputs
+};
+
+// The project's contact sheet: every output of the build, made now or before,
+// in the order of the pictures' names, and the pictures that failed. Written
+// again only when the build changed something or the page is missing.
+void write_project_sheet(const Project& project, const std::vector<SheetPicture>& pictures, BuildReport& report,
+                         const LogSink& log, bool shard, bool changed) {
+    if (shard) {
+        report.warnings.push_back("the contact sheet is made by a whole build, not by a shard");
+        return;
+    }
+    const fs::path page = project.output / CONTACT_SHEET_PAGE;
+    if (!changed && report.failures.empty() && fs::exists(page)) return;
+    ContactSheet sheet;
+    sheet.folder = project.output;
+    sheet.mode = pictures.empty() ? BatchMode::anim : pictures.front().mode;
+    sheet.pictures = pictures.size();
+    std::set<fs::path> untouchable;
+    for (const auto& p : pictures) {
+        if (!p.state) continue;
+        std::map<std::string, std::uintmax_t> sizes;
+        for (const auto& o : p.state->outputs) {
+            sizes[o.name] = o.size;
+            untouchable.insert(project.output / utf8_to_path(o.name));
+        }
+        for (const auto& rec : p.state->records) {
+            SheetOutput out;
+            out.picture_name = p.file_name;
+            out.file_name = rec.path;
+            out.size_bytes = sizes[rec.path];
+            out.animated = rec.animated;
+            if (rec.static_preview_path) {
+                out.still_name = *rec.static_preview_path;
+                out.still_bytes = sizes[*rec.static_preview_path];
+            }
+            sheet.outputs.push_back(std::move(out));
+        }
+    }
+    for (const auto& f : report.failures) sheet.failures.push_back({picture_file_name(f.picture), f.error});
+    const ContactSheetFiles files = write_contact_sheets({sheet}, untouchable);
+    if (log)
+        for (const auto& l : files.lines) log(l);
+    report.contact_sheets = files.pages;
+}
+
+}  // namespace
 
 BuildReport build_project(const Project& project, const StyleResolver& resolve, const BuildOptions& options,
                           const LogSink& log) {
@@ -284,6 +338,15 @@ BuildReport build_project(const Project& project, const StyleResolver& resolve, 
         report.pictures.push_back(std::move(built));
     }
     if (state != before || !fs::exists(state_file)) write_build_state(state_file, state);
+    if (project.contact_sheet) {
+        std::vector<SheetPicture> sheet_pictures;
+        for (const auto& p : planned) {
+            const auto known = state.pictures.find(p.picture->name);
+            sheet_pictures.push_back({picture_file_name(p.picture->path), p.settings->mode,
+                                      known == state.pictures.end() ? nullptr : &known->second});
+        }
+        write_project_sheet(project, sheet_pictures, report, log, options.shard.has_value(), state != before);
+    }
     return report;
 }
 

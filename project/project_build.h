@@ -66,6 +66,7 @@ struct BuildReport {
     std::size_t up_to_date = 0;
     std::vector<std::string> removed;      // output names removed
     std::vector<std::string> warnings;
+    std::vector<std::filesystem::path> contact_sheets;  // pages written by this build
     bool interrupted = false;
 };
 

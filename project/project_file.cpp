@@ -98,7 +98,7 @@ ProjectIntegration integration_of(const Reader& r, const toml::table& table) {
 Project read_project_file(const std::filesystem::path& file) {
     const Reader r(file);
     const toml::table doc = detail::parse_toml_file(file, MAX_PROJECT_FILE_BYTES);
-    r.only_keys(doc, {"pictures", "output", "style", "picture", "integrate"}, "");
+    r.only_keys(doc, {"pictures", "output", "style", "contact-sheet", "picture", "integrate"}, "");
 
     Project project;
     project.file = file;
@@ -117,6 +117,12 @@ Project read_project_file(const std::filesystem::path& file) {
         r.fail(*output, "output", "must be a folder inside the project's folder");
 
     if (const toml::node* style = doc.get("style")) project.style = r.style(*style, "style", project.folder);
+
+    if (const toml::node* sheet = doc.get("contact-sheet")) {
+        const auto* on = sheet->as_boolean();
+        if (!on) r.fail(*sheet, "contact-sheet", "is a switch: true or false");
+        project.contact_sheet = on->get();
+    }
 
     if (const toml::node* rules = doc.get("picture")) {
         const auto* array = rules->as_array();

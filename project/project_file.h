@@ -4,6 +4,7 @@
 //   pictures = ["icons/*.svg", "extra/logo.png"]   # paths and globs, relative to this file
 //   output = "out"                                 # the output folder, inside the project's folder
 //   style = "anim.elvarin-style.toml"              # a style file, or an inline table of style keys
+//   contact-sheet = true                           # contact_sheet.html and .png beside the outputs
 //
 //   [[picture]]                                    # for the pictures a path or glob names
 //   match = "icons/firefox*.svg"
@@ -56,6 +57,7 @@ struct Project {
     std::vector<PicturePattern> pictures;
     std::filesystem::path output;  // absolute, inside `folder`
     Style style;
+    bool contact_sheet = false;
     std::vector<PictureRule> rules;  // in the file's order; later rules win
     std::optional<ProjectIntegration> integration;
 };

@@ -192,6 +192,35 @@ TEST(Build, ABadProjectIsNamedWithItsFileLineAndKeyAndWritesNothing) {
     EXPECT_TRUE(fs::exists(dir / "out" / "p0_Elvarin_Bulles_static_preview.png"));
 }
 
+TEST(Build, TheContactSheetShowsEveryOutputAndIsRewrittenOnlyWhenTheBuildChanged) {
+    TempDir dir;
+    make_pictures(dir.path(), 3);
+    testing::write_file(dir / "anim.elvarin-style.toml", ANIM_STYLE);
+    testing::write_file(dir / "project.toml", "pictures = \"icons/*.png\"\noutput = \"out\"\n"
+                                              "style = \"anim.elvarin-style.toml\"\ncontact-sheet = true\n");
+    const std::string file = (dir / "project.toml").string();
+    const CliRun first = run_cli({"build", file, "--quiet"});
+    ASSERT_EQ(first.code, 0) << first.err;
+    EXPECT_EQ(first.json_lines().back()["summary"]["contact_sheets"].size(), 1u);
+    const std::string page = testing::read_file(dir / "out" / "contact_sheet.html");
+    for (const char* name : {"p0_Elvarin_Bulles.apng", "p1_Elvarin_Bulles.apng", "p2_Elvarin_Bulles.apng"})
+        EXPECT_NE(page.find(name), std::string::npos) << name;
+    ASSERT_TRUE(fs::exists(dir / "out" / "contact_sheet.png"));
+    const auto written = fs::last_write_time(dir / "out" / "contact_sheet.html");
+
+    ASSERT_EQ(run_cli({"build", file, "--quiet"}).code, 0);
+    EXPECT_EQ(fs::last_write_time(dir / "out" / "contact_sheet.html"), written);
+
+    fs::remove(dir / "icons" / "p2.png");
+    testing::write_file(dir / "project.toml", "pictures = [\"icons/p0.png\", \"icons/p1.png\"]\noutput = \"out\"\n"
+                                              "style = \"anim.elvarin-style.toml\"\ncontact-sheet = true\n");
+    ASSERT_EQ(run_cli({"build", file, "--quiet"}).code, 0);
+    EXPECT_EQ(testing::read_file(dir / "out" / "contact_sheet.html").find("p2_Elvarin_Bulles.apng"), std::string::npos);
+
+    const CliRun shard = run_cli({"build", file, "--shard", "1/2"});
+    EXPECT_NE(shard.err.find("the contact sheet is made by a whole build, not by a shard"), std::string::npos);
+}
+
 TEST(Build, AMissingPictureIsAFailedEntryAndTheOthersAreMade) {
     TempDir dir;
     make_pictures(dir.path(), 2);
