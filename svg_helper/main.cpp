@@ -31,7 +31,12 @@ std::pair<int, std::string> render(const std::vector<std::string>& request) {
     if (request.size() != 4 || !parse_side(request[0], width) || !parse_side(request[1], height))
         return {elvarin::SVG_HELPER_USAGE, "requête de rendu SVG invalide"};
     const std::string& document = request[3];
-    if (elvarin::svg_complexity(document) == elvarin::SvgComplexity::too_complex) return {elvarin::SVG_HELPER_TOO_COMPLEX, {}};
+    switch (elvarin::svg_complexity(document)) {
+        case elvarin::SvgComplexity::too_complex: return {elvarin::SVG_HELPER_TOO_COMPLEX, {}};
+        case elvarin::SvgComplexity::includes_file_text:
+            return {elvarin::SVG_HELPER_REFUSED, "SVG refusé (inclusion d'un fichier comme texte, xi:include parse=\"text\")"};
+        case elvarin::SvgComplexity::acceptable: break;
+    }
     try {
         const elvarin::Image img = elvarin::render_svg_document(document, width, height, request[2]);
         return {0, std::string(reinterpret_cast<const char*>(img.data()), static_cast<std::size_t>(img.width()) * img.height() * 4)};

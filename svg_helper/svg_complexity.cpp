@@ -16,7 +16,12 @@ struct Count {
     std::size_t elements = 0;
     std::size_t content_bytes = 0;
     bool over = false;
+    bool includes_text = false;
 };
+
+constexpr std::string_view XINCLUDE_NAMESPACE = "http://www.w3.org/2001/XInclude";
+
+std::string_view text_of(const xmlChar* text) { return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view(); }
 
 Count& count_of(void* ctx) { return *static_cast<Count*>(static_cast<xmlParserCtxtPtr>(ctx)->_private); }
 
@@ -28,13 +33,23 @@ void add_content(Count& c, std::size_t bytes) {
     }
 }
 
-void on_element(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int attribute_count,
+void on_element(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar* uri, int, const xmlChar**, int attribute_count,
                 int, const xmlChar** attributes) {
     Count& c = count_of(ctx);
     ++c.elements;
     std::size_t bytes = 0;
+    const bool include = text_of(uri) == XINCLUDE_NAMESPACE && text_of(name) == "include";
     // Five pointers per attribute: name, prefix, URI, value start, value end.
-    for (int i = 0; i < attribute_count; ++i) bytes += static_cast<std::size_t>(attributes[i * 5 + 4] - attributes[i * 5 + 3]);
+    for (int i = 0; i < attribute_count; ++i) {
+        const auto* start = attributes[i * 5 + 3];
+        const auto* end = attributes[i * 5 + 4];
+        bytes += static_cast<std::size_t>(end - start);
+        if (include && text_of(attributes[i * 5]) == "parse" &&
+            std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(end - start)) == "text") {
+            c.includes_text = true;
+            xmlStopParser(c.parser);
+        }
+    }
     add_content(c, bytes);
 }
 
@@ -84,6 +99,7 @@ SvgComplexity svg_complexity(std::string_view document) {
     parser->sax = nullptr;
     if (parser->myDoc) xmlFreeDoc(parser->myDoc);
     xmlFreeParserCtxt(parser);
+    if (count.includes_text) return SvgComplexity::includes_file_text;
     return count.over || amplified ? SvgComplexity::too_complex : SvgComplexity::acceptable;
 }
 

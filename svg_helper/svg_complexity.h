@@ -14,10 +14,16 @@ inline constexpr std::size_t MAX_SVG_ELEMENTS = 100'000;
 // Text and attribute bytes after entity expansion (embedded pictures included).
 inline constexpr std::size_t MAX_SVG_CONTENT_BYTES = 32u << 20;
 
-enum class SvgComplexity { acceptable, too_complex };
+enum class SvgComplexity {
+    acceptable,
+    too_complex,
+    // An XInclude of a file as text: librsvg would draw the content of a file
+    // beside the document (its own folder or below) into the icon.
+    includes_file_text,
+};
 
 // Walks the document with internal entities expanded, counting as it goes
-// and stopping at the first limit, so the walk itself is bounded. External
+// and stopping at the first limit or text inclusion, so the walk itself is bounded. External
 // entities and DTDs are never loaded. A document that is not well-formed
 // XML is left to the renderer to refuse with its own reason.
 SvgComplexity svg_complexity(std::string_view document);

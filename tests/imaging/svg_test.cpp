@@ -238,6 +238,53 @@ TEST(Svg, ExternalEntitiesAndDtdsAreNeverOpened) {
     }
 }
 
+// What a document may draw besides itself: pictures of its own folder and
+// below (how an SVG drawn with sibling images renders), nothing outside, and
+// never a file's content as text.
+TEST(Svg, ReferencesReachItsOwnFolderAndBelowOnly) {
+    testing::TempDir dir;
+    const fs::path doc_dir = dir / "icons";
+    fs::create_directories(doc_dir / "sub");
+    fs::create_directories(dir / "outside");
+    const std::vector<std::uint8_t> red = encode_png(Image(4, 4, {255, 0, 0, 255}));
+    for (const fs::path& p : {doc_dir / "red.png", doc_dir / "sub" / "red.png", dir / "outside" / "red.png"}) testing::write_bytes(p, red);
+    const std::string red_svg = std::string(SVG_HEAD) + "<rect id='r' width='48' height='48' fill='#ff0000'/></svg>";
+    testing::write_file(doc_dir / "sub" / "red.svg", red_svg);
+    testing::write_file(dir / "outside" / "red.svg", red_svg);
+    testing::write_file(doc_dir / "words.txt", "WWWWWWWWWWWW");
+    const std::string outside_abs = (dir / "outside" / "red.png").string();
+    enum class Seen { drawn, not_drawn, refused };
+    const struct {
+        const char* name;
+        std::string body;
+        Seen seen;
+    } cases[] = {
+        {"sibling", "<image href='red.png' width='48' height='48'/>", Seen::drawn},
+        {"below", "<image href='sub/red.png' width='48' height='48'/>", Seen::drawn},
+        {"use_below", "<use href='sub/red.svg#r'/>", Seen::drawn},
+        {"parent", "<image href='../outside/red.png' width='48' height='48'/>", Seen::not_drawn},
+        {"absolute", "<image href='" + outside_abs + "' width='48' height='48'/>", Seen::not_drawn},
+        {"file_url", "<image href='file://" + outside_abs + "' width='48' height='48'/>", Seen::not_drawn},
+        {"use_outside", "<use href='../outside/red.svg#r'/>", Seen::not_drawn},
+        {"text_include", "<text x='0' y='40' font-size='48' fill='#ff0000'><xi:include href='words.txt' parse='text'/></text>",
+         Seen::refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path svg = doc_dir / (std::string(c.name) + ".svg");
+        testing::write_file(svg, "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xi='http://www.w3.org/2001/XInclude' width='48' "
+                                 "height='48' viewBox='0 0 48 48'>" + c.body + "</svg>");
+        try {
+            const Image img = rasterize_svg(svg, SIDE, SIDE);
+            EXPECT_NE(c.seen, Seen::refused);
+            EXPECT_EQ(img.pixel(SIDE / 2, SIDE / 2) == (Rgba{255, 0, 0, 255}), c.seen == Seen::drawn);
+        } catch (const ImageError& e) {
+            EXPECT_EQ(c.seen, Seen::refused) << e.what();
+            EXPECT_NE(std::string(e.what()).find("xi:include"), std::string::npos) << e.what();
+        }
+    }
+}
+
 // A document with the standard SVG doctype (an external DTD that is never
 // read) and internal entities still renders.
 TEST(Svg, StandardDoctypeStillRenders) {
