@@ -25,4 +25,28 @@ WindowFit fit_window(const ScreenBox& available, const FrameMargins& frame, int 
     return fit;
 }
 
+KeptBox keep_in_area(const ScreenBox& available, const FrameMargins& frame, const ScreenBox& client, bool centred,
+                     bool at_top) {
+    KeptBox kept;
+    const int room_w = available.width - frame.left - frame.right;
+    const int room_h = available.height - frame.top - frame.bottom;
+    kept.fits = client.width <= room_w && client.height <= room_h;
+    if (centred) {
+        kept.client = fit_window(available, frame, client.width, client.height, std::min(client.width, room_w),
+                                 std::min(client.height, room_h), at_top)
+                          .client;
+        kept.client.width = client.width;
+        kept.client.height = client.height;
+        return kept;
+    }
+    // The nearest place inside; a window larger than the room keeps its top left corner in view.
+    const int min_x = available.x + frame.left, min_y = available.y + frame.top;
+    const int max_x = available.x + available.width - frame.right - client.width;
+    const int max_y = available.y + available.height - frame.bottom - client.height;
+    kept.client = client;
+    kept.client.x = std::max(min_x, std::min(client.x, max_x));
+    kept.client.y = std::max(min_y, std::min(client.y, max_y));
+    return kept;
+}
+
 }  // namespace elvarin

@@ -30,4 +30,16 @@ struct WindowFit {
 WindowFit fit_window(const ScreenBox& available, const FrameMargins& frame, int want_width, int want_height,
                      int min_width, int min_height, bool at_top);
 
+// Where a window goes after its size changed (a dialog showing more rows):
+// `client` at its new size is put back inside the area less the frame —
+// centred again when it was centred, otherwise moved no more than needed.
+// `fits` is false when the new size itself exceeds the room: the window must
+// be fitted again (its content then scrolls).
+struct KeptBox {
+    ScreenBox client;
+    bool fits = true;
+};
+KeptBox keep_in_area(const ScreenBox& available, const FrameMargins& frame, const ScreenBox& client, bool centred,
+                     bool at_top);
+
 }  // namespace elvarin

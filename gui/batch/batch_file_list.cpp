@@ -23,8 +23,13 @@
 // header, title and Run button that count it.
 namespace elvarin {
 
+namespace {
+
+constexpr int FILES_PANE_MIN_W = 200;
+
+}  // namespace
+
 void BatchWindow::build_files_pane(QWidget* pane) {
-    pane->setMinimumWidth(200);
     auto* lay = new QVBoxLayout(pane);
     lay->setContentsMargins(4, 4, 8, 4);
     lay->setSpacing(6);
@@ -50,6 +55,9 @@ void BatchWindow::build_files_pane(QWidget* pane) {
     h->addWidget(add_btn_);
     h->addWidget(remove_btn_);
     lay->addWidget(row);
+    // An explicit minimum wins over the layout's: it must not be less than
+    // the buttons' row needs in the longest language.
+    pane->setMinimumWidth(std::max(FILES_PANE_MIN_W, lay->minimumSize().width()));
 }
 
 void BatchWindow::redraw_list() {

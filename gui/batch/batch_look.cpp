@@ -41,7 +41,7 @@ QPushButton* bar_button(QWidget* parent, const QString& text, const QString& fg,
 
 QVBoxLayout* begin_batch_section(QWidget* section, const char* title_key) {
     auto* lay = new QVBoxLayout(section);
-    lay->setContentsMargins(0, 0, 12, 8);
+    lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(6);
     lay->addWidget(border_line(section));
     lay->addWidget(plain_label(section, qs(t(title_key)), 10, true, CYAN));

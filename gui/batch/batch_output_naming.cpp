@@ -1,6 +1,9 @@
 #include "gui/batch/batch_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QStyle>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,13 +32,31 @@ namespace {
 
 // One wheel notch scrolls the settings by this many pixels.
 constexpr int WHEEL_UNIT_PX = 20;
+// The settings column gives way down to this; beyond, it scrolls sideways.
+constexpr int CONFIG_PANE_MIN_W = 240;
 
 }  // namespace
 
 void BatchWindow::build_config_pane(QWidget* pane) {
-    pane->setMinimumWidth(320);
+    // The whole column scrolls, both ways: on a small or scaled screen every
+    // field and every value can still be brought into view.
+    pane->setMinimumWidth(CONFIG_PANE_MIN_W);
+    auto* outer = new QVBoxLayout(pane);
+    outer->setContentsMargins(8, 4, 0, 4);
+    outer->setSpacing(0);
+    scroll_ = new QScrollArea(pane);
+    scroll_->setWidgetResizable(true);  // content as wide as the visible area, or wider and scrolled
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll_->verticalScrollBar()->setSingleStep(WHEEL_UNIT_PX);
+    scroll_->setStyleSheet(QString("QScrollArea { background: %1; border: none; }").arg(BG));
+    pane = new QWidget();
+    pane->setObjectName("settingscolumn");
+    pane->setStyleSheet(QString("QWidget#settingscolumn { background: %1; }").arg(BG));
     auto* lay = new QVBoxLayout(pane);
-    lay->setContentsMargins(8, 4, 8, 4);
+    settings_column_ = lay;
+    lay->setContentsMargins(0, 0, 12, 8);
     lay->setSpacing(6);
     lay->addWidget(border_line(pane));
     lay->addWidget(plain_label(pane, qs(t("batch_config_title")), 10, true, TEXT));
@@ -88,15 +109,10 @@ void BatchWindow::build_config_pane(QWidget* pane) {
     lay->addWidget(contact_sheet_box_);
     lay->addWidget(build_files_row(pane));
 
-    scroll_ = new QScrollArea(pane);
-    scroll_->setWidgetResizable(true);  // content as wide as the visible area
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll_->verticalScrollBar()->setSingleStep(WHEEL_UNIT_PX);
-    scroll_->setStyleSheet(QString("QScrollArea { background: %1; border: none; }").arg(BG));
-    scroll_->setWidget(new_settings_section());
-    lay->addWidget(scroll_, 1);
+    put_settings_section(new_settings_section());
+    scroll_->setWidget(pane);
+    outer->addWidget(scroll_, 1);
+    fit_column_to_widest();
 }
 
 QWidget* BatchWindow::new_settings_section() {
@@ -105,6 +121,28 @@ QWidget* BatchWindow::new_settings_section() {
     section->setStyleSheet(QString("QWidget#section { background: %1; }").arg(BG));
     build_settings(section);
     return section;
+}
+
+void BatchWindow::put_settings_section(QWidget* section) {
+    if (section_) {
+        settings_column_->replaceWidget(section_, section);
+        delete section_;
+    } else {
+        settings_column_->addWidget(section, 1);
+    }
+    section_ = section;
+}
+
+void BatchWindow::fit_column_to_widest() {
+    // Scrolled sideways, a row is seen in parts; each single control though
+    // must fit the column whole.
+    int widest = 0;
+    for (const QWidget* w : scroll_->widget()->findChildren<QWidget*>()) {
+        if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QComboBox*>(w))
+            widest = std::max(widest, w->sizeHint().width());
+    }
+    const int bar = scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    scroll_->parentWidget()->setMinimumWidth(std::max(CONFIG_PANE_MIN_W, widest + 8 + 12 + bar + 4));
 }
 
 void BatchWindow::update_name_preview() {

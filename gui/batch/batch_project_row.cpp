@@ -80,7 +80,7 @@ void BatchWindow::apply_look(const StyleLook& look) {
     // The controls are built again on the new values; the old section goes with its own.
     anim_settings_.reset();
     fixed_settings_.reset();
-    scroll_->setWidget(new_settings_section());
+    put_settings_section(new_settings_section());
     rename_automatically();
     preview_->refresh_preview();
 }

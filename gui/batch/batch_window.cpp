@@ -43,7 +43,8 @@ BatchWindow::BatchWindow(MainWindow& main, const std::vector<std::string>& paths
     setWindowModality(Qt::ApplicationModal);
     setObjectName("batchwin");
     setStyleSheet(QString("QDialog#batchwin { background: %1; }").arg(BG));
-    setMinimumSize(1040, 680);
+    // Its minimum is its panes': the settings column scrolls both ways, so
+    // the window fits a small or scaled screen without cutting anything.
     setSizeGripEnabled(true);
 
     // The batch settings are a copy taken now; nothing flows back.
@@ -120,7 +121,6 @@ BatchWindow::~BatchWindow() { release_window(); }
 
 void BatchWindow::build_preview_pane(QWidget* pane) {
     pane->setObjectName("previewpane");
-    pane->setMinimumWidth(240);
     pane->setStyleSheet(QString("QFrame#previewpane { background: %1; border: 1px solid %2; }").arg(SIDE, BORDER));
     auto* lay = new QVBoxLayout(pane);
     lay->setContentsMargins(10, 10, 10, 10);

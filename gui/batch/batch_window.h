@@ -27,6 +27,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace elvarin {
@@ -143,6 +144,9 @@ private:
     void build_preview_pane(QWidget* pane);
     QWidget* build_files_row(QWidget* pane);
     QWidget* new_settings_section();
+    // The mode's settings in the column, in place of the previous ones.
+    void put_settings_section(QWidget* section);
+    void fit_column_to_widest();
     StyleLook look() const;
     void redraw_list();
     void update_name_preview();
@@ -179,6 +183,8 @@ private:
     QLineEdit* suffix_ = nullptr;
     QLabel* name_preview_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* settings_column_ = nullptr;
+    QWidget* section_ = nullptr;
 
     std::unique_ptr<BatchAnimSettings> anim_settings_;
     std::unique_ptr<BatchFixedSettings> fixed_settings_;

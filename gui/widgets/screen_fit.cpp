@@ -50,25 +50,77 @@ void scroll_content(QWidget* w) {
     outer->addWidget(scroll);
 }
 
-class RefitOnShow : public QObject {
+// Keeps a fitted window in the available area: once shown (the window
+// manager's real frame is known then), and after every change of its size
+// (a dialog that shows more rows, a longer message), re-centred as long as
+// the window stays where it was put.
+class KeepInArea : public QObject {
 public:
-    RefitOnShow(QWidget* w, bool at_top) : QObject(w), at_top_(at_top) { w->installEventFilter(this); }
+    KeepInArea(QWidget* w, bool at_top) : QObject(w), at_top_(at_top) {
+        setObjectName("elvarin_keep_in_area");
+        w->installEventFilter(this);
+    }
+
+    // fit_to_screen is placing the window: its own moves and resizes are not the user's.
+    void placing(bool on) { placing_ = on; }
+    void placed(QPoint at) {
+        placed_ = at;
+        centred_ = true;
+    }
+
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && !done_) {
-            done_ = true;
-            QPointer<QWidget> w = static_cast<QWidget*>(o);
-            // The real frame is known once the window manager has mapped the
-            // window; a window that fits with it stays where it was put.
-            QTimer::singleShot(0, w, [w, top = at_top_] {
-                if (w && !available_area(w).contains(w->frameGeometry())) fit_to_screen(w, w->size(), top);
-            });
+        auto* w = static_cast<QWidget*>(o);
+        switch (e->type()) {
+            case QEvent::Show:
+                if (!shown_) {
+                    shown_ = true;
+                    QPointer<QWidget> guarded = w;
+                    // The real frame is known once the window manager has mapped the
+                    // window; a window that fits with it stays where it was put.
+                    QTimer::singleShot(0, w, [guarded, top = at_top_] {
+                        if (guarded && !available_area(guarded).contains(guarded->frameGeometry()))
+                            fit_to_screen(guarded, guarded->size(), top);
+                    });
+                }
+                break;
+            case QEvent::Move:
+                if (!placing_ && w->isVisible() && w->pos() != placed_) centred_ = false;
+                break;
+            case QEvent::Resize:
+                if (!placing_ && w->isVisible()) keep(w);
+                break;
+            default:
+                break;
         }
         return false;
     }
 
 private:
+    void keep(QWidget* w) {
+        const QRect a = available_area(w);
+        const FrameMargins frame = frame_of(w);
+        // The main window is not re-centred when its user resizes it.
+        const bool centred = centred_ && !qobject_cast<QMainWindow*>(w);
+        const KeptBox kept = keep_in_area({a.x(), a.y(), a.width(), a.height()}, frame,
+                                          {w->x() + frame.left, w->y() + frame.top, w->width(), w->height()}, centred,
+                                          at_top_);
+        if (!kept.fits) {
+            fit_to_screen(w, w->size(), at_top_);
+            return;
+        }
+        const QPoint to(kept.client.x - frame.left, kept.client.y - frame.top);
+        if (to == w->pos()) return;
+        placing_ = true;
+        w->move(to);
+        placing_ = false;
+        placed_ = w->pos();
+    }
+
     bool at_top_;
-    bool done_ = false;
+    bool shown_ = false;
+    bool placing_ = false;
+    bool centred_ = true;
+    QPoint placed_;
 };
 
 }  // namespace
@@ -83,10 +135,9 @@ QRect available_area(const QWidget* w) {
 
 void fit_to_screen(QWidget* w, QSize wanted, bool at_top) {
     if (!w) return;
-    if (!w->property("elvarin_refit").toBool()) {
-        w->setProperty("elvarin_refit", true);
-        new RefitOnShow(w, at_top);
-    }
+    auto* keeper = w->findChild<KeepInArea*>("elvarin_keep_in_area", Qt::FindDirectChildrenOnly);
+    if (!keeper) keeper = new KeepInArea(w, at_top);
+    keeper->placing(true);
     if (w->layout()) w->layout()->activate();
     const QSize needed = w->minimumSize().expandedTo(w->minimumSizeHint());
     const QRect a = available_area(w);
@@ -102,6 +153,8 @@ void fit_to_screen(QWidget* w, QSize wanted, bool at_top) {
     w->resize(fit.client.width, fit.client.height);
     // A top-level window's position is its frame's corner.
     w->move(fit.client.x - frame.left, fit.client.y - frame.top);
+    keeper->placing(false);
+    keeper->placed(w->pos());
 }
 
 }  // namespace elvarin

@@ -43,8 +43,8 @@ void framed_combo(QComboBox* c) {
 
 }  // namespace
 
-const RowLook CARD_ROW{12, 3, 3, 4, 10, true, 150, 165, 70, 10, LABEL, nullptr, pointing_combo};
-const RowLook BATCH_ROW{0, 2, 2, 8, 12, false, 150, 220, 90, 9, CYAN, flat_slider, framed_combo};
+const RowLook CARD_ROW{12, 3, 3, 4, 10, true, 150, 165, 0, 70, 10, LABEL, nullptr, pointing_combo};
+const RowLook BATCH_ROW{0, 2, 2, 8, 12, false, 150, 220, 100, 90, 9, CYAN, flat_slider, framed_combo};
 
 QWidget* add_look_row(QVBoxLayout* column, const RowLook& look) {
     QWidget* row = add_row(column, look.above, look.below);
@@ -60,6 +60,11 @@ SliderRow add_slider_row(QVBoxLayout* column, const RowLook& look, const QString
     r.label = make_label(r.row, label, look.bold_label, false, look.label_width);
     r.slider = add_slider(r.row, bound, lo, hi, std::move(on_change), look.slider_width);
     if (look.style_slider) look.style_slider(r.slider);
+    if (look.slider_min_width > 0) {
+        r.slider->setMinimumWidth(look.slider_min_width);
+        r.slider->setMaximumWidth(look.slider_width);
+        r.slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
     hbox(r.row)->addWidget(r.label);
     hbox(r.row)->addWidget(r.slider);
     if (value == ValueLabel::shown) {

@@ -26,6 +26,7 @@ struct RowLook {
     bool bold_label;
     int label_width;  // a minimum: a longer translation widens it
     int slider_width;
+    int slider_min_width;  // 0: the slider keeps its width; else it gives way down to this
     int value_width;  // a minimum, for the longest value the row shows
     int value_point_size;
     const char* value_colour;

@@ -22,6 +22,7 @@
 #include "gui/widgets/widget_style.h"
 #include "batch/batch_preview.h"
 #include "gui/batch/batch_preview_view.h"
+#include "app/window_fit.h"
 #include "gui/batch/batch_window.h"
 #include "fixed/frame_catalogue.h"
 #include "gui/gui_support.h"
@@ -66,7 +67,9 @@ TEST(BatchWindow, ModeTitleAndNamesFollowTheActiveTab) {
         EXPECT_EQ(w->files_header()->text(), q(t("batch_files_header", {{"n", 1}})));
         EXPECT_EQ(w->name_preview()->text(), QString::fromUtf8(c.preview));
         EXPECT_EQ(w->size(), QSize(1330, 820));
-        EXPECT_EQ(w->minimumSize(), QSize(1040, 680));
+        // Its minimum is what its panes need, small enough for 1600 × 1000 at scale factor 2.
+        EXPECT_LE(w->minimumWidth(), 800 - TYPICAL_FRAME.left - TYPICAL_FRAME.right);
+        EXPECT_LE(w->minimumHeight(), 480 - TYPICAL_FRAME.top - TYPICAL_FRAME.bottom);
         EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
         EXPECT_EQ(w->list()->selectionMode(), QAbstractItemView::ExtendedSelection);
         EXPECT_EQ(w->list()->item(0)->text(), "  arrow.png");
@@ -97,8 +100,10 @@ TEST(BatchWindow, ThreePanesKeepTheirWidthsAndTheConfigurationTakesTheRest) {
     EXPECT_EQ(split->widget(0)->width(), 300);
     EXPECT_EQ(split->widget(2)->width(), 280);
     EXPECT_EQ(split->widget(0)->minimumWidth(), 200);
-    EXPECT_EQ(split->widget(1)->minimumWidth(), 320);
-    EXPECT_EQ(split->widget(2)->minimumWidth(), 240);
+    // The settings give way down to 240 px and then scroll; the preview pane keeps its box whole.
+    EXPECT_GE(split->widget(1)->minimumWidth(), 240);
+    EXPECT_LT(split->widget(1)->minimumWidth(), 320);
+    EXPECT_GE(split->widget(2)->minimumSizeHint().width(), 236 + 2 * 10);
     // A wider window widens only the configuration pane.
     const int config = split->widget(1)->width();
     w->resize(1330 + 200, 820);

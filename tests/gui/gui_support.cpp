@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include "catalogue/castrelle_root.h"
+#include "platform/machine_id.h"
+
 #include "gui/animated/export_summary_dialog.h"
 #include "gui/batch/batch_preview_view.h"
 #include "gui/fixed/fixed_tab.h"
@@ -85,6 +90,21 @@ void wait_for_batch_workers() {
     for (int i = 0; i < 800 && BatchPreview::workers_running() > 0; ++i) QTest::qWait(25);
     ASSERT_EQ(BatchPreview::workers_running(), 0) << "preview workers still running";
     QCoreApplication::processEvents();
+}
+
+AdminMachine::AdminMachine() {
+    const char* old = std::getenv(ADMIN_MACHINES_ENV);
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    if (auto id = machine_id()) {
+        qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(*id));
+        ok_ = true;
+    }
+}
+
+AdminMachine::~AdminMachine() {
+    if (had_) qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(old_));
+    else qunsetenv(ADMIN_MACHINES_ENV);
 }
 
 }  // namespace elvarin::testing

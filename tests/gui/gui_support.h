@@ -113,4 +113,19 @@ struct AvailableAreaOverride {
     AvailableAreaOverride& operator=(const AvailableAreaOverride&) = delete;
 };
 
+// Makes this machine an administrator machine while it lives, as the
+// catalogue's documentation says (the environment list).
+class AdminMachine {
+public:
+    AdminMachine();
+    ~AdminMachine();
+    AdminMachine(const AdminMachine&) = delete;
+    AdminMachine& operator=(const AdminMachine&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    bool ok_ = false, had_ = false;
+    std::string old_;
+};
+
 }  // namespace elvarin::testing

@@ -73,29 +73,7 @@ struct ScriptedDuplicate {
     }
 };
 
-// Makes this machine an administrator machine for the test, as the
-// catalogue's documentation says (the environment list).
-class AdminMachine {
-public:
-    AdminMachine() {
-        const char* old = std::getenv(ADMIN_MACHINES_ENV);
-        if (old) old_ = old;
-        had_ = old != nullptr;
-        if (auto id = machine_id()) {
-            qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(*id));
-            ok_ = true;
-        }
-    }
-    ~AdminMachine() {
-        if (had_) qputenv(ADMIN_MACHINES_ENV, QByteArray::fromStdString(old_));
-        else qunsetenv(ADMIN_MACHINES_ENV);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    bool ok_ = false, had_ = false;
-    std::string old_;
-};
+using elvarin::testing::AdminMachine;
 
 TEST(IntegrationDialog, UserModeWritesThePersonalLibrary) {
     testing::ScopedAppData appdata;

@@ -61,6 +61,37 @@ TEST(WindowFit, StaysInsideTheAreaLessTheFrame) {
     }
 }
 
+TEST(WindowFit, AWindowThatChangedSizeIsPutBackInTheArea) {
+    const FrameMargins frame{4, 32, 4, 4};
+    const ScreenBox area{0, 0, 1366, 728};  // 1366 × 768 less a 40 px task bar
+    struct Case {
+        const char* what;
+        ScreenBox client;
+        bool centred;
+        ScreenBox kept;
+        bool fits;
+    };
+    const Case cases[] = {
+        // The integration dialog grown by the administrator rows: 279 + 512 left the screen; centred again.
+        {"grown, centred", {400, 279, 562, 512}, true, {402, 122, 562, 512}, true},
+        // Moved by its user: only pushed up as far as needed.
+        {"grown, moved", {30, 279, 562, 512}, false, {30, 212, 562, 512}, true},
+        // Shrunk: a centred window is centred again, a moved one stays.
+        {"shrunk, centred", {402, 122, 480, 259}, true, {443, 248, 480, 259}, true},
+        {"shrunk, moved", {30, 212, 480, 259}, false, {30, 212, 480, 259}, true},
+        // Past the left and top edges.
+        {"off the top left", {-50, 0, 480, 259}, false, {4, 32, 480, 259}, true},
+        // Taller than the room: it must be fitted again (its content scrolls).
+        {"too tall", {400, 100, 562, 900}, false, {400, 32, 562, 900}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KeptBox k = keep_in_area(area, frame, c.client, c.centred, false);
+        EXPECT_EQ(k.client, c.kept) << k.client.x << "," << k.client.y << " " << k.client.width << "x" << k.client.height;
+        EXPECT_EQ(k.fits, c.fits);
+    }
+}
+
 // The free area of a physical screen at a scale factor, in logical pixels
 // (what Qt reports with QT_SCALE_FACTOR), less a 40 px task bar.
 QRect logical_area(int width, int height, double scale) {
