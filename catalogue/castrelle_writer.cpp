@@ -143,7 +143,8 @@ IntegrationPreview plan_integration(const std::vector<IconRecord>& records, Inte
 IntegrationResult integrate_records(const std::vector<IconRecord>& records, IntegrationMode mode,
                                     std::string_view pack_name_fr, std::string_view category,
                                     const std::optional<fs::path>& castrelle_root, const ConflictCallback& on_conflict,
-                                    const LogCallback& log, const std::optional<ConceptNames>& concept_i18n) {
+                                    const LogCallback& log, const std::optional<ConceptNames>& concept_i18n,
+                                    const LockWaitCallback& on_lock_wait) {
     const std::function<void(const std::string&)> say = [&](const std::string& line) {
         if (!log) return;
         try {
@@ -157,7 +158,10 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, Inte
     make_library_folders(library);
     const JournalPlace place = place_for(library);
     const ConfinedTree tree(library_tree_root(library));
-    const FileLock lock = lock_library(library.folder, say);
+    const FileLock lock = lock_library(library.folder, [&](const std::optional<long>& holder) {
+        say(lock_wait_text(library.folder, holder));
+        if (on_lock_wait) on_lock_wait(holder);
+    });
     recover_unfinished_runs(tree, place, say);
     const std::vector<JournalRun> earlier = load_journals(place);
     LibraryIndexes indexes = load_library_indexes(tree, library);

@@ -39,6 +39,9 @@ struct IntegrationResult {
 // answers how this and every later conflict of the run is treated.
 using ConflictCallback = std::function<OverwritePolicy(const std::string& file_name)>;
 using LogCallback = std::function<void(const std::string& line)>;
+// Told once, before the wait, when another process holds the library's lock:
+// the holder's process id where the system tells it.
+using LockWaitCallback = std::function<void(const std::optional<long>& holder)>;
 
 // What a run does with one record.
 enum class PlannedAction {
@@ -89,6 +92,7 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, Inte
                                                 const std::optional<std::filesystem::path>& castrelle_root = std::nullopt,
                                                 const ConflictCallback& on_conflict = nullptr,
                                                 const LogCallback& log = nullptr,
-                                                const std::optional<ConceptNames>& concept_i18n = std::nullopt);
+                                                const std::optional<ConceptNames>& concept_i18n = std::nullopt,
+                                                const LockWaitCallback& on_lock_wait = nullptr);
 
 }  // namespace elvarin

@@ -82,7 +82,8 @@ std::vector<std::string> integration_preview_names(const std::vector<IconRecord>
 }
 
 IntegrationResult run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
-                                   const ConflictCallback& on_conflict, const LogCallback& log) {
+                                   const ConflictCallback& on_conflict, const LogCallback& log,
+                                   const LockWaitCallback& on_lock_wait) {
     const bool official = plan.mode == IntegrationMode::admin;
     LogCallback both = [&log](const std::string& line) {
         dbg(line, "INTEGRATION");
@@ -90,7 +91,7 @@ IntegrationResult run_integration(const std::vector<IconRecord>& records, const 
     };
     return integrate_records(records, plan.mode, plan.pack_name, plan.id_category(),
                                          official ? std::optional<std::filesystem::path>(plan.root) : std::nullopt,
-                                         on_conflict, both, plan.concept_i18n);
+                                         on_conflict, both, plan.concept_i18n, on_lock_wait);
 }
 
 JournalPlace journal_place_for(const IntegrationPlan& plan) {

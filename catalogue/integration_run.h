@@ -62,7 +62,8 @@ std::vector<std::string> integration_preview_names(const std::vector<IconRecord>
 // Runs the writer for a checked plan. Every log line goes to the debug log
 // (level INTEGRATION) and then to `log` when given. Throws as the writer does.
 IntegrationResult run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
-                                   const ConflictCallback& on_conflict = nullptr, const LogCallback& log = nullptr);
+                                   const ConflictCallback& on_conflict = nullptr, const LogCallback& log = nullptr,
+                                   const LockWaitCallback& on_lock_wait = nullptr);
 
 // Sets last_mode, castrelle_root, last_pack_name and last_category in `settings`
 // (the object read when the dialog opened); saving it is the caller's move.

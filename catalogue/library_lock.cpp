@@ -4,16 +4,18 @@
 
 namespace elvarin {
 
-FileLock lock_library(const std::filesystem::path& library_folder, const std::function<void(const std::string&)>& say) {
+FileLock lock_library(const std::filesystem::path& library_folder,
+                      const std::function<void(const std::optional<long>& holder)>& waiting) {
     const std::filesystem::path lock_file = library_lock_file(library_folder);
     if (auto now = FileLock::try_lock(lock_file)) return std::move(*now);
-    if (say) {
-        const auto holder = lock_holder_process(lock_file);
-        say("En attente du verrou de la bibliothèque " + path_to_utf8(library_folder) +
-            (holder ? " (tenu par le processus " + std::to_string(*holder) + ")" : std::string(" (tenu par un autre programme)")) +
-            "…");
-    }
+    if (waiting) waiting(lock_holder_process(lock_file));
     return FileLock(lock_file);
+}
+
+std::string lock_wait_text(const std::filesystem::path& library_folder, const std::optional<long>& holder) {
+    return "En attente du verrou de la bibliothèque " + path_to_utf8(library_folder) +
+           (holder ? " (tenu par le processus " + std::to_string(*holder) + ")" : std::string(" (tenu par un autre programme)")) +
+           "…";
 }
 
 }  // namespace elvarin

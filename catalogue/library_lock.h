@@ -3,6 +3,7 @@
 // another process holds it.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/file_lock.h"
@@ -10,8 +11,12 @@
 namespace elvarin {
 
 // Waits for the lock of the library in `library_folder`. When another process
-// holds it, `say` is told once, before the wait, with the holder's process id
-// where the system tells it.
-FileLock lock_library(const std::filesystem::path& library_folder, const std::function<void(const std::string&)>& say);
+// holds it, `waiting` is told once, before the wait, with the holder's process
+// id where the system tells it.
+FileLock lock_library(const std::filesystem::path& library_folder,
+                      const std::function<void(const std::optional<long>& holder)>& waiting);
+
+// The log line of that wait.
+std::string lock_wait_text(const std::filesystem::path& library_folder, const std::optional<long>& holder);
 
 }  // namespace elvarin

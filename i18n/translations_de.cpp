@@ -171,6 +171,8 @@ constexpr MessageEntry DE[] = {
     {"integ_root_untrusted", "⚠ Unsicherer Castrelle-Stammordner, wie gewünscht verwendet: {path} ({why})"},
     {"integ_err_category", "⚠ Geben Sie eine Kategorie (Slug) ein."},
     {"integ_in_progress", "Wird integriert…"},
+    {"integ_waiting_lock", "Warte auf die Sperre der Bibliothek, gehalten von Prozess {pid}…"},
+    {"integ_waiting_lock_unknown", "Warte auf die Sperre der Bibliothek, gehalten von einem anderen Programm…"},
     {"integ_dup_title", "Duplikat erkannt"},
     {"integ_dup_overwrite", "Alle überschreiben"},
     {"integ_dup_skip", "Duplikate überspringen"},

@@ -171,6 +171,8 @@ constexpr MessageEntry EN[] = {
     {"integ_root_untrusted", "⚠ Unsafe Castrelle root, used as asked: {path} ({why})"},
     {"integ_err_category", "⚠ Enter a category (slug)."},
     {"integ_in_progress", "Integrating…"},
+    {"integ_waiting_lock", "Waiting for the library lock, held by process {pid}…"},
+    {"integ_waiting_lock_unknown", "Waiting for the library lock, held by another program…"},
     {"integ_dup_title", "Duplicate detected"},
     {"integ_dup_overwrite", "Overwrite all"},
     {"integ_dup_skip", "Skip duplicates"},

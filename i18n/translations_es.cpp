@@ -171,6 +171,8 @@ constexpr MessageEntry ES[] = {
     {"integ_root_untrusted", "⚠ Raíz de Castrelle poco segura, usada como se pidió: {path} ({why})"},
     {"integ_err_category", "⚠ Indica una categoría (slug)."},
     {"integ_in_progress", "Integrando…"},
+    {"integ_waiting_lock", "Esperando el bloqueo de la biblioteca, retenido por el proceso {pid}…"},
+    {"integ_waiting_lock_unknown", "Esperando el bloqueo de la biblioteca, retenido por otro programa…"},
     {"integ_dup_title", "Duplicado detectado"},
     {"integ_dup_overwrite", "Sobrescribir todo"},
     {"integ_dup_skip", "Omitir duplicados"},

@@ -171,6 +171,8 @@ constexpr MessageEntry FR[] = {
     {"integ_root_untrusted", "⚠ Racine Castrelle peu sûre, utilisée comme demandé : {path} ({why})"},
     {"integ_err_category", "⚠ Renseigne une catégorie (slug)."},
     {"integ_in_progress", "Intégration en cours…"},
+    {"integ_waiting_lock", "En attente du verrou de la bibliothèque, tenu par le processus {pid}…"},
+    {"integ_waiting_lock_unknown", "En attente du verrou de la bibliothèque, tenu par un autre programme…"},
     {"integ_dup_title", "Doublon détecté"},
     {"integ_dup_overwrite", "Écraser tout"},
     {"integ_dup_skip", "Ignorer les doublons"},

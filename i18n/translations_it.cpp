@@ -171,6 +171,8 @@ constexpr MessageEntry IT[] = {
     {"integ_root_untrusted", "⚠ Cartella principale di Castrelle non sicura, usata come richiesto: {path} ({why})"},
     {"integ_err_category", "⚠ Inserisci una categoria (slug)."},
     {"integ_in_progress", "Integrazione in corso…"},
+    {"integ_waiting_lock", "In attesa del blocco della libreria, tenuto dal processo {pid}…"},
+    {"integ_waiting_lock_unknown", "In attesa del blocco della libreria, tenuto da un altro programma…"},
     {"integ_dup_title", "Duplicato rilevato"},
     {"integ_dup_overwrite", "Sovrascrivi tutto"},
     {"integ_dup_skip", "Salta i duplicati"},

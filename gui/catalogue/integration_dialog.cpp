@@ -309,7 +309,14 @@ void IntegrationDialog::integrate() {
     };
     IntegrationResult result;
     try {
-        result = run_integration(records_, plan, on_conflict);
+        // The run blocks the interface while another program holds the library: say why.
+        const LockWaitCallback waiting = [this](const std::optional<long>& holder) {
+            set_status(holder ? qs(t("integ_waiting_lock", {{"pid", std::to_string(*holder)}}))
+                              : qs(t("integ_waiting_lock_unknown")),
+                       ORANGE);
+            repaint();
+        };
+        result = run_integration(records_, plan, on_conflict, nullptr, waiting);
     } catch (const std::exception& e) {
         set_status(qs(t("integ_error", {{"e", sanitize_utf8(e.what())}})), ERR_RED);
         emit run_finished();

@@ -73,5 +73,39 @@ TEST(LibrarySteps, OneRecordChangesTheLoadedIndexesNotTheFiles) {
     EXPECT_EQ(read_file(library.user_index), personal_index_text) << "the index is the writer's last step";
 }
 
+// A plan (what a dry run lists) says what the run would do with each record
+// and changes nothing.
+TEST(LibrarySteps, APlanSaysWhatARunWouldDoAndChangesNothing) {
+    LoadedLibrary loaded;
+    write_file(loaded.library.fixed_dir / "classic_c_left.png", "left by a killed run");
+    const std::vector<std::string> before = tree(loaded.library.folder);
+    Sources src;
+    IconRecord nameless = src.fixed("x");
+    nameless.concept_name.clear();
+    std::vector<std::string> asked;
+    const IntegrationPreview plan =
+        plan_integration({src.fixed("new"), src.fixed("old"), src.fixed("left"), nameless}, IntegrationMode::user, "c",
+                         std::nullopt, [&](const std::string& f) {
+                             asked.push_back(f);
+                             return OverwritePolicy::skip;
+                         });
+    ASSERT_EQ(plan.records.size(), 4u);
+    const std::vector<std::pair<std::string, PlannedAction>> wanted = {{"classic_c_new.png", PlannedAction::add},
+                                                                       {"classic_c_old.png", PlannedAction::skip},
+                                                                       {"classic_c_left.png", PlannedAction::replace_left_over},
+                                                                       {"", PlannedAction::fail}};
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        EXPECT_EQ(plan.records[i].file_name, wanted[i].first) << i;
+        EXPECT_EQ(planned_action_name(plan.records[i].action), planned_action_name(wanted[i].second)) << i;
+    }
+    EXPECT_EQ(plan.records[3].error, "concept manquant");
+    EXPECT_EQ(asked, std::vector<std::string>{"classic_c_old.png"});
+    EXPECT_FALSE(plan.cancelled);
+    std::vector<std::string> after = tree(loaded.library.folder);
+    std::erase(after, ".elvarin-library.lock");  // taken while the indexes are read; holds nothing
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(read_file(loaded.library.user_index), personal_index_text);
+}
+
 }  // namespace
 }  // namespace elvarin

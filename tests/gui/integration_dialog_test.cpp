@@ -12,6 +12,10 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/palette.h"
 #include "catalogue/castrelle_root.h"
@@ -21,6 +25,7 @@
 #include "catalogue/integration_undo.h"
 #include "gui/gui_support.h"
 #include "i18n/messages.h"
+#include "platform/file_lock.h"
 #include "platform/settings_file.h"
 #include "imaging/codec.h"
 #include "platform/machine_id.h"
@@ -128,6 +133,41 @@ TEST(IntegrationDialog, UserModeWritesThePersonalLibrary) {
     d->cancel_button()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(d);
+}
+
+// While another program holds the library, the status line says who; the
+// duplicate question, asked once the lock is taken, shows what it said.
+TEST(IntegrationDialog, TheStatusLineSaysWhileTheRunWaitsForTheLibrary) {
+    testing::ScopedAppData appdata;
+    testing::TempDir src;
+    const std::vector<IconRecord> records{fixed_record(src.path(), "arrow")};
+    ASSERT_EQ(integrate_records(records, IntegrationMode::user, "", "").integrated, 1);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = ::open(library_lock_file(user_icons_root()).c_str(), O_RDWR | O_CREAT, 0644);
+        ::flock(fd, LOCK_EX);
+        if (::write(ready[1], "x", 1) != 1) _exit(1);
+        ::usleep(300 * 1000);
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    QPointer<IntegrationDialog> d;
+    QString shown_while_waiting;
+    Services services = testing::test_services();
+    services.ask_duplicate = [&](QWidget*, const std::string&) {
+        shown_while_waiting = d->status_text();
+        return OverwritePolicy::skip;
+    };
+    d = open_integration_dialog(nullptr, records, services);
+    d->integrate();
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    EXPECT_EQ(shown_while_waiting, q(t("integ_waiting_lock", {{"pid", std::to_string(holder)}})));
+    EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 0}}) + t("integ_result_skipped", {{"n", 1}})));
+    d->close();
 }
 
 TEST(IntegrationDialog, TheUndoButtonTakesBackTheRunItJustMade) {

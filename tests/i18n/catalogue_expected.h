@@ -44,7 +44,7 @@ const std::vector<std::string> EXPECTED_KEYS = {
     "integ_i18n_title", "integ_preview_title", "integ_btn_integrate", "integ_err_root",
     "integ_root_why_writable", "integ_root_why_owner", "integ_root_why_unexaminable", "integ_root_passed_over",
     "integ_root_untrusted", "integ_err_category",
-    "integ_in_progress", "integ_dup_title", "integ_dup_overwrite", "integ_dup_skip", "settings_title",
+    "integ_in_progress", "integ_waiting_lock", "integ_waiting_lock_unknown", "integ_dup_title", "integ_dup_overwrite", "integ_dup_skip", "settings_title",
     "settings_lang_label", "settings_lang_hint", "settings_restart_btn", "settings_show_logs_label",
     "settings_show_logs_hint", "settings_btn_close", "about_dialog_title", "about_desc", "about_lbl_product",
     "about_lbl_website", "about_lbl_support", "about_copyright", "about_update_checking",

@@ -106,7 +106,7 @@ std::string describe(const Shape& s) {
 }  // namespace
 
 TEST(Catalogue, FrenchHoldsExactlyTheKeysOfTheProduct) {
-    EXPECT_EQ(elvarin::expected::EXPECTED_KEYS.size(), 199u + 12u + 5u + 8u + 7u + 5u);
+    EXPECT_EQ(elvarin::expected::EXPECTED_KEYS.size(), 199u + 12u + 5u + 8u + 7u + 5u + 2u);
     EXPECT_EQ(keys_of("fr"), elvarin::expected::EXPECTED_KEYS);
 }
 
