@@ -19,6 +19,7 @@
 #include "batch/batch_precheck.h"
 #include "batch/progress_line.h"
 #include "batch/contact_sheet.h"
+#include "cli/absolute_path.h"
 #include "cli/anim_options.h"
 #include "cli/args.h"
 #include "cli/batch_settings.h"
@@ -116,7 +117,7 @@ std::optional<std::string> find_mode(const std::vector<std::string>& argv) {
 ojson failure_list(const std::vector<PictureFailure>& list) {
     ojson out = ojson::array();
     for (const auto& f : list)
-        out.push_back(ojson{{"file", f.file_name}, {"path", path_to_utf8(f.picture)}, {"error", f.error}});
+        out.push_back(ojson{{"file", f.file_name}, {"path", absolute_path_text(f.picture)}, {"error", f.error}});
     return out;
 }
 
@@ -125,7 +126,7 @@ ojson summary_json(const BatchSummary& s, const BatchJob& job, const std::vector
     summary["ok"] = s.ok;
     summary["total"] = s.total;
     summary["failed"] = failure_list(s.failures);
-    summary["folder"] = path_to_utf8(s.folder);
+    summary["folder"] = absolute_path_text(s.folder);
     summary["files"] = s.file_names;
     if (s.interrupted || interrupt_requested()) {
         summary["interrupted"] = true;
@@ -133,7 +134,7 @@ ojson summary_json(const BatchSummary& s, const BatchJob& job, const std::vector
     }
     if (job.contact_sheet) {
         ojson list = ojson::array();
-        for (const auto& p : pages) list.push_back(path_to_utf8(p));
+        for (const auto& p : pages) list.push_back(absolute_path_text(p));
         summary["contact_sheets"] = list;
     }
     return summary;

@@ -8,6 +8,7 @@
 #include "catalogue/castrelle_root.h"
 #include "catalogue/integration_run.h"
 #include "i18n/messages.h"
+#include "cli/absolute_path.h"
 #include "cli/args.h"
 #include "cli/batch_settings.h"
 #include "cli/command.h"
@@ -112,12 +113,12 @@ int run(const std::vector<std::string>& argv) {
     summary["removed"] = report.removed;
     ojson failed = ojson::array();
     for (const auto& f : report.failures)
-        failed.push_back(ojson{{"file", f.file_name}, {"path", path_to_utf8(f.picture)}, {"error", f.error}});
+        failed.push_back(ojson{{"file", f.file_name}, {"path", absolute_path_text(f.picture)}, {"error", f.error}});
     summary["failed"] = failed;
-    summary["folder"] = path_to_utf8(project.output);
+    summary["folder"] = absolute_path_text(project.output);
     if (project.contact_sheet) {
         ojson pages = ojson::array();
-        for (const auto& page : report.contact_sheets) pages.push_back(path_to_utf8(page));
+        for (const auto& page : report.contact_sheets) pages.push_back(absolute_path_text(page));
         summary["contact_sheets"] = pages;
     }
     if (options.shard)

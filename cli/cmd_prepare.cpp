@@ -9,6 +9,7 @@
 #include "imaging/codec.h"
 #include "imaging/picture_intake.h"
 #include "platform/files.h"
+#include "cli/absolute_path.h"
 #include "platform/path_text.h"
 
 namespace elvarin::cli {
@@ -25,7 +26,7 @@ int run(const std::vector<std::string>& argv) {
     const PreparedImage prepared = load_picture(args, input);
     write_png_output(prepared.image, out);
     ojson result = ojson::object();
-    result["path"] = is_standard_stream(out) ? out : path_to_utf8(out);
+    result["path"] = is_standard_stream(out) ? out : absolute_path_text(utf8_to_path(out));
     result["width"] = prepared.image.width();
     result["height"] = prepared.image.height();
     result["white_ratio"] = prepared.white_ratio;
