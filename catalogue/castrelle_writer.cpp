@@ -11,6 +11,7 @@
 #include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/interrupt.h"
+#include "platform/path_text.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +26,7 @@ struct NamesSummary {
     bool circled = false;
     void note(const IconRecord& rec) {
         if (rec.color_fr && !rec.color_fr->empty()) colors.insert(*rec.color_fr);
-        if (!rec.effect_slug.empty()) effect = rec.effect_slug;
+        if (!rec.effect_slug.empty()) effect = name_text(rec.effect_slug);
         if (rec.frame_variant == "encercle") circled = true;
     }
 };
@@ -154,6 +155,12 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, Inte
         }
     };
 
+    // Names typed on a command line may carry any bytes: stored as the ids are.
+    std::optional<ConceptNames> concept_names;
+    if (concept_i18n) {
+        concept_names.emplace();
+        for (const auto& [lang, name] : *concept_i18n) (*concept_names)[lang] = name_text(name);
+    }
     const LibraryLayout library = library_for(mode == IntegrationMode::admin, castrelle_root);
     make_library_folders(library);
     const JournalPlace place = place_for(library);
@@ -171,8 +178,8 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, Inte
     // started stops the run before its first change.
     IntegrationJournal journal(tree, place, std::string(mode_name(mode)));
     EntryTexts text{mode, pack_name_fr, category, std::nullopt};
-    if (concept_i18n)
-        if (auto it = concept_i18n->find("fr"); it != concept_i18n->end()) text.concept_fr = it->second;
+    if (concept_names)
+        if (auto it = concept_names->find("fr"); it != concept_names->end()) text.concept_fr = it->second;
 
     IntegrationResult result;
     NamesSummary names;
@@ -205,13 +212,13 @@ IntegrationResult integrate_records(const std::vector<IconRecord>& records, Inte
             write_noted_with_backup(journal, earlier, std::move(noted), w.text);
         }
 
-        if (library.official && concept_i18n && result.integrated > 0) {
+        if (library.official && concept_names && result.integrated > 0) {
             try {
                 const fs::path js = names_file_path(*castrelle_root);
                 std::error_code ec;
                 if (!fs::exists(js, ec)) throw std::runtime_error("icon-names-i18n.js introuvable : " + path_to_utf8(js));
                 const FileLock names_lock(lock_file_for(js));
-                NamesFileChange change = names_file_change(tree.read(js, FinalLink::inside_only), *concept_i18n,
+                NamesFileChange change = names_file_change(tree.read(js, FinalLink::inside_only), *concept_names,
                                                            names.colors, names.effect, names.circled ? "encercle" : "");
                 if (!change.lines.empty()) {
                     JournalFile noted;

@@ -269,5 +269,38 @@ TEST(IntegrationUndo, OnlyTheNewestRunsKeepTheirJournalAndAnUndoPastThemSaysSo) 
     EXPECT_FALSE(fs::exists(place.library / "fixed" / "classic_custom_c2.png"));
 }
 
+// Journals an earlier version wrote (one JSON document with a copy of every
+// earlier file) are still undone.
+TEST(IntegrationUndo, AnEarlierVersionsJournalIsStillUndone) {
+    ScopedAppData appdata;
+    const JournalPlace place = personal_journal_place();
+    const std::string before = R"({"fixed": [], "animated": []})";
+    const std::string after = R"({"fixed": [{"id": "classic_custom_x"}], "animated": []})";
+    fs::create_directories(place.library / "fixed");
+    write_file(place.library / "user_icons_index.json", after);
+    write_file(place.library / "fixed" / "classic_custom_x.png", "icon");
+    const std::string id = "000003-20261221T101500Z";
+    fs::create_directories(run_folder(place, id));
+    write_file(run_folder(place, id) / "1-user_icons_index.json", before);
+    fs::last_write_time(run_folder(place, id) / "1-user_icons_index.json", old_time());
+    auto state = [](const std::string& b) { return ojson{{"size", b.size()}, {"sha256", sha256_hex(b)}}; };
+    const ojson journal{{"run_id", id}, {"seq", 3}, {"time", "2026-12-21T10:15:00Z"}, {"mode", "user"},
+                        {"files", ojson::array({ojson{{"path", "fixed/classic_custom_x.png"}, {"role", "icon"},
+                                                      {"before", nullptr}, {"after", state("icon")}},
+                                                ojson{{"path", "user_icons_index.json"}, {"role", "index"},
+                                                      {"before", state(before)}, {"after", state(after)},
+                                                      {"copy", "1-user_icons_index.json"}}})}};
+    write_file(place.folder() / (id + ".json"), journal.dump(2));
+    const auto copy_time = fs::last_write_time(run_folder(place, id) / "1-user_icons_index.json");
+    const UndoResult u = undo_integration(place);
+    EXPECT_EQ(u.run_id, id);
+    EXPECT_EQ(u.restored, 1);
+    EXPECT_EQ(u.removed, 1);
+    EXPECT_EQ(read_file(place.library / "user_icons_index.json"), before);
+    EXPECT_EQ(fs::last_write_time(place.library / "user_icons_index.json"), copy_time);
+    EXPECT_FALSE(fs::exists(place.library / "fixed" / "classic_custom_x.png"));
+    EXPECT_TRUE(load_journals(place).empty());
+}
+
 }  // namespace
 }  // namespace elvarin
