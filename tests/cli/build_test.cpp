@@ -8,6 +8,7 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "cli/cli_process.h"
 
@@ -219,6 +220,72 @@ TEST(Build, TheContactSheetShowsEveryOutputAndIsRewrittenOnlyWhenTheBuildChanged
 
     const CliRun shard = run_cli({"build", file, "--shard", "1/2"});
     EXPECT_NE(shard.err.find("the contact sheet is made by a whole build, not by a shard"), std::string::npos);
+}
+
+// The personal library as integration left it: its icon files and the ids its index lists.
+std::map<std::string, std::string> library_of(const fs::path& appdata) {
+    const fs::path lib = appdata / "Castrelle" / "user_icons";
+    std::map<std::string, std::string> out = icons_in(lib / "animated");
+    for (const auto& [name, bytes] : icons_in(lib / "fixed")) out["fixed/" + name] = bytes;
+    const ojson index = ojson::parse(testing::read_file(lib / "user_icons_index.json"));
+    std::set<std::string> ids;
+    for (const auto& [list, entries] : index.items())
+        if (entries.is_array())
+            for (const auto& e : entries)
+                if (e.is_object() && e.contains("id")) ids.insert(list + ":" + e["id"].get<std::string>());
+    for (const auto& id : ids) out["id " + id] = "";
+    return out;
+}
+
+TEST(Build, ShardRecordsMergedIntegrateToTheLibraryOfOneBuild) {
+    TempDir dir, one_lib, shards_lib;
+    make_pictures(dir.path(), 6);
+    testing::write_file(dir / "anim.elvarin-style.toml", ANIM_STYLE);
+    testing::write_file(dir / "project.toml",
+                        "pictures = \"icons/*.png\"\noutput = \"out\"\nstyle = \"anim.elvarin-style.toml\"\n"
+                        "[[picture]]\nmatch = \"icons/p1.png\"\nconcept = \"globe\"\ncategory = \"maps\"\n"
+                        "[integrate]\nmode = \"user\"\ncategory = \"apps\"\n");
+    const std::string file = (dir / "project.toml").string();
+    {
+        testing::ScopedAppData appdata;
+        const CliRun r = run_cli({"build", file, "--quiet", "--integrate"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        const ojson runs = r.json_lines().back()["summary"]["integration"];
+        ASSERT_EQ(runs.size(), 2u) << runs.dump();  // one per category, in the order of their names
+        EXPECT_EQ(runs[0]["category"], "apps");
+        EXPECT_EQ(runs[0]["integrated"], 5);
+        EXPECT_EQ(runs[1]["category"], "maps");
+        EXPECT_EQ(runs[1]["integrated"], 1);
+        fs::copy(appdata.path(), one_lib.path(), fs::copy_options::recursive);
+    }
+    fs::remove_all(dir / "out");
+    std::string records;
+    for (int k = 1; k <= 3; ++k) {
+        const CliRun r = run_cli({"build", file, "--quiet", "--shard", std::to_string(k) + "/3"});
+        ASSERT_EQ(r.code, 0) << r.err;
+        records += r.out;
+    }
+    testing::write_file(dir / "records.jsonl", records);
+    {
+        testing::ScopedAppData appdata;
+        // Without the per-picture categories a records file carries, one category for all.
+        std::string apps, maps;
+        std::istringstream in(records);
+        for (std::string line; std::getline(in, line);)
+            (line.find("\"concept\":\"globe\"") != std::string::npos ? maps : apps) += line + "\n";
+        testing::write_file(dir / "apps.jsonl", apps);
+        testing::write_file(dir / "maps.jsonl", maps);
+        for (const auto& [list, category] : {std::pair{"apps.jsonl", "apps"}, std::pair{"maps.jsonl", "maps"}}) {
+            const CliRun r = run_cli({"integrate", "--records", (dir / list).string(), "--mode", "user", "--category",
+                                      category, "--quiet"});
+            ASSERT_EQ(r.code, 0) << r.err;
+        }
+        fs::copy(appdata.path(), shards_lib.path(), fs::copy_options::recursive);
+    }
+    const auto expected = library_of(one_lib.path());
+    EXPECT_GE(expected.size(), 12u);
+    EXPECT_NE(expected.find("id animated:classic_maps_globe_bulles_anim"), expected.end()) << ::testing::PrintToString(expected);
+    EXPECT_EQ(library_of(shards_lib.path()), expected);
 }
 
 TEST(Build, AMissingPictureIsAFailedEntryAndTheOthersAreMade) {
