@@ -296,6 +296,42 @@ TEST(IntegrationDialog, AdministratorModeRefusesABadRootAndAnEmptyCategory) {
     delete again;
 }
 
+// A root under the temporary folder (any local user could have made it) is
+// used as the user gave it, saved or chosen, and the status line says why it
+// is not safe, in the interface language.
+TEST(IntegrationDialog, AGivenRootOtherUsersCouldChangeIsUsedWithAWarning) {
+    AdminMachine admin;
+    if (!admin.ok()) GTEST_SKIP() << "this machine has no readable identifier";
+    testing::ScopedAppData appdata;
+    testing::TempDir src, saved, chosen;
+    for (const fs::path& root : {saved.path(), chosen.path()}) {
+        fs::create_directories(root / "icons");
+        testing::write_file(root / "icons" / "index.json", "[]");
+        fs::create_directories(root / "js");
+        testing::write_file(root / "js" / "icon-names-i18n.js", "const ICON_NAME_I18N = {\n};\n");
+    }
+    auto warning = [](const fs::path& root) {
+        const std::string why = t("integ_root_why_writable", {{"folder", fs::temp_directory_path().string()}});
+        return q(t("integ_root_untrusted", {{"path", root.string()}, {"why", why}}));
+    };
+    save_settings(ojson{{"castrelle_root", saved.path().string()}, {"last_category", "signs"}});
+    ScriptedChoosers* choosers = nullptr;
+    const Services services = testing::test_services(&choosers);
+    const std::vector<IconRecord> records{fixed_record(src.path(), "arrow")};
+    QPointer<IntegrationDialog> d = open_integration_dialog(nullptr, records, services);
+    EXPECT_EQ(d->root_edit()->text(), q(saved.path().string()));
+    EXPECT_EQ(d->status_text(), warning(saved.path()));
+    EXPECT_EQ(d->status_colour(), ORANGE);
+
+    choosers->folders.push_back(q(chosen.path().string()));
+    d->browse_root();
+    EXPECT_EQ(d->status_text(), warning(chosen.path()));
+    d->integrate();
+    EXPECT_EQ(d->status_text(), q(t("integ_result", {{"ok", 1}}))) << d->error_details().toStdString();
+    EXPECT_EQ(ojson::parse(testing::read_file(chosen / "icons" / "index.json")).size(), 1u);
+    delete d;
+}
+
 TEST(IntegrationDialog, AnAdministratorMachineStartsFromTheSavedFields) {
     AdminMachine admin;
     if (!admin.ok()) GTEST_SKIP() << "this machine has no readable identifier";
