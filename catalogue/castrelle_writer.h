@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/integration_mode.h"
+#include "catalogue/library_lock.h"
 #include "engine/overwrite_policy.h"
 #include "engine/icon_record.h"
 #include "catalogue/names_file.h"
@@ -39,9 +40,6 @@ struct IntegrationResult {
 // answers how this and every later conflict of the run is treated.
 using ConflictCallback = std::function<OverwritePolicy(const std::string& file_name)>;
 using LogCallback = std::function<void(const std::string& line)>;
-// Told once, before the wait, when another process holds the library's lock:
-// the holder's process id where the system tells it.
-using LockWaitCallback = std::function<void(const std::optional<long>& holder)>;
 
 // What a run does with one record.
 enum class PlannedAction {

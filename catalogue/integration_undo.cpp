@@ -332,12 +332,13 @@ bool unfinished(const JournalRun& run) { return run.damaged.empty() && (!run.don
 
 }  // namespace
 
-UndoResult undo_integration(const JournalPlace& place, const std::optional<std::string>& run_id, const UndoStepProbe& probe) {
+UndoResult undo_integration(const JournalPlace& place, const std::optional<std::string>& run_id, const UndoStepProbe& probe,
+                            const LockWaitCallback& on_lock_wait) {
     std::error_code ec;
     if (!fs::is_directory(place.library, ec))
         throw std::runtime_error("Aucune intégration à annuler dans " + path_to_utf8(place.library));
     const ConfinedTree tree(place.base);
-    const FileLock lock(library_lock_file(place.library));
+    const FileLock lock = lock_library(place.library, on_lock_wait);
     const std::vector<JournalRun> runs = load_journals(place);
     note_damaged_journals(tree, place, runs);
     // An undo or a run that died comes before anything else.

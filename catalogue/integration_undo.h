@@ -24,6 +24,7 @@
 #include <string>
 
 #include "catalogue/integration_journal.h"
+#include "catalogue/library_lock.h"
 
 namespace elvarin {
 
@@ -49,8 +50,9 @@ using UndoStepProbe = std::function<void(const std::filesystem::path& file)>;
 // changed since, a path outside the library, or a step that failed
 // (everything then as it was before the undo). When an earlier undo died
 // half-way, this call finishes that one and says so instead.
+// `on_lock_wait` is told when another process holds the library's lock.
 UndoResult undo_integration(const JournalPlace& place, const std::optional<std::string>& run_id = std::nullopt,
-                            const UndoStepProbe& probe = nullptr);
+                            const UndoStepProbe& probe = nullptr, const LockWaitCallback& on_lock_wait = nullptr);
 
 // Under the library's lock, before a run: rolls back the runs that died
 // before their end and finishes the undos that died half-way, newest first,

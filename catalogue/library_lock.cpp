@@ -4,8 +4,7 @@
 
 namespace elvarin {
 
-FileLock lock_library(const std::filesystem::path& library_folder,
-                      const std::function<void(const std::optional<long>& holder)>& waiting) {
+FileLock lock_library(const std::filesystem::path& library_folder, const LockWaitCallback& waiting) {
     const std::filesystem::path lock_file = library_lock_file(library_folder);
     if (auto now = FileLock::try_lock(lock_file)) return std::move(*now);
     if (waiting) waiting(lock_holder_process(lock_file));

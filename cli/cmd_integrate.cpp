@@ -78,6 +78,15 @@ void refuse_unless_admin_machine(bool admin_machine) {
                              path_to_utf8(admin_machines_path()));
 }
 
+// A run or undo that waits for another process's hold on the library says so once.
+LockWaitCallback say_lock_wait(const std::filesystem::path& library) {
+    return [library](const std::optional<long>& holder) {
+        std::cerr << "elvarin-cli integrate: waiting for the library lock of " << path_to_utf8(library)
+                  << (holder ? ", held by process " + std::to_string(*holder) : std::string(", held by another program"))
+                  << "\n";
+    };
+}
+
 // --mode user|admin.
 IntegrationMode mode_option(const Args& args) {
     const std::string text = args.require("mode");
@@ -124,7 +133,7 @@ int run_undo(const Args& args) {
     }
     // A signal lets the undo finish (it is short and whole or nothing); the exit status then says it came.
     stop_cleanly_on_signals();
-    const UndoResult undone = undo_integration(place);
+    const UndoResult undone = undo_integration(place, std::nullopt, nullptr, say_lock_wait(place.library));
     if (!quiet_option(args)) {
         using Kind = UndoResult::Kind;
         if (undone.kind == Kind::finished_interrupted_undo)
@@ -196,7 +205,10 @@ int run_integrate(const std::vector<std::string>& argv) {
     if (!quiet_option(args)) log = [](const std::string& line) { std::cerr << line << '\n'; };
 
     stop_cleanly_on_signals("the icon being written");
-    const IntegrationResult result = run_integration(records, *check.plan, on_conflict, log);
+    // The writer's own log line says it too; without the log (--quiet) the wait is still told.
+    const IntegrationResult result = run_integration(
+        records, *check.plan, on_conflict, log,
+        log ? LockWaitCallback() : say_lock_wait(journal_place_for(*check.plan).library));
     for (const auto& w : result.warnings) std::cerr << "elvarin-cli integrate: warning: " << w << '\n';
 
     ojson out = ojson::object();

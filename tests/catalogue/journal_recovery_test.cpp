@@ -311,23 +311,32 @@ TEST(JournalRecovery, ASignalDuringAnUndoLetsItFinishAndAKillIsFinishedNext) {
         }
 }
 
-TEST(JournalRecovery, ARunWaitingForAnotherProcesssLockSaysSoOnceAndWho) {
-    ScopedAppData appdata;
-    Sources src;
-    fs::create_directories(user_icons_root());
-    const fs::path lock_file = library_lock_file(user_icons_root());
+// Holds the library's lock from another process for a while; its process id.
+pid_t hold_lock_elsewhere(const fs::path& lock_file, int milliseconds) {
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
+    if (::pipe(ready) != 0) return -1;
     const pid_t holder = ::fork();
     if (holder == 0) {
         const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT, 0644);
         ::flock(fd, LOCK_EX);
         if (::write(ready[1], "x", 1) != 1) _exit(1);
-        ::usleep(400 * 1000);
+        ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
         _exit(0);
     }
     char c;
-    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    if (::read(ready[0], &c, 1) != 1) return -1;
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return holder;
+}
+
+TEST(JournalRecovery, ARunWaitingForAnotherProcesssLockSaysSoOnceAndWho) {
+    ScopedAppData appdata;
+    Sources src;
+    fs::create_directories(user_icons_root());
+    const fs::path lock_file = library_lock_file(user_icons_root());
+    pid_t holder = hold_lock_elsewhere(lock_file, 400);
+    ASSERT_GT(holder, 0);
     std::vector<std::string> said;
     const IntegrationResult r = integrate_records({src.fixed("museum")}, IntegrationMode::user, "", "", std::nullopt,
                                                   nullptr, [&](const std::string& l) { said.push_back(l); });
@@ -337,6 +346,18 @@ TEST(JournalRecovery, ARunWaitingForAnotherProcesssLockSaysSoOnceAndWho) {
     EXPECT_NE(said.front().find("En attente du verrou de la bibliothèque"), std::string::npos) << said.front();
     EXPECT_NE(said.front().find("processus " + std::to_string(holder)), std::string::npos) << said.front();
     EXPECT_EQ(std::count_if(said.begin(), said.end(), [](const std::string& l) { return l.find("En attente") != std::string::npos; }), 1);
+
+    // The command line's undo, quiet or not, says it on standard error.
+    TempDir io;
+    holder = hold_lock_elsewhere(lock_file, 400);
+    const int st = wait_status(spawn_cli({"integrate", "--undo", "--mode", "user", "--quiet"}, io / "out", io / "err"));
+    wait_status(holder);
+    const std::string err = read_file(io / "err");
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << err;
+    EXPECT_NE(err.find("waiting for the library lock of " + path_to_utf8(user_icons_root()) + ", held by process " +
+                       std::to_string(holder)),
+              std::string::npos)
+        << err;
 }
 
 }  // namespace
