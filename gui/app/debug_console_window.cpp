@@ -99,10 +99,15 @@ DebugConsoleWindow::DebugConsoleWindow(QWidget* over) : QWidget(over, Qt::Window
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setStyleSheet(QString("QWidget#consolebar { background: %1; }"
                                "QRadioButton { color: %2; background: transparent; }"
+                               // A ring when off, filled when on: either state plain against the bar.
+                               "QRadioButton::indicator { width: 10px; height: 10px; border-radius: 7px;"
+                               " border: 2px solid %2; background: %1; }"
+                               "QRadioButton::indicator:checked { background: %5; border: 2px solid %5; }"
+                               "QRadioButton:checked { color: %6; }"
                                "QPushButton { background: %3; color: %2; border: none; border-radius: 4px;"
                                " padding: 3px 12px; }"
                                "QPushButton:hover { background: %4; }")
-                           .arg(SIDE, LABEL, PANEL2, PANEL) + focus_rule("QPushButton"));
+                           .arg(SIDE, LABEL, PANEL2, PANEL, CYAN, TEXT) + focus_rule("QPushButton"));
     auto* bar_lay = new QHBoxLayout(bar);
     bar_lay->setContentsMargins(10, 6, 10, 6);
     bar_lay->setSpacing(10);

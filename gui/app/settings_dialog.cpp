@@ -98,6 +98,7 @@ SettingsDialog::SettingsDialog(QWidget* parent, std::function<void()> restart) :
     QFrame* lang_card = settings_card(this, root);
     card_heading(lang_card, qs(t("settings_lang_label")));
     langs_ = new QComboBox(lang_card);
+    show_current_item(langs_);
     langs_->setEditable(false);
     langs_->setFont(ui_font(10));
     langs_->setMinimumContentsLength(20);

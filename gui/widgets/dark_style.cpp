@@ -1,6 +1,8 @@
 #include "gui/widgets/dark_style.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QStyleFactory>
@@ -28,6 +30,11 @@ QString application_style_sheet() {
                "QComboBox { background: %3; color: %1; border: 1px solid %4; border-radius: 4px; padding: 2px 8px; }"
                "QComboBox QAbstractItemView { background: %3; color: %1; selection-background-color: %5;"
                " selection-color: white; border: 1px solid %4; }"
+               // The item the arrow keys reach in an open list is drawn like the
+               // pointer's: Return picks only what the user saw.
+               "QComboBox QAbstractItemView::item { padding: 2px 6px; }"
+               "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover"
+               " { background: %5; color: white; }"
                "QMessageBox, QColorDialog, QFileDialog { background: %2; }"
                "QLineEdit, QSpinBox { background: %3; color: %1; border: 1px solid %4; border-radius: 3px; }"
                "QPushButton { background: %3; color: %1; border: 1px solid %4; border-radius: 4px; padding: 3px 10px; }")
@@ -37,6 +44,8 @@ QString application_style_sheet() {
            focus_rule("QSlider") + focus_rule("QCheckBox::indicator") + focus_rule("QRadioButton::indicator") +
            focus_rule("QTabBar::tab");
 }
+
+void show_current_item(QComboBox* c) { c->setItemDelegate(new QStyledItemDelegate(c)); }
 
 QPalette dark_palette() {
     QPalette pal;

@@ -7,6 +7,7 @@
 #include <string>
 
 class QApplication;
+class QComboBox;
 
 namespace elvarin {
 
@@ -16,6 +17,11 @@ QString focus_rule(const QString& selector);
 
 // The application-wide style sheet: dark appearance and the palette.
 QString application_style_sheet();
+
+// Every drop-down of the program: its open list draws the item the arrow
+// keys reach as the style sheet says (the default menu-like drawing shows
+// only the one under the pointer).
+void show_current_item(QComboBox* c);
 
 // The dark colour palette every window takes its look from.
 QPalette dark_palette();

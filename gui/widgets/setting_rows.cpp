@@ -36,6 +36,8 @@ void pointing_combo(QComboBox* c) { c->setCursor(Qt::PointingHandCursor); }
 void framed_combo(QComboBox* c) {
     c->setStyleSheet(QString("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; padding: 2px 8px; }"
                              "QComboBox::drop-down { background: %1; border: none; width: 18px; }"
+                             "QComboBox::down-arrow { width: 0; height: 0; border-left: 4px solid %1;"
+                             " border-right: 4px solid %1; border-top: 5px solid %2; }"
                              "QComboBox QAbstractItemView { background: %1; color: %2; selection-background-color: %4; }")
                          .arg(PANEL2, TEXT, BORDER, CYAN) +
                      focus_rule("QComboBox"));
@@ -84,6 +86,7 @@ QComboBox* add_labelled_combo(QWidget* row, const RowLook& look, const QString& 
     if (h->count() > 0) h->addSpacing(look.group_gap);
     h->addWidget(make_label(row, label, look.bold_label, false, label_width));
     auto* c = new QComboBox(row);
+    show_current_item(c);
     c->setFixedWidth(width);
     c->setFont(ui_font(10));
     if (look.style_combo) look.style_combo(c);
