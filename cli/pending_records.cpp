@@ -30,6 +30,8 @@ void PendingRecords::print_all(const std::function<std::string(const Pending&)>&
         for (const auto& record : records) text += json_line(record_to_json(record));
     if (ending) text += ending(records_);
     records_.clear();
+    // Held until the process ends: nothing is printed after this.
+    lock.release();
     if (!text.empty()) write_standard_output(text);
 }
 

@@ -22,9 +22,10 @@ public:
     // step as far as print_all is concerned.
     void settle(std::size_t picture, const std::function<void()>& print);
     using Pending = std::map<std::size_t, std::vector<IconRecord>>;
-    // Prints every record still pending, picture by picture in list order,
-    // then the text `ending` makes of them; gives up after a few seconds when
-    // a settle does not end.
+    // For the end of the process: prints every record still pending, picture
+    // by picture in list order, then the text `ending` makes of them; settle
+    // and finish wait from then on. Gives up after a few seconds when a settle
+    // does not end.
     void print_all(const std::function<std::string(const Pending&)>& ending = {});
     // Runs `print`, which prints the run's own ending; print_all prints
     // nothing from then on, so a run never ends twice.

@@ -31,6 +31,9 @@ struct Slot {
 };
 std::array<Slot, SLOTS> slots;
 
+// Set by the stop at once: from then on no new file may be started.
+std::atomic<bool> marks_closed{false};
+
 void remove_marked_files() {
     for (auto& s : slots)
         if (s.state.load() == slot_marked) ::unlink(s.path);
@@ -106,7 +109,13 @@ private:
                 // The process ends now whatever the last step met.
             }
         }
-        remove_marked_files();
+        // A file marked just before the close may be created just after a
+        // pass: a few more passes, while no new one can start, find it.
+        marks_closed.store(true);
+        for (const int pause_ms : {0, 5, 10, 20, 40}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
+            remove_marked_files();
+        }
         ::_exit(128 + at_once_signal.load());
     }
 
@@ -166,8 +175,11 @@ TemporaryFileMark::TemporaryFileMark(const std::string& path) {
         std::memcpy(slots[k].path, path.c_str(), path.size() + 1);
         slots[k].state.store(slot_marked);
         slot_ = k;
-        return;
+        break;
     }
+    // Marked first, then checked: a file the stop at once has not seen
+    // marked is never created, the process ends while this thread waits.
+    while (marks_closed.load()) ::pause();
 }
 
 TemporaryFileMark::~TemporaryFileMark() {

@@ -213,7 +213,10 @@ TEST(CliInterrupt, SecondCtrlCStopsAtOnceAndStillAnnouncesEveryWholeFile) {
         EXPECT_EQ(s["interrupted"], true) << s;
         EXPECT_EQ(s["files"].size(), paths.size()) << s;
         EXPECT_EQ(s["ok"].get<std::size_t>() + s["not_done"].size(), pictures.size()) << s;
-        EXPECT_FALSE(s["not_done"].empty()) << s;
+        // A fixed run may be over before the signals land; an animated one is not.
+        if (std::string(t.mode) == "anim") {
+            EXPECT_FALSE(s["not_done"].empty()) << s;
+        }
     }
 }
 
