@@ -80,8 +80,12 @@ ConfinedTree::ConfinedTree(const fs::path& root) : given_(root) {
 }
 
 fs::path ConfinedTree::relative_of(const fs::path& path) const {
-    const fs::path rel = path.is_absolute() ? path.lexically_normal().lexically_relative(given_.lexically_normal())
-                                            : path.lexically_normal();
+    // By text first: the path is one of the tree's (the root given relative or not).
+    auto normal = [](const fs::path& p) {
+        fs::path n = fs::absolute(p).lexically_normal();
+        return n.has_filename() || n == n.root_path() ? n : n.parent_path();
+    };
+    const fs::path rel = normal(path).lexically_relative(normal(given_));
     if (rel.empty()) throw refused(path, "hors de la bibliothèque " + path_to_utf8(given_));
     for (const auto& part : rel)
         if (part == "..") throw refused(path, "hors de la bibliothèque " + path_to_utf8(given_));

@@ -38,7 +38,7 @@ public:
     explicit ConfinedTree(const std::filesystem::path& root);
     const std::filesystem::path& root() const { return given_; }
 
-    // The real location of `path` (a path under root() or relative to it).
+    // The real location of `path`, a path under root().
     // Throws std::runtime_error, naming the path, when a component is a link
     // leading outside the tree, or the last one is a link `rule` refuses.
     std::filesystem::path real_location(const std::filesystem::path& path, FinalLink rule) const;
