@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 int run(const std::vector<std::string>& argv) {
     const Args args(with_style(argv, "animate"), command_options("animate"));
     if (args.positional().size() != 1) throw UsageError("one INPUT picture is required");
-    const fs::path input = args.positional().front();
+    const fs::path input = picture_argument(args.positional().front());
     fs::path folder = args.require("out");
     const AnimParams params = anim_params_from_args(args);
     const bool directions = args.flag("directions");
@@ -64,6 +64,8 @@ const CommandRegistrar reg{{
     "export animated APNG icons (directions, colour variants)",
     "Usage: elvarin-cli animate INPUT --out DIR [options] [--directions] [--variants]\n"
     "                           [--no-castrelle-size] [--keep-frames] [--optimize] [--style FILE]\n\n"
+    "INPUT - reads the picture from standard input (its format from its first\n"
+    "bytes); the outputs are then named from \"stdin\".\n\n"
     "Writes the animation of INPUT into DIR (created when missing): one file named\n"
     "STEM_Elvarin_EFFECT.apng, or with --directions the eight directions\n"
     "(…_N.apng … _NO.apng), with --variants the black, grey and white silhouettes\n"

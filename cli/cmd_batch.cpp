@@ -25,6 +25,7 @@
 #include "cli/batch_settings.h"
 #include "cli/command.h"
 #include "cli/fixed_options.h"
+#include "cli/name_list.h"
 #include "cli/pending_records.h"
 #include "cli/style_options.h"
 #include "platform/files.h"
@@ -169,11 +170,13 @@ int run(const std::vector<std::string>& command_line) {
     if (!mode) throw UsageError("--mode must be anim or fixed, not '" + *mode_text + "'");
 
     const Args args(argv, command_options("batch", mode_name(*mode)));
-    if (args.positional().empty()) throw UsageError("at least one INPUT picture is required");
-
+    if (args.flag("null") && !args.has("files-from")) throw UsageError("-0 goes with --files-from");
     BatchJob job;
     job.mode = *mode;
     for (const auto& p : args.positional()) job.pictures.push_back(utf8_to_path(p));
+    if (auto list = args.get("files-from"))
+        for (const auto& p : read_name_list(*list, args.flag("null"))) job.pictures.push_back(utf8_to_path(p));
+    if (job.pictures.empty()) throw UsageError("at least one INPUT picture is required");
     apply_settings_options(job, args);
     job.prefix = args.get("prefix").value_or("");
     job.suffix = args.get("suffix").value_or(automatic_suffix(job));
@@ -276,7 +279,7 @@ const CommandRegistrar reg{{
     std::string(
         "Usage: elvarin-cli batch INPUT... --mode anim|fixed [--out DIR] [--prefix P] [--suffix S]\n"
         "                         [--existing overwrite|skip] [--directions] [--variants]\n"
-        "                         [--jobs N] [--quiet] [--no-castrelle-size] [--keep-frames]\n"
+        "                         [--files-from FILE [-0]] [--jobs N] [--quiet] [--no-castrelle-size] [--keep-frames]\n"
         "                         [--contact-sheet] [--style FILE]\n"
         "                         [animation or fixed options]\n\n"
         "Writes, for every INPUT, PREFIX + STEM + SUFFIX [+ _DIR] [+ _colour] + .apng (mode\n"
@@ -311,6 +314,9 @@ const CommandRegistrar reg{{
         "  --existing POLICY overwrite or skip existing outputs\n"
         "  --directions      the eight directions N … NO\n"
         "  --variants        the three colour variants noir, gris, blanc\n"
+        "  --files-from FILE more pictures, one name a line (\"-\": standard input),\n"
+        "                    after the INPUT arguments\n"
+        "  -0, --null        the --files-from names are NUL-separated (find -print0)\n"
         "  --jobs N          threads of the whole run, pictures processed at once\n"
         "                    (default: the CPUs this process may use); the\n"
         "                    files and records are the same for any N; one at a time\n"

@@ -21,7 +21,7 @@ namespace {
 int run(const std::vector<std::string>& argv) {
     const Args args(with_style(argv, "fixed"), command_options("fixed"));
     if (args.positional().size() != 1) throw UsageError("one INPUT picture is required");
-    std::filesystem::path input = args.positional().front();
+    std::filesystem::path input = picture_argument(args.positional().front());
     std::filesystem::path folder = args.require("out");
     FixedParams p = fixed_params_from_args(args);
     p.rotate = args.flag("directions");
@@ -51,6 +51,8 @@ const CommandRegistrar reg{{
     "export framed 128 × 128 PNG icons (directions, colour variants)",
     "Usage: elvarin-cli fixed INPUT --out DIR [options] [--directions] [--variants]\n"
     "                         [--style FILE]\n\n"
+    "INPUT - reads the picture from standard input (its format from its first\n"
+    "bytes); the outputs are then named from \"stdin\".\n\n"
     "Writes the fixed icon of INPUT into DIR (created when missing), each file\n"
     "normalised to 128 × 128: one file named STEM_FRAME.png, or with --directions\n"
     "the eight directions (STEM_FRAME_N.png … _NO.png), with --variants the black,\n"

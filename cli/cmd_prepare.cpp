@@ -20,7 +20,7 @@ int run(const std::vector<std::string>& argv) {
     const Args args(argv, command_options("prepare"));
     if (args.positional().empty()) throw UsageError("missing INPUT picture");
     if (args.positional().size() > 1) throw UsageError("unexpected argument: " + args.positional()[1]);
-    const std::filesystem::path input = args.positional().front();
+    const std::filesystem::path input = picture_argument(args.positional().front());
     const std::string out = args.require("out");
     if (out.empty()) throw UsageError("--out needs a file name");
     const PreparedImage prepared = load_picture(args, input);
@@ -40,6 +40,8 @@ const CommandRegistrar registrar({
     "load a picture as the icon engines see it and write it as PNG",
     "Usage: elvarin-cli prepare INPUT --out FILE.png [--keep-white]\n"
     "\n"
+    "INPUT - reads the picture from standard input (its format from its first\n"
+    "bytes); the outputs are then named from \"stdin\".\n\n"
     "Loads INPUT (PNG, JPEG or WebP by content; .svg rasterised to 256 x 256),\n"
     "reduces it to fit 256 x 256 keeping its proportions, clears opaque near-white\n"
     "interior detail, and writes the result as an RGBA PNG (whole or not at all).\n"

@@ -22,7 +22,7 @@ constexpr long MAX_RENDER_SIZE = 4096;
 int run(const std::vector<std::string>& argv) {
     const Args args(argv, command_options("render-fixed"));
     if (args.positional().size() != 1) throw UsageError("one INPUT picture is required");
-    std::filesystem::path input = args.positional().front();
+    std::filesystem::path input = picture_argument(args.positional().front());
     const std::string out = args.require("out");
     long size = args.integer("size").value_or(128);
     if (size < MIN_RENDER_SIZE || size > MAX_RENDER_SIZE)
@@ -47,6 +47,8 @@ const CommandRegistrar reg{{
     "render-fixed",
     "draw one framed icon at a given size (no normalisation)",
     "Usage: elvarin-cli render-fixed INPUT --out FILE.png [--size N] [options]\n\n"
+    "INPUT - reads the picture from standard input (its format from its first\n"
+    "bytes); the outputs are then named from \"stdin\".\n\n"
     "Draws the fixed icon of INPUT at N × N pixels (16 to 4096, default 128) as the\n"
     "renderer makes it, without the catalogue normalisation, and writes it as PNG.\n"
     "Prints one JSON line: {\"path\", \"width\", \"height\", \"frame_type\"}. With --out -\n"

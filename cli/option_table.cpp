@@ -54,8 +54,8 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
         picture_options(set);
         add(set, {"out"}, {});
     } else if (command == "batch") {
-        add(set, {"mode", "out", "prefix", "suffix", "existing", "jobs", "style"},
-            {"directions", "variants", "quiet", "verbose", "no-castrelle-size", "keep-frames", "contact-sheet"});
+        add(set, {"mode", "out", "prefix", "suffix", "existing", "jobs", "style", "files-from"},
+            {"directions", "variants", "quiet", "verbose", "null", "no-castrelle-size", "keep-frames", "contact-sheet"});
         if (batch_mode != "fixed") {
             animation_options(set);
             add(set, {}, {"sync", "optimize"});

@@ -20,7 +20,7 @@ struct ShortOption {
     std::string_view name;  // the long option, without "--"
 };
 inline constexpr ShortOption SHORT_OPTIONS[] = {
-    {'o', "out"}, {'j', "jobs"}, {'q', "quiet"}, {'v', "verbose"}, {'e', "effect"}, {'f', "frame"},
+    {'o', "out"}, {'j', "jobs"}, {'q', "quiet"}, {'v', "verbose"}, {'e', "effect"}, {'f', "frame"}, {'0', "null"},
 };
 // The long name of "-X", or empty when X is no short option.
 std::string_view long_name_of_short(std::string_view argument);

@@ -15,6 +15,13 @@ namespace elvarin::cli {
 PreparedImage load_picture(const Args& args, const std::filesystem::path& input);
 // --keep-white: the picture's opaque near-white detail is kept instead of cleaned.
 WhiteDetail white_detail_option(const Args& args);
+// The picture an INPUT argument names: the file itself, or for "-" the
+// picture read from standard input (at most MAX_PICTURE_FILE_BYTES), kept
+// until the program ends as "stdin.png" (.jpg, .webp, .svg: the format read
+// from its first bytes) in a private temporary folder, so outputs are named
+// from "stdin". An unknown format is refused.
+std::filesystem::path picture_argument(const std::string& argument);
+
 // The usage lines of the picture options.
 std::string picture_options_usage();
 
