@@ -205,7 +205,8 @@ BuildReport build_project(const Project& project, const StyleResolver& resolve, 
         if (it == settings_of_style.end()) {
             BatchJob job = resolve(p.style);
             job.output_folder = project.output;
-            job.suffix = automatic_suffix(job);
+            job.prefix = project.prefix;
+            job.suffix = project.suffix.value_or(automatic_suffix(job));
             job.policy = OverwritePolicy::overwrite;
             job.intake_console = options.intake_console;
             fingerprints[key] = settings_fingerprint(job);
@@ -311,7 +312,7 @@ BuildReport build_project(const Project& project, const StyleResolver& resolve, 
                 fresh.version = options.version;
                 for (const auto& out : p.outputs)
                     if (auto file = output_file_now(project.output, out)) fresh.outputs.push_back(*file);
-                const std::string stem = picture_stem(p.picture->path);
+                const std::string stem = project.prefix + picture_stem(p.picture->path);
                 for (IconRecord rec : r.records) {
                     if (p.picture->concept_name && rec.concept_name.rfind(stem, 0) == 0)
                         rec.concept_name = *p.picture->concept_name + rec.concept_name.substr(stem.size());

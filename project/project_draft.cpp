@@ -33,7 +33,10 @@ std::string project_file_text(const fs::path& file, const ProjectDraft& draft, s
     text += "pictures = [\n";
     for (const auto& p : draft.pictures) text += "  " + toml_quoted(written_path(p, folder)) + ",\n";
     text += "]\n";
-    text += "output = " + toml_quoted(path_to_utf8(inside.generic_string())) + "\n\n[style]\n";
+    text += "output = " + toml_quoted(path_to_utf8(inside.generic_string())) + "\n";
+    if (!draft.prefix.empty()) text += "prefix = " + toml_quoted(draft.prefix) + "\n";
+    if (draft.suffix) text += "suffix = " + toml_quoted(*draft.suffix) + "\n";
+    text += "\n[style]\n";
     // The style's own text, without its comment line.
     const std::string style = style_file_text(style_of_look(draft.look, version));
     text += style.substr(style.find('\n') + 1);
@@ -54,6 +57,8 @@ ProjectDraft open_project_draft(const fs::path& file, BatchMode mode) {
     for (const auto& p : project_pictures(project)) draft.pictures.push_back(p.path);
     draft.output_folder = project.output;
     draft.look = look_of_style(project.style, mode);
+    draft.prefix = project.prefix;
+    draft.suffix = project.suffix;
     return draft;
 }
 

@@ -3,6 +3,7 @@
 // opened in the batch window: its pictures, output folder and style (a
 // project with per-picture tables is for `elvarin-cli build` only).
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,8 @@ struct ProjectDraft {
     std::vector<std::filesystem::path> pictures;
     std::filesystem::path output_folder;
     StyleLook look;
+    std::string prefix;
+    std::optional<std::string> suffix;  // nothing: the automatic suffix
 };
 
 // The project file's text for `file`: pictures relative to its folder when

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "batch/batch_naming.h"
 #include "platform/path_text.h"
 #include "project/toml_source_p.h"
 
@@ -98,7 +99,7 @@ ProjectIntegration integration_of(const Reader& r, const toml::table& table) {
 Project read_project_file(const std::filesystem::path& file) {
     const Reader r(file);
     const toml::table doc = detail::parse_toml_file(file, MAX_PROJECT_FILE_BYTES);
-    r.only_keys(doc, {"pictures", "output", "style", "contact-sheet", "picture", "integrate"}, "");
+    r.only_keys(doc, {"pictures", "output", "style", "contact-sheet", "prefix", "suffix", "picture", "integrate"}, "");
 
     Project project;
     project.file = file;
@@ -117,6 +118,17 @@ Project read_project_file(const std::filesystem::path& file) {
         r.fail(*output, "output", "must be a folder inside the project's folder");
 
     if (const toml::node* style = doc.get("style")) project.style = r.style(*style, "style", project.folder);
+
+    for (const char* key : {"prefix", "suffix"}) {
+        const toml::node* node = doc.get(key);
+        if (!node) continue;
+        const auto* text = node->as_string();
+        if (!text) r.fail(*node, key, "must be a text");
+        if (auto fault = std::string_view(key) == "prefix" ? affix_fault(text->get(), "") : affix_fault("", text->get()))
+            r.fail(*node, key, *fault);
+        if (std::string_view(key) == "prefix") project.prefix = text->get();
+        else project.suffix = text->get();
+    }
 
     if (const toml::node* sheet = doc.get("contact-sheet")) {
         const auto* on = sheet->as_boolean();

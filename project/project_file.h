@@ -5,6 +5,8 @@
 //   output = "out"                                 # the output folder, inside the project's folder
 //   style = "anim.elvarin-style.toml"              # a style file, or an inline table of style keys
 //   contact-sheet = true                           # contact_sheet.html and .png beside the outputs
+//   prefix = "app_"                                # before each stem (default empty)
+//   suffix = "_v2"                                 # after it (default: _Elvarin_ and the effect or frame)
 //
 //   [[picture]]                                    # for the pictures a path or glob names
 //   match = "icons/firefox*.svg"
@@ -58,6 +60,8 @@ struct Project {
     std::filesystem::path output;  // absolute, inside `folder`
     Style style;
     bool contact_sheet = false;
+    std::string prefix;                 // UTF-8, checked as batch checks it
+    std::optional<std::string> suffix;  // nothing: the automatic suffix
     std::vector<PictureRule> rules;  // in the file's order; later rules win
     std::optional<ProjectIntegration> integration;
 };

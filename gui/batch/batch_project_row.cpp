@@ -3,6 +3,7 @@
 // opened from one. The formats are project/'s; this file only asks and shows.
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "gui/widgets/style_buttons.h"
 #include "gui/widgets/system_choosers.h"
 #include "gui/widgets/widget_style.h"
+#include "batch/batch_naming.h"
 #include "i18n/messages.h"
 #include "platform/path_text.h"
 #include "project/project_draft.h"
@@ -107,6 +109,11 @@ void BatchWindow::save_project() {
     for (const auto& f : files_) draft.pictures.push_back(utf8_to_path(f));
     draft.output_folder = utf8_to_path(output_folder_);
     draft.look = look();
+    draft.prefix = std_string(prefix_->text());
+    // An automatic suffix stays automatic: the project follows its style's effect or frame.
+    const std::string suffix = std_string(suffix_->text());
+    const std::string automatic = mode_ == BatchMode::fixed ? automatic_suffix_fixed(fixed_) : automatic_suffix_anim(anim_);
+    if (suffix != automatic) draft.suffix = suffix;
     try {
         write_project_file(file, draft, APP_VERSION);
         file_status_->setText(qs(t("status_project_saved", {{"name", path_to_utf8(file.filename())}})));
@@ -134,6 +141,8 @@ void BatchWindow::open_project() {
     out_label_->setText(qs(output_folder_));
     out_label_->setStyleSheet(QString("color: %1; background: transparent;").arg(CYAN));
     apply_look(draft.look);
+    prefix_->setText(qs(draft.prefix));
+    if (draft.suffix) suffix_->setText(qs(*draft.suffix));
     redraw_list();
     update_name_preview();
     file_status_->setText(qs(t("status_project_opened", {{"name", path_to_utf8(file.filename())}})));

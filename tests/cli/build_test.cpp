@@ -169,6 +169,7 @@ TEST(Build, ABadProjectIsNamedWithItsFileLineAndKeyAndWritesNothing) {
         {"pictures = [\"icons/*.png\"]\noutput = \"out\"\n" + style + "[integrate]\nmode = \"team\"\n",
          "project.toml:5: mode: must be \"user\" or \"admin\""},
         {"pictures = \"icons/*.png\"\noutput = \"out\"\n" + style + "style = \"x\"\n", "project.toml:4:"},
+        {"pictures = \"icons/*.png\"\noutput = \"out\"\nprefix = \"../\"\n" + style, "project.toml:3: prefix:"},
     };
     for (const auto& c : cases) {
         testing::write_file(dir / "project.toml", c.project);

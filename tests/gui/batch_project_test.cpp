@@ -51,6 +51,7 @@ TEST(BatchProjectFiles, AListSavedAsAProjectBuildsAndOpensAgainWithItsSettings) 
     EXPECT_TRUE(w->file_status()->text().startsWith("⚠ Project refused:")) << w->file_status()->text().toStdString();
     EXPECT_FALSE(fs::exists(set / "icons.toml"));
 
+    w->prefix_edit()->setText("app_");
     fs::create_directories(set / "out");
     h.choosers->folders.push_back(q((set / "out").string()));
     w->browse_output();
@@ -64,8 +65,8 @@ TEST(BatchProjectFiles, AListSavedAsAProjectBuildsAndOpensAgainWithItsSettings) 
     const std::string build = std::string(ELVARIN_CLI_PATH) + " build '" + (set / "icons.toml").string() +
                               "' --quiet >/dev/null";
     ASSERT_EQ(std::system(build.c_str()), 0) << testing::read_file(set / "icons.toml");
-    EXPECT_TRUE(fs::exists(set / "out" / "arrow_Elvarin_Etoiles.apng"));
-    EXPECT_TRUE(fs::exists(set / "out" / "ball_Elvarin_Etoiles.apng"));
+    EXPECT_TRUE(fs::exists(set / "out" / "app_arrow_Elvarin_Etoiles.apng"));
+    EXPECT_TRUE(fs::exists(set / "out" / "app_ball_Elvarin_Etoiles.apng"));
 
     QPointer<BatchWindow> again = open_batch_with_paths(*h.win, {});
     h.choosers->files.push_back({q((set / "icons.toml").string())});
@@ -77,6 +78,8 @@ TEST(BatchProjectFiles, AListSavedAsAProjectBuildsAndOpensAgainWithItsSettings) 
     EXPECT_EQ(again->effect_combo()->currentText(), q(effect_display_name("Etoiles")));
     EXPECT_EQ(again->ep1_slider()->value_real(), 9);
     EXPECT_EQ(again->list()->count(), 2);
+    EXPECT_EQ(again->prefix_edit()->text(), "app_");
+    EXPECT_EQ(again->suffix_edit()->text(), "_Elvarin_Etoiles");
     close_window(again);
 }
 
