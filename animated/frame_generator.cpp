@@ -6,10 +6,12 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "animated/effect_catalogue.h"
 #include "animated/frame_generator_p.h"
 #include "imaging/composite.h"
+#include "imaging/draw.h"
 #include "imaging/resize.h"
 #include "imaging/colour_text.h"
 #include "imaging/tint.h"
@@ -123,6 +125,44 @@ Image render_frame(const FrameJob& job, int i, const Image& resized, bool crop_l
     return frame;
 }
 
+namespace {
+
+BoxF box_of(const Rect& inclusive) {
+    return {static_cast<double>(inclusive.left), static_cast<double>(inclusive.top),
+            static_cast<double>(inclusive.right), static_cast<double>(inclusive.bottom)};
+}
+
+bool outline_before(const TraceStep& a, const TraceStep& b) {
+    return std::tie(a.box.left, a.box.top, a.box.right, a.box.bottom, a.width, a.colour.r, a.colour.g, a.colour.b,
+                    a.colour.a) < std::tie(b.box.left, b.box.top, b.box.right, b.box.bottom, b.width, b.colour.r,
+                                           b.colour.g, b.colour.b, b.colour.a);
+}
+
+// Above this many, testing every pair would cost more than it saves.
+constexpr std::size_t MAX_OUTLINES_SORTED = 8;
+
+// Outlines that write no pixel in common draw the same layer in any order.
+bool outlines_apart(std::vector<TraceStep>::const_iterator from, std::vector<TraceStep>::const_iterator to, int size) {
+    for (auto a = from; a != to; ++a)
+        for (auto b = a + 1; b != to; ++b)
+            if (ellipse_outlines_meet(box_of(a->box), a->width, box_of(b->box), b->width, {0, 0, size, size})) return false;
+    return true;
+}
+
+}  // namespace
+
+void sort_apart_outlines(std::vector<TraceStep>& steps, int size) {
+    for (std::size_t i = 0; i < steps.size();) {
+        std::size_t j = i;
+        while (j < steps.size() && steps[j].kind == TraceStep::outline && steps[j].layer == steps[i].layer) ++j;
+        const auto from = steps.begin() + static_cast<std::ptrdiff_t>(i), to = steps.begin() + static_cast<std::ptrdiff_t>(j);
+        if (j - i >= 2 && j - i <= MAX_OUTLINES_SORTED && !std::is_sorted(from, to, outline_before) &&
+            outlines_apart(from, to, size))
+            std::sort(from, to, outline_before);
+        i = std::max(j, i + 1);
+    }
+}
+
 std::vector<std::vector<int>> frames_drawing_alike(const FrameJob& job) {
     std::vector<std::vector<int>> groups;
     if (job.renderer && job.renderer->places_picture) {
@@ -135,6 +175,7 @@ std::vector<std::vector<int>> frames_drawing_alike(const FrameJob& job) {
         if (job.renderer) {
             Canvas recorder(job.fsz, steps);
             job.renderer->render(recorder, job.cx, job.cy, frame_inputs(job, i));
+            sort_apart_outlines(steps, job.fsz);
         }
         const auto same = std::find(steps_of_group.begin(), steps_of_group.end(), steps);
         if (same != steps_of_group.end()) {

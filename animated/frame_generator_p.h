@@ -38,6 +38,11 @@ FrameJob prepare_frames(const Image& source, const AnimParams& params);
 Image render_frame(const FrameJob& job, int i, const Image& resized, bool crop_layers,
                    std::vector<TraceStep>* trace = nullptr);
 
+// Sorts each run of one layer's outlines that write no pixel in common (and
+// are few): the order of such outlines changes nothing drawn, so frames
+// drawing the same outlines in another order compare equal.
+void sort_apart_outlines(std::vector<TraceStep>& steps, int size);
+
 // The frames in groups whose effect draws the same steps, each group in
 // frame order (an effect that places the picture itself: one frame a group).
 std::vector<std::vector<int>> frames_drawing_alike(const FrameJob& job);

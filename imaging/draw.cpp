@@ -300,6 +300,46 @@ void lay_filled_ellipse_over(Image& img, BoxF box, Rgba c) {
     fill_shape(img, b, c, EllipseRows(b), over_span);
 }
 
+namespace {
+
+// The runs of row y that draw_ellipse's outline writes: none, one or two.
+int outline_runs(EllipseRows& outer, EllipseRows& inner, bool has_inner, int y, Span runs[2]) {
+    const Span o = outer.span(y);
+    if (o.empty()) return 0;
+    const Span i = has_inner ? inner.span(y) : Span{};
+    if (i.empty()) {
+        runs[0] = o;
+        return 1;
+    }
+    int n = 0;
+    if (o.a <= i.a - 1) runs[n++] = {o.a, i.a - 1};
+    if (i.b + 1 <= o.b) runs[n++] = {i.b + 1, o.b};
+    return n;
+}
+
+}  // namespace
+
+bool ellipse_outlines_meet(BoxF a, int width_a, BoxF b, int width_b, Rect area) {
+    const IBox ba = truncate_box(a), bb = truncate_box(b);
+    if (!ba.valid() || !bb.valid() || width_a <= 0 || width_b <= 0) return false;
+    const IBox ia{ba.x0 + width_a, ba.y0 + width_a, ba.x1 - width_a, ba.y1 - width_a};
+    const IBox ib{bb.x0 + width_b, bb.y0 + width_b, bb.x1 - width_b, bb.y1 - width_b};
+    EllipseRows outer_a(ba), inner_a(ia), outer_b(bb), inner_b(ib);
+    const int left = std::max({ba.x0, bb.x0, area.left}), right = std::min({ba.x1, bb.x1, area.right - 1});
+    if (left > right) return false;
+    const int ya = std::max({ba.y0, bb.y0, area.top}), yb = std::min({ba.y1, bb.y1, area.bottom - 1});
+    for (int y = ya; y <= yb; ++y) {
+        Span runs_a[2], runs_b[2];
+        const int na = outline_runs(outer_a, inner_a, ia.valid(), y, runs_a);
+        if (!na) continue;
+        const int nb = outline_runs(outer_b, inner_b, ib.valid(), y, runs_b);
+        for (int i = 0; i < na; ++i)
+            for (int j = 0; j < nb; ++j)
+                if (std::max({runs_a[i].a, runs_b[j].a, left}) <= std::min({runs_a[i].b, runs_b[j].b, right})) return true;
+    }
+    return false;
+}
+
 void draw_line(Image& img, Point p1, Point p2, Rgba c, int width) {
     if (width <= 0) return;
     bresenham(img, p1, p2, c);

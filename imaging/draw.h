@@ -28,6 +28,11 @@ void fill_ellipse(Image& img, BoxF box, Rgba c);
 void lay_ellipse_over(Image& img, BoxF box, Rgba c, int width);
 void lay_filled_ellipse_over(Image& img, BoxF box, Rgba c);
 
+// Whether two ellipse outlines (as draw_ellipse draws them) write any pixel in
+// common within `area`: where they do not, they draw the same picture in
+// either order.
+bool ellipse_outlines_meet(BoxF a, int width_a, BoxF b, int width_b, Rect area);
+
 // A line of the given width between two whole-number points (both end points
 // covered); width 1 is a plain one-pixel line.
 void draw_line(Image& img, Point p1, Point p2, Rgba c, int width = 1);

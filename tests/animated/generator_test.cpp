@@ -179,8 +179,10 @@ TEST(FrameGenerator, CroppedLayersMatchFullFrameLayers) {
 
 // Frames whose effect takes the same steps are drawn once: the steps a
 // recording canvas sees are the steps drawing takes, every frame of a group
-// draws exactly those, and each frame has the bytes it has drawn on its own.
-// The pulse repeats itself, so the glow effects do share.
+// draws exactly those (outlines that do not meet in any order), and each
+// frame has the bytes it has drawn on its own. The pulse repeats itself, so
+// the glow effects share, and the sonar's rings come round every third of
+// the cycle in another order.
 TEST(FrameGenerator, FramesDrawingAlikeAreDrawnOnceWithTheirOwnBytes) {
     const Image pic = test_picture(60, 44);
     for (const auto& row : EFFECTS) {
@@ -197,6 +199,7 @@ TEST(FrameGenerator, FramesDrawingAlikeAreDrawnOnceWithTheirOwnBytes) {
                 seen.push_back(i);
                 std::vector<detail::TraceStep> drawn;
                 const Image alone = detail::render_one_frame(job, i, true, &drawn);
+                detail::sort_apart_outlines(drawn, job.fsz);
                 ASSERT_TRUE(frames[static_cast<std::size_t>(i)] == alone) << effect << " frame " << i;
                 if (i == group.front()) first = drawn;
                 else ASSERT_TRUE(drawn == first) << effect << " frame " << i << " drawn unlike frame " << group.front();
@@ -205,7 +208,7 @@ TEST(FrameGenerator, FramesDrawingAlikeAreDrawnOnceWithTheirOwnBytes) {
         std::sort(seen.begin(), seen.end());
         ASSERT_EQ(seen.size(), 24u) << effect;
         for (int i = 0; i < 24; ++i) ASSERT_EQ(seen[static_cast<std::size_t>(i)], i) << effect;
-        if (effect == "Halo" || effect == "Flash") {
+        if (effect == "Halo" || effect == "Flash" || effect == "Pulse Sonar") {
             EXPECT_LT(groups.size(), 24u) << effect;
         }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "imaging/composite.h"
 #include "imaging/imaging_fixtures.h"
 
@@ -160,6 +162,37 @@ TEST(Draw, EllipseLaidOverEqualsItsLayerComposited) {
                 else lay_filled_ellipse_over(laid, box, c);
                 EXPECT_TRUE(laid == composited) << "alpha " << int(c.a) << ", box at " << box.x0 << ", width " << width;
             }
+}
+
+// Whether two outlines meet is what drawing them shows: a pixel both write.
+// Random rings, concentric and not, thin and wide, some touching, some
+// leaving the area (only pixels inside it count), and degenerate boxes.
+TEST(Draw, OutlinesMeetExactlyWhereTheirPixelsDo) {
+    std::mt19937 rng(11);
+    const Rect area{0, 0, 60, 50};
+    int met = 0, apart = 0;
+    for (int k = 0; k < 3000; ++k) {
+        auto box = [&] {
+            const double cx = static_cast<int>(rng() % 70) - 5, cy = static_cast<int>(rng() % 60) - 5;
+            const double rx = rng() % 30, ry = k % 2 ? rx : rng() % 30;
+            return BoxF{cx - rx, cy - ry, cx + rx, cy + ry};
+        };
+        BoxF a = box(), b = box();
+        if (k % 3 == 0) b = {a.x0 - 3 - rng() % 6, a.y0 - 3 - rng() % 6, a.x1 + 3 + rng() % 6, a.y1 + 3 + rng() % 6};
+        const int wa = 1 + static_cast<int>(rng() % 5), wb = 1 + static_cast<int>(rng() % 5);
+        Image ia(area.width(), area.height()), ib(area.width(), area.height());
+        draw_ellipse(ia, a, INK, wa);
+        draw_ellipse(ib, b, INK, wb);
+        bool common = false;
+        for (int y = 0; y < area.height() && !common; ++y)
+            for (int x = 0; x < area.width() && !common; ++x) common = ia.pixel(x, y).a && ib.pixel(x, y).a;
+        ASSERT_EQ(ellipse_outlines_meet(a, wa, b, wb, area), common) << "case " << k;
+        ASSERT_EQ(ellipse_outlines_meet(b, wb, a, wa, area), common) << "case " << k;
+        (common ? met : apart)++;
+    }
+    EXPECT_GT(met, 300);
+    EXPECT_GT(apart, 300);
+    EXPECT_FALSE(ellipse_outlines_meet({5, 5, 4, 9}, 2, {0, 0, 20, 20}, 3, area));
 }
 
 TEST(Draw, ShapesAreClippedToTheImage) {
