@@ -22,9 +22,8 @@ using testing::TempDir;
 
 // Icon files only: the build states differ between shards by design.
 std::map<std::string, std::string> icons_in(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& f : testing::files_in(dir))
-        if (f.filename().string().rfind(".elvarin-build", 0) != 0) out[f.string()] = testing::read_file(dir / f);
+    std::map<std::string, std::string> out = testing::bytes_in(dir);
+    std::erase_if(out, [](const auto& file) { return fs::path(file.first).filename().string().rfind(".elvarin-build", 0) == 0; });
     return out;
 }
 

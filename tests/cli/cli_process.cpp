@@ -124,4 +124,10 @@ std::vector<fs::path> files_in(const fs::path& dir) {
     return files;
 }
 
+std::map<std::string, std::string> bytes_in(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& f : files_in(dir)) out[f.string()] = read_file(dir / f);
+    return out;
+}
+
 }  // namespace elvarin::testing

@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,5 +57,7 @@ std::filesystem::path make_plain_picture(const std::filesystem::path& path, int 
 
 // Files of a folder (recursively), by path relative to it.
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& dir);
+// The same files with their bytes, by relative path text.
+std::map<std::string, std::string> bytes_in(const std::filesystem::path& dir);
 
 }  // namespace elvarin::testing

@@ -14,12 +14,6 @@ using testing::CliRun;
 using testing::run_cli;
 using testing::TempDir;
 
-std::map<std::string, std::string> bytes_of_folder(const fs::path& dir) {
-    std::map<std::string, std::string> out;
-    for (const auto& f : testing::files_in(dir)) out[f.string()] = testing::read_file(dir / f);
-    return out;
-}
-
 TEST(StyleFile, SavedAndReadBackGivesTheSameEntriesAndTheSameBytes) {
     TempDir dir;
     Style style;
@@ -75,12 +69,12 @@ TEST(StyleFile, MakesTheIconsOfTheSameOptionsAndTheCommandLineWins) {
         const CliRun ra = run_cli(args_a), rb = run_cli(args_b);
         ASSERT_EQ(ra.code, 0) << ra.err;
         ASSERT_EQ(rb.code, 0) << rb.err;
-        const auto files = bytes_of_folder(a);
+        const auto files = testing::bytes_in(a);
         EXPECT_EQ(files.size(), 6u);  // three variants, each with its static preview
-        EXPECT_EQ(files, bytes_of_folder(b)) << ::testing::PrintToString(c.with_style);
+        EXPECT_EQ(files, testing::bytes_in(b)) << ::testing::PrintToString(c.with_style);
     }
     // The style's margin really reached the icons: 8 and 20 differ.
-    EXPECT_NE(bytes_of_folder(dir / "s0"), bytes_of_folder(dir / "s1"));
+    EXPECT_NE(testing::bytes_in(dir / "s0"), testing::bytes_in(dir / "s1"));
 }
 
 TEST(StyleFile, EveryBadKeyIsNamedWithItsFileAndLine) {
