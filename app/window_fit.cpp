@@ -49,4 +49,10 @@ KeptBox keep_in_area(const ScreenBox& available, const FrameMargins& frame, cons
     return kept;
 }
 
+int scroll_to_show(int view_height, int content_height, int part_top, int part_height, int margin) {
+    if (part_top + part_height <= view_height) return 0;
+    const int furthest = std::max(0, content_height - view_height);
+    return std::clamp(part_top - margin, 0, furthest);
+}
+
 }  // namespace elvarin

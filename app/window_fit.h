@@ -42,4 +42,21 @@ struct KeptBox {
 KeptBox keep_in_area(const ScreenBox& available, const FrameMargins& frame, const ScreenBox& client, bool centred,
                      bool at_top);
 
+// The main window's measures, roomy or compact: on a screen too low for the
+// picture part under the title and the tabs, the chrome gives up its spare
+// room first, so the preview keeps its full size in view.
+struct ChromeMeasures {
+    int header_height;
+    int tab_padding, selected_tab_padding;  // vertical, px
+    int body_top;                           // above the columns
+    int panel_spacing, panel_bottom;        // between the panel's parts, below them
+};
+inline constexpr ChromeMeasures ROOMY_CHROME{44, 8, 12, 8, 8, 12};
+inline constexpr ChromeMeasures COMPACT_CHROME{30, 4, 4, 0, 2, 4};
+
+// Where a scrolled column stands so that a part of it is whole in view: at
+// the top when the part fits there, otherwise with the part at the top of the
+// view (less `margin`), never past the end of the content.
+int scroll_to_show(int view_height, int content_height, int part_top, int part_height, int margin);
+
 }  // namespace elvarin

@@ -96,6 +96,8 @@ void AnimationsTab::build_cards(QVBoxLayout* column) {
     speed_value_ = r.value;
     speed_slider_->set_unit(DELAY_STEP_MS);
     speed_value_->setText(qs(delay_value_label(p.delay)));
+    reserve_value_room(speed_value_, {qs(delay_value_label(ANIM_DELAY.min)), qs(delay_value_label(ANIM_DELAY.max)),
+                                      qs(delay_value_label(ANIM_DELAY.def))});
 
     margin_slider_ = add_slider_row(cl, CARD_ROW, qs(t("lbl_margin_effect")), &p.margin, ANIM_MARGIN.min,
                                     ANIM_MARGIN.max, [this](double) { refresh(); }, ValueLabel::none)

@@ -26,6 +26,7 @@
 #include "app/drop_paths.h"
 #include "gui/widgets/drop_zone.h"
 #include "app/load_error_text.h"
+#include "app/window_fit.h"
 #include "app/palette.h"
 #include "app/preferences.h"
 #include "app/preview_jobs.h"
@@ -49,6 +50,19 @@ bool same_frames(const AnimParams& a, const AnimParams& b) {
     AnimParams x = a, y = b;
     x.delay = y.delay = 0;
     return x == y;
+}
+
+QString tab_style_sheet(const ChromeMeasures& m) {
+    return QString("QTabWidget::pane { border: none; background: %1; margin: 0; padding: 0; }"
+                   "QTabWidget::tab-bar { left: 0; }"
+                   "QTabBar { background: %1; }"
+                   "QTabBar::tab { background: %2; color: %3; border: none; margin: 0;"
+                   " padding: %7px 18px; }"
+                   "QTabBar::tab:selected { background: %4; color: %5; padding: %8px 18px; }"
+                   "QTabBar::tab:!selected:hover { background: %2; color: %6; }")
+        .arg(BG, PANEL2, LABEL, PANEL, CYAN, TEXT)
+        .arg(m.tab_padding)
+        .arg(m.selected_tab_padding);
 }
 
 QPushButton* header_button(QWidget* parent, const QString& text, int w) {
@@ -96,14 +110,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     tabs_->tabBar()->setFont(ui_font(10, true));
     tabs_->tabBar()->setDrawBase(false);
     tabs_->tabBar()->setExpanding(false);
-    tabs_->setStyleSheet(QString("QTabWidget::pane { border: none; background: %1; margin: 0; padding: 0; }"
-                                 "QTabWidget::tab-bar { left: 0; }"
-                                 "QTabBar { background: %1; }"
-                                 "QTabBar::tab { background: %2; color: %3; border: none; margin: 0;"
-                                 " padding: 8px 18px; }"
-                                 "QTabBar::tab:selected { background: %4; color: %5; padding: 12px 18px; }"
-                                 "QTabBar::tab:!selected:hover { background: %2; color: %6; }")
-                             .arg(BG, PANEL2, LABEL, PANEL, CYAN, TEXT));
+    tabs_->setStyleSheet(tab_style_sheet(ROOMY_CHROME));
     root->addWidget(tabs_, 1);
     setCentralWidget(central);
 
@@ -113,6 +120,7 @@ MainWindow::MainWindow(Services services, QWidget* parent)
     fixed_tab_ = new FixedTab(*this, tabs_);
     tabs_->addTab(fixed_tab_, qs(t("tab_fixed")));
     tabs_->setCurrentIndex(0);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this] { keep_previews_in_view(); });
 
     // As tall as the screen leaves room for, frame included; below the size at
     // which nothing needs to scroll, the columns scroll and the buttons and
@@ -172,8 +180,9 @@ void MainWindow::install_shortcuts() {
 
 void MainWindow::build_header(QVBoxLayout* root) {
     auto* header = new QWidget(root->parentWidget());
+    header_ = header;
     header->setObjectName("header");
-    header->setFixedHeight(44);
+    header->setFixedHeight(ROOMY_CHROME.header_height);
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QString("QWidget#header { background: %1; }").arg(SIDE));
     auto* lay = new QHBoxLayout(header);
@@ -494,7 +503,26 @@ void MainWindow::resizeEvent(QResizeEvent* e) {
     const int shortfall = natural_size_.width() - e->size().width();
     fit_card_column_to(anim_tab_, shortfall);
     fit_card_column_to(fixed_tab_, shortfall);
+    // Lower than the size at which nothing scrolls: the chrome gives up its
+    // spare room, and the picture part scrolls to the preview.
+    set_compact(e->size().height() < natural_size_.height());
     QMainWindow::resizeEvent(e);
+    QTimer::singleShot(0, this, [this] { keep_previews_in_view(); });
+}
+
+void MainWindow::set_compact(bool compact) {
+    if (compact == compact_ || !header_) return;
+    compact_ = compact;
+    const ChromeMeasures& m = compact ? COMPACT_CHROME : ROOMY_CHROME;
+    header_->setFixedHeight(m.header_height);
+    tabs_->setStyleSheet(tab_style_sheet(m));
+    fit_tab_chrome(anim_tab_, m);
+    fit_tab_chrome(fixed_tab_, m);
+}
+
+void MainWindow::keep_previews_in_view() {
+    keep_tab_preview_in_view(anim_tab_);
+    keep_tab_preview_in_view(fixed_tab_);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

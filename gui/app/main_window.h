@@ -123,6 +123,8 @@ protected:
 
 private:
     void build_header(QVBoxLayout* root);
+    void set_compact(bool compact);
+    void keep_previews_in_view();
     void install_shortcuts();
     // What one animated preview was asked for.
     struct AnimRequest {
@@ -163,6 +165,8 @@ private:
     PreviewController<AnimRequest, AnimPreview> anim_preview_;
     // The window's size at which nothing needs to scroll.
     QSize natural_size_;
+    QWidget* header_ = nullptr;
+    bool compact_ = false;
 };
 
 }  // namespace elvarin

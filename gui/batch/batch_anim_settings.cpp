@@ -58,6 +58,8 @@ void BatchAnimSettings::build(QWidget* section) {
     speed_value_ = r.value;
     speed_->set_unit(DELAY_STEP_MS);
     speed_value_->setText(qs(batch_speed_text(p_.delay)));
+    reserve_value_room(speed_value_, {qs(batch_speed_text(ANIM_DELAY.min)), qs(batch_speed_text(ANIM_DELAY.max)),
+                                      qs(batch_speed_text(ANIM_DELAY.def))});
     add_slider_row(lay, BATCH_ROW, qs(t("lbl_margin_effect")), &p_.margin, ANIM_MARGIN.min, ANIM_MARGIN.max, changed,
                    ValueLabel::none);
     r = add_slider_row(lay, BATCH_ROW, qs(t("lbl_thickness_global")), &p_.thickness, ANIM_THICKNESS.min,

@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <exception>
 #include <string>
 
+#include "app/window_fit.h"
 #include "app/window_measures.h"
 #include "platform/debug_log.h"
 #include "gui/widgets/drop_zone.h"
@@ -26,6 +28,8 @@ namespace {
 
 // Narrowest the settings column gets on a small screen (it scrolls sideways then).
 constexpr int CARD_COLUMN_MIN_W = 140;
+// Room left above the preview when the panel scrolls to it.
+constexpr int PREVIEW_VIEW_MARGIN = 2;
 
 }  // namespace
 
@@ -34,8 +38,8 @@ PreviewPanel::PreviewPanel(QWidget* parent, const QString& main_action, const QS
     setObjectName("rightpanel");
     setStyleSheet(QString("QFrame#rightpanel { background: %1; border: 1px solid %2; }").arg(SIDE, BORDER));
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 12);
-    outer->setSpacing(8);
+    outer->setContentsMargins(0, 0, 0, ROOMY_CHROME.panel_bottom);
+    outer->setSpacing(ROOMY_CHROME.panel_spacing);
     // The picture part scrolls on a screen too low for it; the command buttons
     // and the status line below it always stay in view.
     top_scroll_ = new QScrollArea(this);
@@ -129,7 +133,26 @@ void PreviewPanel::fit_to_content() {
     top_scroll_->setMinimumSize(top_scroll_->widget()->minimumSizeHint());
 }
 
-void PreviewPanel::allow_scrolling() { top_scroll_->setMinimumSize(0, 0); }
+void PreviewPanel::allow_scrolling() {
+    // Lower, it scrolls; never narrower than the preview and a scroll bar beside it.
+    const int bar = top_scroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, top_scroll_);
+    top_scroll_->setMinimumSize(top_scroll_->widget()->minimumSizeHint().width() + bar, 0);
+}
+
+void PreviewPanel::set_spacing(int between, int below) {
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    outer->setSpacing(between);
+    outer->setContentsMargins(0, 0, 0, below);
+}
+
+void PreviewPanel::keep_preview_in_view() {
+    QWidget* content = top_scroll_->widget();
+    content->layout()->activate();
+    const int top = preview_->mapTo(content, QPoint(0, 0)).y();
+    const int view = top_scroll_->viewport()->height();
+    top_scroll_->verticalScrollBar()->setValue(
+        scroll_to_show(view, content->height(), top, preview_->height(), PREVIEW_VIEW_MARGIN));
+}
 
 void PreviewPanel::show_frame(const QPixmap& frame) {
     // setPixmap replaces the holder's picture in place and drops the placeholder text.
@@ -142,7 +165,7 @@ QVBoxLayout* build_tab_body(QWidget* tab, PreviewPanel*& panel, const QString& m
     tab->setAttribute(Qt::WA_StyledBackground);
     tab->setStyleSheet(QString("QWidget#tabpage { background: %1; }").arg(BG));
     auto* body = new QHBoxLayout(tab);
-    body->setContentsMargins(0, 8, 0, 0);
+    body->setContentsMargins(0, ROOMY_CHROME.body_top, 0, 0);
     body->setSpacing(0);
 
     auto* scroll = new QScrollArea(tab);
@@ -191,6 +214,16 @@ void fit_card_column_to(QWidget* tab, int shortfall) {
     // At its natural width a vertical bar may cover the cards' right margin;
     // only a narrower column needs the sideways bar.
     scroll->setHorizontalScrollBarPolicy(shortfall > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+void fit_tab_chrome(QWidget* tab, const ChromeMeasures& m) {
+    if (tab->layout()) tab->layout()->setContentsMargins(0, m.body_top, 0, 0);
+    if (auto* panel = tab->findChild<QFrame*>("rightpanel"))
+        static_cast<PreviewPanel*>(panel)->set_spacing(m.panel_spacing, m.panel_bottom);
+}
+
+void keep_tab_preview_in_view(QWidget* tab) {
+    if (auto* panel = tab->findChild<QFrame*>("rightpanel")) static_cast<PreviewPanel*>(panel)->keep_preview_in_view();
 }
 
 void fit_card_column(QVBoxLayout* column) {

@@ -33,6 +33,11 @@ public:
     // it shrink and scroll once the window has measured what it would need.
     void fit_to_content();
     void allow_scrolling();
+    // The spacing of its parts (see ChromeMeasures).
+    void set_spacing(int between, int below);
+    // Scrolls the picture part so the preview is whole in view when the
+    // panel is too low for all of it.
+    void keep_preview_in_view();
 
 private:
     QScrollArea* top_scroll_;
@@ -48,6 +53,7 @@ private:
 // creates the right panel.
 QVBoxLayout* build_tab_body(QWidget* tab, PreviewPanel*& panel, const QString& main_action, const QString& second_action);
 class MainWindow;
+struct ChromeMeasures;
 // The "keep white details" row of a tab's export card, in step with the main
 // window's switch.
 QCheckBox* keep_white_row(QVBoxLayout* card, MainWindow& win);
@@ -58,6 +64,11 @@ void allow_tab_scrolling(QWidget* tab);
 // The settings column keeps the width its rows need, less `shortfall` px (how
 // much narrower than that the window is); it scrolls sideways for the rest.
 void fit_card_column_to(QWidget* tab, int shortfall);
+
+// The tab's spacing for the window's chrome measures.
+void fit_tab_chrome(QWidget* tab, const ChromeMeasures& m);
+// The tab's preview whole in view (see PreviewPanel::keep_preview_in_view).
+void keep_tab_preview_in_view(QWidget* tab);
 
 // Gives the card column the width its rows need, once the cards are built.
 void fit_card_column(QVBoxLayout* column);

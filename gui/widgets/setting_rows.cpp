@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "animated/effect_catalogue.h"
 #include "app/palette.h"
@@ -77,6 +78,14 @@ SliderRow add_slider_row(QVBoxLayout* column, const RowLook& look, const QString
     }
     hbox(r.row)->addStretch(1);
     return r;
+}
+
+void reserve_value_room(QLabel* value, const std::vector<QString>& texts) {
+    const QFontMetrics fm(value->font());
+    int widest = value->minimumWidth();
+    for (const QString& text : texts) widest = std::max(widest, fm.horizontalAdvance(text) + value->contentsMargins().left() +
+                                                                     value->contentsMargins().right() + 2);
+    value->setMinimumWidth(widest);
 }
 
 QComboBox* add_labelled_combo(QWidget* row, const RowLook& look, const QString& label, int label_width, int width,

@@ -56,6 +56,10 @@ SliderRow add_slider_row(QVBoxLayout* column, const RowLook& look, const QString
                          double hi, std::function<void(double)> on_change, ValueLabel value = ValueLabel::shown,
                          int value_width = 0);
 
+// Makes a value label wide enough for the widest of `texts` (the values at
+// the ends of its range), so no value is ever cut when the row is squeezed.
+void reserve_value_room(QLabel* value, const std::vector<QString>& texts);
+
 // A label and a drop-down of `items` at the end of `row` (after the look's
 // gap when the row holds something already), the current one
 // selected; `activated` gets the shown text a user picks.

@@ -158,6 +158,33 @@ protected:
     void TearDown() override { set_lang("en"); }
 };
 
+TEST_P(ScreenLayout, MainWindowShowsThePreviewWholeAndEveryControl) {
+    testing::TempDir dir;
+    const auto picture = write_picture(dir.path(), "logo.png", 40, 30);
+    for (const Screen& s : SCREENS) {
+        const std::string where = std::string(GetParam()) + " " + s.name;
+        const AvailableAreaOverride screen(logical_area(s));
+        Harness h;
+        h.win->show();
+        h.load(picture);
+        for (int tab = 0; tab < 2; ++tab) {
+            h.win->tabs()->setCurrentIndex(tab);
+            QApplication::processEvents();
+            expect_readable(*h.win, where + " tab " + std::to_string(tab));
+            // The preview is the point of the window: whole, without scrolling.
+            const QLabel* preview = tab == 0 ? h.win->animations_tab()->preview_area() : h.win->fixed_tab()->preview_area();
+            const QRect shown(preview->mapTo(h.win.get(), QPoint(0, 0)), preview->size());
+            EXPECT_TRUE(h.win->rect().contains(shown)) << where << " tab " << tab;
+            const auto* panel = h.win->tabs()->widget(tab)->findChild<QScrollArea*>("panelscroll");
+            ASSERT_NE(panel, nullptr);
+            const QRect in_view(preview->mapTo(panel->viewport(), QPoint(0, 0)), preview->size());
+            EXPECT_TRUE(panel->viewport()->rect().contains(in_view))
+                << where << " tab " << tab << ": the preview at " << in_view.y() << ", " << in_view.height()
+                << " px high, in a view " << panel->viewport()->height() << " px high";
+        }
+    }
+}
+
 TEST_P(ScreenLayout, BatchWindowShowsEveryControlAndValueInBothModes) {
     testing::TempDir dir;
     const auto a = write_picture(dir.path(), "a.png", 16, 16).string();

@@ -92,6 +92,20 @@ TEST(WindowFit, AWindowThatChangedSizeIsPutBackInTheArea) {
     }
 }
 
+TEST(WindowFit, APanelTooLowForItsPreviewScrollsToIt) {
+    struct Case {
+        int view, content, top, height, scrolled;
+    };
+    const Case cases[] = {
+        {520, 600, 156, 300, 0},    // the preview fits under the drop zone: nothing moves
+        {309, 600, 156, 300, 154},  // scale factor 2: the preview at the top of the view, 2 px below its edge
+        {309, 400, 156, 300, 91},   // never past the end of the content
+        {250, 600, 156, 300, 154},  // lower than the preview itself: at least its top in view
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scroll_to_show(c.view, c.content, c.top, c.height, 2), c.scrolled) << c.view << " " << c.content;
+}
+
 // The free area of a physical screen at a scale factor, in logical pixels
 // (what Qt reports with QT_SCALE_FACTOR), less a 40 px task bar.
 QRect logical_area(int width, int height, double scale) {
