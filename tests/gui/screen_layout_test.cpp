@@ -171,7 +171,7 @@ TEST_P(ScreenLayout, MainWindowShowsThePreviewWholeAndEveryControl) {
             h.win->tabs()->setCurrentIndex(tab);
             QApplication::processEvents();
             expect_readable(*h.win, where + " tab " + std::to_string(tab));
-            // The preview is the point of the window: whole, without scrolling.
+            // The preview is the point of the window: whole in view as it opens.
             const QLabel* preview = tab == 0 ? h.win->animations_tab()->preview_area() : h.win->fixed_tab()->preview_area();
             const QRect shown(preview->mapTo(h.win.get(), QPoint(0, 0)), preview->size());
             EXPECT_TRUE(h.win->rect().contains(shown)) << where << " tab " << tab;
