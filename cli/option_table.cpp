@@ -68,6 +68,8 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
             {"quiet", "verbose", "machine-id", "undo"});
     } else if (command == "build") {
         add(set, {"shard", "jobs"}, {"integrate", "quiet"});
+    } else if (command == "completion") {
+        add(set, {"out"}, {});
     } else if (command == "list" || command == "effects" || command == "presets") {
         add(set, {}, {});
     } else if (command == "messages") {

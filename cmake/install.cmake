@@ -48,3 +48,20 @@ if(ELVARIN_GUI)
   install(FILES ${ELVARIN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
   install(DIRECTORY ${ELVARIN_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 endif()
+
+# Shell completion, made by the built program from its option table.
+set(completion_dir ${CMAKE_BINARY_DIR}/completion)
+set(completion_files ${completion_dir}/elvarin-cli ${completion_dir}/_elvarin-cli ${completion_dir}/elvarin-cli.fish)
+add_custom_command(
+  OUTPUT ${completion_files}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${completion_dir}
+  COMMAND elvarin-cli completion bash --out ${completion_dir}/elvarin-cli
+  COMMAND elvarin-cli completion zsh --out ${completion_dir}/_elvarin-cli
+  COMMAND elvarin-cli completion fish --out ${completion_dir}/elvarin-cli.fish
+  DEPENDS elvarin-cli
+  COMMENT "Writing the shell completion of elvarin-cli"
+  VERBATIM)
+add_custom_target(elvarin_completion ALL DEPENDS ${completion_files})
+install(FILES ${completion_dir}/elvarin-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES ${completion_dir}/_elvarin-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${completion_dir}/elvarin-cli.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
