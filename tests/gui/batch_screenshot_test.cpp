@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
@@ -126,6 +127,44 @@ TEST(BatchScreenshots, BatchProgressAndIntegrationWindows) {
     summary->show();
     save(summary, out / "screenshot-summary-interrupted.png");
     delete summary;
+    set_lang("en");
+}
+
+// The batch window on a 1024 × 600 screen and on 1600 × 1000 at scale
+// factor 2 (800 × 480 logical pixels), each less a 40 px task bar; the
+// second drawn at twice its logical size, as that screen shows it.
+TEST(BatchScreenshots, SmallAndScaledScreens) {
+    const char* dir = std::getenv("ELVARIN_SCREENSHOT_DIR");
+    if (!dir || !*dir) GTEST_SKIP() << "set ELVARIN_SCREENSHOT_DIR to render the screenshots";
+    const fs::path out(dir);
+    if (const char* lang = std::getenv("ELVARIN_SCREENSHOT_LANG"); lang && *lang) set_lang(lang);
+    DarkLook look;
+    testing::ScopedAppData appdata;
+    testing::TempDir src;
+    std::vector<std::string> pics;
+    for (const char* n : {"arrow.png", "museum.png", "harbour.png"}) pics.push_back(write_picture(src.path(), n, 96, 96).string());
+    struct Shot {
+        QRect area;
+        qreal scale;
+        const char* file;
+    };
+    for (const Shot& shot : {Shot{QRect(0, 0, 1024, 560), 1.0, "screenshot-batch-1024x600.png"},
+                             Shot{QRect(0, 0, 800, 480), 2.0, "screenshot-batch-scale2.png"}}) {
+        const testing::AvailableAreaOverride screen(shot.area);
+        Harness h;
+        h.win->show();
+        QPointer<BatchWindow> w = open_batch_with_paths(*h.win, pics);
+        QSignalSpy shown(w->preview(), &BatchPreview::result_shown);
+        ASSERT_TRUE(shown.wait(20000));
+        QTest::qWait(200);
+        QImage image(w->size() * shot.scale, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(shot.scale);
+        image.fill(Qt::black);
+        w->render(&image);
+        ASSERT_TRUE(image.save(q((out / shot.file).string()), "PNG")) << shot.file;
+        w->close();
+        testing::wait_for_batch_workers();
+    }
     set_lang("en");
 }
 
