@@ -17,6 +17,13 @@ namespace elvarin {
 
 namespace {
 
+// A folder opened only to name what is in it (no read right needed where the system allows).
+#ifdef O_PATH
+constexpr int FOLDER_HANDLE = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int FOLDER_HANDLE = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
 struct UniqueFd {
     int fd = -1;
     explicit UniqueFd(int f) : fd(f) {}
@@ -50,11 +57,11 @@ bool is_within(const fs::path& real, const fs::path& root) {
 // Opens an absolute folder that holds no link, one component at a time: a
 // component that is (or became) a link fails instead of being followed.
 UniqueFd open_folder_no_links(const fs::path& real_dir, const fs::path& shown) {
-    UniqueFd fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd fd(::open("/", FOLDER_HANDLE));
     if (fd.fd < 0) throw sys_failure("Ouverture impossible :", shown);
     for (const auto& part : real_dir.relative_path()) {
         if (part.empty()) continue;
-        UniqueFd next(::openat(fd.fd, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd next(::openat(fd.fd, part.c_str(), FOLDER_HANDLE | O_NOFOLLOW));
         if (next.fd < 0) {
             if (errno == ELOOP || errno == ENOTDIR) throw refused(shown, "un dossier du chemin a été remplacé par un lien");
             throw sys_failure("Ouverture impossible :", shown);
