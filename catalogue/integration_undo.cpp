@@ -253,7 +253,10 @@ private:
     }
 
     // Notes in the journal that an undo began (or was given up), before its first change.
+    // A run that never finished needs no note: whoever finds it rolls it
+    // back, and its journal may be the very thing that could not be written.
     void mark(bool started) const {
+        if (!run_.done) return;
         if (!run_.legacy) {
             append_journal_line(tree_, place_, run_, parse_json_lossless(started ? UNDO_STARTED_LINE : UNDO_ABANDONED_LINE),
                                 Durability::synced);

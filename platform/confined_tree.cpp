@@ -185,6 +185,10 @@ void ConfinedTree::write(const fs::path& path, std::string_view bytes, FinalLink
 
 void ConfinedTree::append(const fs::path& path, std::string_view bytes, Durability durability) const {
     const Place p = locate(real_, relative_of(path), Final::refuse, path);
+    if (file_io::writes_denied_in(p.folder)) {
+        errno = EACCES;
+        throw sys_failure("Écriture impossible :", path);
+    }
     const UniqueFd dir = open_folder_no_links(p.folder, path);
     const UniqueFd fd(::openat(dir.fd, p.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (fd.fd < 0) throw sys_failure("Écriture impossible :", path);

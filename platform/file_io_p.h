@@ -23,6 +23,9 @@ void write_whole_at(int dir_fd, const std::filesystem::path& folder, const std::
                     Durability durability, const struct stat* identity, const std::optional<timespec>& mtime,
                     const std::filesystem::path& shown);
 
+// Whether a test forbids writes into the folder (platform/file_faults.h).
+bool writes_denied_in(const std::filesystem::path& folder);
+
 // Reads the open file `fd` whole, at most max_bytes; `shown` names it in errors.
 std::string read_open_file(int fd, const std::filesystem::path& shown, std::uintmax_t max_bytes,
                            const HeadCheck& check_head = nullptr);

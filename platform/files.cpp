@@ -134,6 +134,8 @@ void write_whole(const fs::path& path, std::string_view bytes, Durability durabi
 
 namespace file_io {
 
+bool writes_denied_in(const fs::path& folder) { return writes_denied(folder); }
+
 void check_readable(const struct stat& s, const fs::path& path, std::uintmax_t max_bytes) {
     if (S_ISDIR(s.st_mode)) throw read_error(ReadFailure::folder, path, "c'est un dossier");
     if (!S_ISREG(s.st_mode)) throw read_error(ReadFailure::not_regular, path, "ce n'est pas un fichier ordinaire");

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <spawn.h>
 #include <sys/file.h>
@@ -109,6 +110,33 @@ TEST(JournalRecovery, ARunWhoseJournalCannotBeWrittenChangesNothing) {
     }
     EXPECT_TRUE(icon_files().empty());
     EXPECT_FALSE(fs::exists(user_icons_root() / "user_icons_index.json"));
+}
+
+TEST(JournalRecovery, AJournalThatFailsMidRunTakesTheRunBack) {
+    ScopedAppData appdata;
+    Sources src;
+    const IntegrationResult first = integrate_records({src.fixed("old")}, IntegrationMode::user, "", "");
+    ASSERT_EQ(first.integrated, 1);
+    const std::string index = read_file(user_icons_root() / "user_icons_index.json");
+    const std::set<std::string> icons = icon_files();
+    std::optional<ScopedWriteDenial> full_disk;
+    try {
+        // The journal's disk fills up once the first icon is in.
+        integrate_records({src.fixed("a"), src.fixed("b"), src.fixed("c")}, IntegrationMode::user, "", "", std::nullopt,
+                          nullptr, [&](const std::string& line) {
+                              if (line.find("Intégré") != std::string::npos && !full_disk)
+                                  full_disk.emplace(personal_journal_place().folder());
+                          });
+        ADD_FAILURE() << "went on without its journal";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Journal d'annulation impossible à écrire"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("rien n'a été modifié"), std::string::npos) << e.what();
+    }
+    full_disk.reset();
+    EXPECT_EQ(icon_files(), icons);
+    EXPECT_TRUE(read_file(user_icons_root() / "user_icons_index.json") == index);
+    ASSERT_EQ(load_journals(personal_journal_place()).size(), 1u);
+    EXPECT_EQ(undo_integration(personal_journal_place()).run_id, first.run_id);
 }
 
 TEST(JournalRecovery, AFileNoEntryNamesIsReplacedIndexedAndGivenBackByUndo) {
