@@ -281,25 +281,31 @@ std::chrono::microseconds time_of_run(int icons) {
 TEST(JournalRecovery, KilledRunsAreRolledBackByTheNextRunWhichIntegratesEverything) {
     constexpr int ICONS = 120;
     const auto whole = time_of_run(ICONS);
-    for (int point = 0; point <= 8; ++point) {
-        SCOPED_TRACE("killed at " + std::to_string(point) + "/8 of a run");
-        CliLibrary lib(ICONS);
-        const pid_t pid = spawn_cli(lib.integrate_args(), lib.io / "out", lib.io / "err");
-        std::this_thread::sleep_for(whole * point / 8);
-        ::kill(pid, SIGKILL);
-        wait_status(pid);
-        ASSERT_EQ(lib.run(lib.integrate_args()), 0) << lib.err();
-        const ojson out = ojson::parse(read_file(lib.io / "out"));
-        const bool finished_before = out["skipped"].size() == static_cast<std::size_t>(ICONS);
-        if (!finished_before) {
-            EXPECT_EQ(out["integrated"], ICONS) << out.dump();
-            EXPECT_TRUE(out["skipped"].empty()) << out.dump();
+    for (const int sig : {SIGKILL, SIGTERM})
+        for (int point = 0; point <= 8; ++point) {
+            SCOPED_TRACE("signal " + std::to_string(sig) + " at " + std::to_string(point) + "/8 of a run");
+            CliLibrary lib(ICONS);
+            const pid_t pid = spawn_cli(lib.integrate_args(), lib.io / "out", lib.io / "err");
+            std::this_thread::sleep_for(whole * point / 8);
+            ::kill(pid, sig);
+            const int st = wait_status(pid);
+            if (sig == SIGTERM && WIFEXITED(st) && WEXITSTATUS(st) != 0) {
+                EXPECT_EQ(WEXITSTATUS(st), 143) << lib.err();
+            }
+            ASSERT_EQ(lib.run(lib.integrate_args()), 0) << lib.err();
+            const ojson out = ojson::parse(read_file(lib.io / "out"));
+            // Nothing lost, nothing counted twice: what the first run finished is
+            // skipped, and a killed run is taken back whole, never left half in.
+            EXPECT_EQ(out["integrated"].get<std::size_t>() + out["skipped"].size(), static_cast<std::size_t>(ICONS)) << out.dump();
+            if (sig == SIGKILL && !out["skipped"].empty()) {
+                EXPECT_EQ(out["skipped"].size(), static_cast<std::size_t>(ICONS)) << out.dump();
+            }
+            lib.expect_consistent();
+            // Every run left can be undone, down to the empty library.
+            while (!load_journals(personal_journal_place()).empty())
+                ASSERT_EQ(lib.run({"integrate", "--undo", "--mode", "user"}), 0) << lib.err();
+            EXPECT_TRUE(icon_files().empty());
         }
-        lib.expect_consistent();
-        // Every run left can be undone, down to the empty library.
-        while (!load_journals(personal_journal_place()).empty()) ASSERT_EQ(lib.run({"integrate", "--undo", "--mode", "user"}), 0) << lib.err();
-        EXPECT_TRUE(icon_files().empty());
-    }
 }
 
 TEST(JournalRecovery, ASignalDuringAnUndoLetsItFinishAndAKillIsFinishedNext) {
