@@ -26,23 +26,11 @@ Bytes frame_control(std::uint32_t seq, const detail::StoredFrame& f, std::uint16
     return d;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> encode_apng(const std::vector<Image>& frames, int delay_ms, const ApngWriteOptions& options) {
-    if (frames.empty()) throw std::invalid_argument("APNG: no frames to write");
-    const int w = frames.front().width(), h = frames.front().height();
-    if (w <= 0 || h <= 0) throw std::invalid_argument("APNG: empty frame");
-    for (const Image& f : frames) {
-        if (f.width() != w || f.height() != h) throw std::invalid_argument("APNG: frames of different sizes");
-    }
-    const auto delay_num = static_cast<std::uint16_t>(std::clamp(delay_ms, 0, 65535));
-    const std::vector<detail::StoredFrame> stored =
-        detail::store_frames(frames, options.optimize ? detail::OPTIMIZED_EFFORT : detail::PLAIN_EFFORT);
-
+Bytes write_apng(const std::vector<detail::StoredFrame>& stored, int w, int h, std::uint16_t delay_num) {
     Bytes out = png_signature();
     put_png_header(out, w, h, PngColour::rgba);
     Bytes actl;
-    put_be32(actl, static_cast<std::uint32_t>(frames.size()));
+    put_be32(actl, static_cast<std::uint32_t>(stored.size()));
     put_be32(actl, 0);  // loop for ever
     put_png_chunk(out, "acTL", actl);
     std::uint32_t seq = 0;
@@ -60,6 +48,26 @@ std::vector<std::uint8_t> encode_apng(const std::vector<Image>& frames, int dela
     }
     put_png_chunk(out, "IEND", nullptr, 0);
     return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_apng(const std::vector<Image>& frames, int delay_ms, const ApngWriteOptions& options) {
+    if (frames.empty()) throw std::invalid_argument("APNG: no frames to write");
+    const int w = frames.front().width(), h = frames.front().height();
+    if (w <= 0 || h <= 0) throw std::invalid_argument("APNG: empty frame");
+    for (const Image& f : frames) {
+        if (f.width() != w || f.height() != h) throw std::invalid_argument("APNG: frames of different sizes");
+    }
+    const auto delay_num = static_cast<std::uint16_t>(std::clamp(delay_ms, 0, 65535));
+    Bytes plain = write_apng(detail::store_frames(frames, detail::PLAIN_EFFORT), w, h, delay_num);
+    if (!options.optimize) return plain;
+    // The optimised search ranks its placements by estimates, which can be
+    // wrong for a whole animation (an effect whose frames suit the default's
+    // placements): the default file, a small part of the cost, is kept
+    // whenever it is the smaller, so the option never makes a file larger.
+    Bytes optimized = write_apng(detail::store_frames(frames, detail::OPTIMIZED_EFFORT), w, h, delay_num);
+    return optimized.size() <= plain.size() ? optimized : plain;
 }
 
 }  // namespace elvarin

@@ -13,6 +13,7 @@ namespace elvarin {
 struct ApngWriteOptions {
     // Smaller files decoding to exactly the same pixels: every dispose and
     // blend operation is tried, and our own strongest deflate writes them.
+    // Never larger than the default file (that one is kept when smaller).
     // Many times slower to write (see bench/apng_writers_bench.cpp).
     bool optimize = false;
 };

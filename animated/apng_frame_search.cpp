@@ -232,8 +232,15 @@ std::vector<StoredFrame> store_frames(const std::vector<Image>& frames, const Se
             f.filter = first_filter;
             rows = filtered(f, f.filter);
         }
-        f.zlib = effort.final_level == DEFLATE_LEVEL_OPTIMAL ? zlib_compress_optimal(rows.data(), rows.size())
-                                                             : zlib_compress(rows.data(), rows.size(), effort.final_level);
+        if (effort.final_level != DEFLATE_LEVEL_OPTIMAL) {
+            f.zlib = zlib_compress(rows.data(), rows.size(), effort.final_level);
+            return;
+        }
+        // Our parser wins on nearly every frame; the few where the default's
+        // level does better keep its stream.
+        f.zlib = zlib_compress_optimal(rows.data(), rows.size());
+        Bytes quick = zlib_compress(rows.data(), rows.size(), PLAIN_EFFORT.final_level);
+        if (quick.size() < f.zlib.size()) f.zlib = std::move(quick);
     });
     for (std::size_t k = 0; k < n; ++k) {
         if (same_as[k] == k) continue;

@@ -43,14 +43,17 @@ struct SearchEffort {
 
 inline constexpr FilterPlan QUICK_FILTER_PLANS[] = {FilterPlan::none, FilterPlan::adaptive};
 
-// Chosen by measurement over the ten effects on a logo and an icon (see
-// bench/apng_writers_bench.cpp): the default is about three times quicker
-// than whole frames with adaptive filters and 15–35 % smaller. The optimised
-// one tries every dispose and blend with a look-ahead and deflates with our
-// own compressor; of the filter plans only "none" and "adaptive" are tried
-// (the others won on a few frames of two effects only, by less than they
-// cost in time).
-inline constexpr SearchEffort PLAIN_EFFORT{0, false, QUICK_FILTER_PLANS, true, true, 6};
+// Chosen by measurement over the ten effects on a logo, two icons and two
+// photographs (see bench/apng_writers_bench.cpp). The default ranks
+// placements by area and deflates at libdeflate's level 10, its first level
+// with a near-optimal parse: 1.8 % larger than apngasm's files (geometric
+// mean) where level 6 was 7 % and level 9 5.4 % larger, for about a sixteenth
+// of apngasm's time; ranking placements by their deflated size or looking
+// ahead gained under 0.3 % for twice the time. The optimised one tries every
+// dispose and blend with a look-ahead and deflates with our own compressor;
+// of the filter plans only "none" and "adaptive" are tried (the others won on
+// a few frames of two effects only, by less than they cost in time).
+inline constexpr SearchEffort PLAIN_EFFORT{0, false, QUICK_FILTER_PLANS, true, true, 10};
 inline constexpr SearchEffort OPTIMIZED_EFFORT{1, true, QUICK_FILTER_PLANS, true, false, DEFLATE_LEVEL_OPTIMAL};
 
 // Every frame stored so that a viewer compositing them in order shows exactly

@@ -201,10 +201,33 @@ std::vector<Image> operation_sequence() {
     return f;
 }
 
+// Two opaque dots at opposite corners of a noisy opaque picture, moving: the
+// changed rectangle is nearly all unchanged noise, which blending over stores
+// as transparent pixels.
+std::vector<Image> dots_over_noise() {
+    Image noise(32, 24);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.set_pixel(x, y, {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
+                                   static_cast<std::uint8_t>(state >> 8), 255});
+        }
+    std::vector<Image> f{noise};
+    for (int step = 0; step < 3; ++step) {
+        Image g = noise;
+        g.set_pixel(1 + step, 1, {255, 0, 0, 255});
+        g.set_pixel(30 - step, 22, {0, 0, 255, 255});
+        f.push_back(g);
+    }
+    return f;
+}
+
 TEST(ApngWriter, CompositingViewerShowsExactlyOurFrames) {
     std::vector<std::vector<Image>> sets;
     for (const char* effect : {"Halo", "Fireworks", "Flash", "Pulse Sonar"}) sets.push_back(small_animation(effect));
     sets.push_back(operation_sequence());
+    sets.push_back(dots_over_noise());
     sets.push_back({test_picture(5, 3)});
     int disposes[3] = {0, 0, 0}, over = 0;
     for (const auto& frames : sets) {
@@ -225,6 +248,16 @@ TEST(ApngWriter, CompositingViewerShowsExactlyOurFrames) {
     EXPECT_GT(disposes[1], 0);
     EXPECT_GT(disposes[2], 0);
     EXPECT_GT(over, 0);
+}
+
+// The optimised search ranks its choices by estimates; whatever they pick, the
+// option must never cost bytes against the default file.
+TEST(ApngWriter, OptimizedFileIsNeverLargerThanTheDefault) {
+    std::vector<std::pair<std::string, std::vector<Image>>> sets{{"operations", operation_sequence()}};
+    for (const auto& e : EFFECTS) sets.emplace_back(e.name, small_animation(std::string(e.name).c_str()));
+    for (const auto& [name, frames] : sets) {
+        EXPECT_LE(encode_apng(frames, 80, {true}).size(), encode_apng(frames, 80, {false}).size()) << name;
+    }
 }
 
 TEST(ApngWriter, DefaultStoresOnlyTheChangedRectangles) {
