@@ -58,6 +58,17 @@ std::string animated_file_name(const std::string& base, const std::string& slug,
     return name + ".apng";
 }
 
+std::vector<ExportOutput> plan_animated_outputs(const fs::path& picture_path, const AnimParams& params, bool directions,
+                                                bool variants, const fs::path& folder) {
+    const std::string base = export_base_name(picture_path);
+    const std::string slug = animated_file_slug(params);
+    // Variant by variant, each with all its directions: noir N … NO, then gris, then blanc.
+    return plan_family(
+        directions, variants, FamilyOrder::variants_outside, folder,
+        [&](const FamilyPart& part) { return animated_file_name(base, slug, part.direction_code, part.colour_word); },
+        static_preview_path_for);
+}
+
 ExportOutcome export_animated_family(const Image& source, const fs::path& picture_path, const AnimParams& snapshot,
                                      bool directions, bool variants, const fs::path& folder,
                                      const ApngOptions& options, const ExportEvents& events) {
@@ -65,12 +76,7 @@ ExportOutcome export_animated_family(const Image& source, const fs::path& pictur
     update_settings([&](ojson& settings) { settings["last_batch_output_dir"] = path_to_utf8(folder); });
 
     const std::string base = export_base_name(picture_path);
-    const std::string slug = animated_file_slug(snapshot);
-    // Variant by variant, each with all its directions: noir N … NO, then gris, then blanc.
-    const std::vector<ExportOutput> outputs = plan_family(
-        directions, variants, FamilyOrder::variants_outside, folder,
-        [&](const FamilyPart& part) { return animated_file_name(base, slug, part.direction_code, part.colour_word); },
-        static_preview_path_for);
+    const std::vector<ExportOutput> outputs = plan_animated_outputs(picture_path, snapshot, directions, variants, folder);
     const ExportSteps steps = animated_steps(snapshot, base, options, [](const Image& turned, const AnimParams& p) {
         return generate_frames(turned, p);
     });

@@ -30,6 +30,11 @@ std::string animated_file_name(const std::string& base, const std::string& slug,
 // directions, each static preview before its APNG. Stops at the first file
 // that fails and reports it, or between two files when a stop is asked; what
 // was written before stays and is listed.
+// The files export_animated_family (and, with neither set, the single export)
+// writes in `folder`, in writing order, each with its static preview.
+std::vector<ExportOutput> plan_animated_outputs(const std::filesystem::path& picture_path, const AnimParams& params,
+                                                bool directions, bool variants, const std::filesystem::path& folder);
+
 ExportOutcome export_animated_family(const Image& source, const std::filesystem::path& picture_path,
                                      const AnimParams& snapshot, bool directions, bool variants,
                                      const std::filesystem::path& folder, const ApngOptions& options,

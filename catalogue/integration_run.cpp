@@ -81,6 +81,13 @@ std::vector<std::string> integration_preview_names(const std::vector<IconRecord>
     return lines;
 }
 
+IntegrationPreview plan_integration_run(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
+                                        const ConflictCallback& on_conflict) {
+    const bool official = plan.mode == IntegrationMode::admin;
+    return plan_integration(records, plan.mode, plan.id_category(),
+                            official ? std::optional<std::filesystem::path>(plan.root) : std::nullopt, on_conflict);
+}
+
 IntegrationResult run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
                                    const ConflictCallback& on_conflict, const LogCallback& log,
                                    const LockWaitCallback& on_lock_wait) {

@@ -61,6 +61,11 @@ std::vector<std::string> integration_preview_names(const std::vector<IconRecord>
 
 // Runs the writer for a checked plan. Every log line goes to the debug log
 // (level INTEGRATION) and then to `log` when given. Throws as the writer does.
+// What run_integration would do with the same plan, changing nothing (see
+// plan_integration): for a dry run.
+IntegrationPreview plan_integration_run(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
+                                        const ConflictCallback& on_conflict);
+
 IntegrationResult run_integration(const std::vector<IconRecord>& records, const IntegrationPlan& plan,
                                    const ConflictCallback& on_conflict = nullptr, const LogCallback& log = nullptr,
                                    const LockWaitCallback& on_lock_wait = nullptr);

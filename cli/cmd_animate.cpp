@@ -10,6 +10,7 @@
 #include "cli/anim_options.h"
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/dry_run.h"
 #include "cli/export_report.h"
 #include "cli/picture_input.h"
 #include "cli/style_options.h"
@@ -36,6 +37,15 @@ int run(const std::vector<std::string>& argv) {
     options.optimize = args.flag("optimize");
 
     const Image picture = load_picture(args, input).image;
+    if (args.flag("dry-run")) {
+        DryRunReport report;
+        for (const ExportOutput& o : plan_animated_outputs(input, params, directions, variants, fs::absolute(folder))) {
+            report.file_replacing(o.preview_path, input);
+            report.file_replacing(o.path, input);
+        }
+        report.summary();
+        return EXIT_OK;
+    }
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) {
@@ -84,7 +94,9 @@ const CommandRegistrar reg{{
         "  --no-castrelle-size  keep the generator's frame size instead of 128 × 128\n"
         "  --keep-frames     also write the frames into DIR/frames_temp\n"
         "  --optimize        a smaller APNG decoding to exactly the same pixels\n"
-        "  -v, --verbose     also say each file written on stderr\n" +
+        "  -v, --verbose     also say each file written on stderr\n"
+        "  --dry-run         print the files it would write ({\"dry_run\": \"write\"|\"replace\", \"path\",\n"
+        "                    \"picture\"}, then a summary) and write nothing\n" +
         style_option_usage(),
     run,
 }};

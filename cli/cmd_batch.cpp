@@ -24,6 +24,7 @@
 #include "cli/args.h"
 #include "cli/batch_settings.h"
 #include "cli/command.h"
+#include "cli/dry_run.h"
 #include "cli/fixed_options.h"
 #include "cli/name_list.h"
 #include "cli/pending_records.h"
@@ -103,6 +104,25 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     LineSink intake_;
 };
+
+// --dry-run: every file of the plan and what the run would do with it.
+int report_batch_plan(const BatchJob& job, const std::optional<OverwritePolicy>& policy) {
+    DryRunReport report;
+    for (const PicturePlan& picture : plan_batch(job).pictures) {
+        for (const PlannedOutput& o : picture.outputs) {
+            DryAction action = DryAction::write;
+            if (o.refused != OutputRefusal::none) action = DryAction::refused;
+            else if (output_present(o))
+                action = !policy ? DryAction::exists
+                                 : *policy == OverwritePolicy::skip ? DryAction::skip : DryAction::replace;
+            // An animation's static preview is written first.
+            if (!o.preview_path.empty()) report.file(action, o.preview_path, picture.picture);
+            report.file(action, o.path, picture.picture);
+        }
+    }
+    report.summary();
+    return EXIT_OK;
+}
 
 // --mode decides which settings options exist, so it is read before the rest.
 std::optional<std::string> find_mode(const std::vector<std::string>& argv) {
@@ -197,7 +217,10 @@ int run(const std::vector<std::string>& command_line) {
     job.contact_sheet = args.flag("contact-sheet");
     const bool quiet = quiet_option(args);
 
-    if (auto out = args.get("out")) {
+    const bool dry_run = args.flag("dry-run");
+    if (auto out = args.get("out"); out && dry_run) {
+        job.output_folder = std::filesystem::absolute(utf8_to_path(*out));
+    } else if (out) {
         job.output_folder = utf8_to_path(*out);
         std::error_code ec;
         std::filesystem::create_directories(job.output_folder, ec);
@@ -206,6 +229,7 @@ int run(const std::vector<std::string>& command_line) {
                                      (ec ? ": " + ec.message() : std::string()));
     }
 
+    if (dry_run) return report_batch_plan(job, policy);
     // A script cannot answer the existing-files question: it must choose.
     const PrecheckResult check = precheck(job, plan_batch(job));
     if (check.needs_policy() && !policy) {
@@ -323,6 +347,9 @@ const CommandRegistrar reg{{
         "                    with --keep-frames\n"
         "  -q, --quiet       no run log\n"
         "  -v, --verbose     the run log (the default; refused with --quiet)\n"
+        "  --dry-run         print every file it would write and what to it: write, replace,\n"
+        "                    skip (--existing skip), exists (without --existing) or refused;\n"
+        "                    then a summary; write nothing (not even the folder)\n"
         "  --no-castrelle-size  keep the generator's frame size (mode anim)\n"
         "  --keep-frames     also write the frames to frames_temp (mode anim)\n"
         "  --optimize        smaller APNG files, same pixels (mode anim)\n"

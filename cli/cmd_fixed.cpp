@@ -6,6 +6,7 @@
 
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/dry_run.h"
 #include "cli/export_report.h"
 #include "cli/picture_input.h"
 #include "cli/style_options.h"
@@ -28,6 +29,13 @@ int run(const std::vector<std::string>& argv) {
     p.variants = args.flag("variants");
 
     const Image picture = load_picture(args, input).image;
+    if (args.flag("dry-run")) {
+        DryRunReport report;
+        for (const ExportOutput& o : plan_fixed_outputs(input, p, std::filesystem::absolute(folder)))
+            report.file_replacing(o.path, input);
+        report.summary();
+        return EXIT_OK;
+    }
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (!std::filesystem::is_directory(folder))
@@ -64,7 +72,9 @@ const CommandRegistrar reg{{
         fixed_options_usage() +
         "\n  --directions      the eight directions\n"
         "  --variants        the three colour variants\n"
-        "  -v, --verbose     also say each file written on stderr\n" +
+        "  -v, --verbose     also say each file written on stderr\n"
+        "  --dry-run         print the files it would write ({\"dry_run\": \"write\"|\"replace\", \"path\",\n"
+        "                    \"picture\"}, then a summary) and write nothing\n" +
         style_option_usage(),
     run,
 }};

@@ -9,6 +9,7 @@
 #include "catalogue/integration_undo.h"
 #include "cli/args.h"
 #include "cli/command.h"
+#include "cli/dry_run.h"
 #include "platform/json_lossless.h"
 #include "i18n/messages.h"
 #include "platform/settings_file.h"
@@ -201,6 +202,10 @@ int run_integrate(const std::vector<std::string>& argv) {
 
     ConflictCallback on_conflict;
     if (duplicate) on_conflict = [policy = *duplicate](const std::string&) { return policy; };
+    if (args.flag("dry-run")) {
+        report_integration_plan(plan_integration_run(records, *check.plan, on_conflict));
+        return EXIT_OK;
+    }
     LogCallback log;
     if (!quiet_option(args)) log = [](const std::string& line) { std::cerr << line << '\n'; };
 
@@ -259,6 +264,8 @@ const CommandRegistrar registrar{{
     "                      the French text)\n"
     "  -q, --quiet         no step lines on stderr\n"
     "  -v, --verbose       the step lines (the default; refused with --quiet)\n"
+    "  --dry-run           print what each record would do (add, replace,\n"
+    "                      replace_left_over, skip, fail) and a summary; write nothing\n"
     "  --machine-id        print this machine's identifier and whether it is an\n"
     "                      administrator machine\n"
     "\n"

@@ -40,10 +40,10 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
     OptionSet set;
     if (command == "animate") {
         animation_options(set);
-        add(set, {"out", "style"}, {"directions", "variants", "no-castrelle-size", "keep-frames", "optimize", "verbose"});
+        add(set, {"out", "style"}, {"directions", "variants", "no-castrelle-size", "keep-frames", "optimize", "verbose", "dry-run"});
     } else if (command == "fixed") {
         fixed_icon_options(set);
-        add(set, {"out", "style"}, {"directions", "variants", "verbose"});
+        add(set, {"out", "style"}, {"directions", "variants", "verbose", "dry-run"});
     } else if (command == "frames") {
         animation_options(set);
         add(set, {"out"}, {});
@@ -55,7 +55,7 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
         add(set, {"out"}, {});
     } else if (command == "batch") {
         add(set, {"mode", "out", "prefix", "suffix", "existing", "jobs", "style", "files-from"},
-            {"directions", "variants", "quiet", "verbose", "null", "no-castrelle-size", "keep-frames", "contact-sheet"});
+            {"directions", "variants", "quiet", "verbose", "null", "dry-run", "no-castrelle-size", "keep-frames", "contact-sheet"});
         if (batch_mode != "fixed") {
             animation_options(set);
             add(set, {}, {"sync", "optimize"});
@@ -65,7 +65,7 @@ OptionSet command_options(std::string_view command, std::string_view batch_mode)
         add(set,
             {"records", "mode", "root", "pack", "category", "on-duplicate", "concept-fr", "concept-en", "concept-es",
              "concept-it", "concept-de"},
-            {"quiet", "verbose", "machine-id", "undo"});
+            {"quiet", "verbose", "machine-id", "undo", "dry-run"});
     } else if (command == "build") {
         add(set, {"shard", "jobs"}, {"integrate", "quiet"});
     } else if (command == "completion") {

@@ -79,16 +79,21 @@ std::string fixed_file_name(const std::string& stem, const std::string& slug, st
     return name + ".png";
 }
 
+std::vector<ExportOutput> plan_fixed_outputs(const std::filesystem::path& picture_path, const FixedParams& p,
+                                             const std::filesystem::path& folder) {
+    const std::string stem = fixed_stem(picture_path);
+    const std::string slug = fixed_frame_slug(p);
+    return plan_family(
+        p.rotate, p.variants, FamilyOrder::variants_outside, folder,
+        [&](const FamilyPart& part) { return fixed_file_name(stem, slug, part.direction_code, part.colour_word); });
+}
+
 ExportOutcome export_fixed_family(const Image& source, const std::filesystem::path& picture_path,
                                   const FixedParams& p, const std::filesystem::path& folder,
                                   const ExportEvents& events) {
     remember_output_folder(folder);
-    const std::string stem = fixed_stem(picture_path);
-    const std::string slug = fixed_frame_slug(p);
-    const std::vector<ExportOutput> outputs = plan_family(
-        p.rotate, p.variants, FamilyOrder::variants_outside, folder,
-        [&](const FamilyPart& part) { return fixed_file_name(stem, slug, part.direction_code, part.colour_word); });
-    return export_outputs(source, outputs, fixed_steps(p, stem), folder, false, events);
+    const std::vector<ExportOutput> outputs = plan_fixed_outputs(picture_path, p, folder);
+    return export_outputs(source, outputs, fixed_steps(p, fixed_stem(picture_path)), folder, false, events);
 }
 
 ExportOutcome export_fixed_single(const Image& source, std::filesystem::path output,

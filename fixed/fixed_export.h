@@ -27,6 +27,11 @@ std::string fixed_file_name(const std::string& stem, const std::string& slug, st
 // Variants (forcing the tint on, each in its colour for icon and frame) and/or
 // directions into `folder`; stores `last_batch_output_dir`. Stops at the first
 // file that fails; what was written stays and is listed.
+// The files export_fixed_family (and, with neither rotate nor variants, the
+// single export) writes in `folder`, in writing order.
+std::vector<ExportOutput> plan_fixed_outputs(const std::filesystem::path& picture_path, const FixedParams& p,
+                                             const std::filesystem::path& folder);
+
 ExportOutcome export_fixed_family(const Image& source, const std::filesystem::path& picture_path,
                                   const FixedParams& p, const std::filesystem::path& folder,
                                   const ExportEvents& events = {});
