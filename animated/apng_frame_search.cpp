@@ -237,10 +237,12 @@ std::vector<StoredFrame> store_frames(const std::vector<Image>& frames, const Se
             return;
         }
         // Our parser wins on nearly every frame; the few where the default's
-        // level does better keep its stream.
-        f.zlib = zlib_compress_optimal(rows.data(), rows.size());
-        Bytes quick = zlib_compress(rows.data(), rows.size(), PLAIN_EFFORT.final_level);
-        if (quick.size() < f.zlib.size()) f.zlib = std::move(quick);
+        // level does better keep its stream. Past OPTIMAL_PARSE_BYTES_MAX
+        // (full-size frames) the default's level alone writes it.
+        f.zlib = zlib_compress(rows.data(), rows.size(), PLAIN_EFFORT.final_level);
+        if (rows.size() > OPTIMAL_PARSE_BYTES_MAX) return;
+        Bytes optimal = zlib_compress_optimal(rows.data(), rows.size());
+        if (optimal.size() < f.zlib.size()) f.zlib = std::move(optimal);
     });
     for (std::size_t k = 0; k < n; ++k) {
         if (same_as[k] == k) continue;

@@ -2,6 +2,7 @@
 // How the APNG writer stores each frame: the rectangle that differs from what
 // the viewer already shows, the dispose and blend operations that make it
 // smallest, its row filters and its compressed bytes. Private to the writer.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -55,6 +56,13 @@ inline constexpr FilterPlan QUICK_FILTER_PLANS[] = {FilterPlan::none, FilterPlan
 // a few frames of two effects only, by less than they cost in time).
 inline constexpr SearchEffort PLAIN_EFFORT{0, false, QUICK_FILTER_PLANS, true, true, 10};
 inline constexpr SearchEffort OPTIMIZED_EFFORT{1, true, QUICK_FILTER_PLANS, true, false, DEFLATE_LEVEL_OPTIMAL};
+
+// Our parser costs some six times libdeflate's level 10 for 2–3 % less.
+// On a catalogue frame (128 px, 66 KB of rows) that is well spent; a
+// full-size animation at a wide margin (24 frames of 1.8 MB) took 7 s with it
+// and takes 2.5 s with level 10 past this size, for 2.3 % more bytes, still
+// 8 % fewer than the default file.
+inline constexpr std::size_t OPTIMAL_PARSE_BYTES_MAX = 256 * 1024;
 
 // Every frame stored so that a viewer compositing them in order shows exactly
 // `frames` (the first one whole). Deterministic.

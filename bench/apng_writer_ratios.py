@@ -3,10 +3,11 @@
 
 APNG: our --optimize and default files against apngasm, size and CPU time per
 picture and effect, with the totals. PNG: our writer against the earlier one
-(unfiltered rows, level 6: the CPU to keep) and the one it replaced.
+(unfiltered rows, level 6: the CPU to keep) and the one it replaced. Full
+size: the optimised writer's CPU and size against the default's.
 
   taskset -c 7 build/bench/bench_apng_writers_bench \\
-      --benchmark_filter='BM_ApngWriter/[0-4]/[0-9]+/[123]/|BM_PngWriter' > out.txt
+      --benchmark_filter='BM_ApngWriter/[0-4]/[0-9]+/[123]/|BM_PngWriter|BM_ApngFullSize' > out.txt
   python3 bench/apng_writer_ratios.py out.txt
 
 Several runs may be concatenated: each time is the minimum of its runs."""
@@ -77,3 +78,14 @@ for key, w in sorted(png.items()):
         size_r, time_r = ratio(w, PNG_OURS, PNG_REPLACED)
         line += f"   against replaced: size {size_r:.4f} time {time_r:.3f}"
     print(line)
+
+full = {}
+for line in open(sys.argv[1]):
+    m = re.match(r"BM_ApngFullSize/(\d)/\S*\s+([\d.]+) ms.*?bytes=([\d.]+)([kM]?)\s+(.*)", line)
+    if m:
+        entry = full.setdefault(int(m[1]), {"times": [], "bytes": float(m[3]) * SCALE[m[4]], "label": m[5]})
+        entry["times"].append(float(m[2]))
+if 0 in full and 1 in full:
+    d, o = full[0], full[1]
+    print(f"full size ({o['label'].split(',')[0]}): --optimize {min(o['times']) / 1000:.2f} s CPU, "
+          f"{o['bytes'] / d['bytes']:.4f} of the default's size at {min(o['times']) / min(d['times']):.2f} x its time")

@@ -181,6 +181,31 @@ BENCHMARK(BM_ApngWriter)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.2);
 
+// A full-size animation at a wide margin (`animate --no-castrelle-size
+// --margin 60`): 24 frames of Halo around a real icon, written whole by the
+// default and the optimised writer. CPU time: run on one core.
+void BM_ApngFullSize(benchmark::State& state) {
+    static const std::vector<Image> frames = [] {
+        AnimParams p;
+        p.effect = "Halo";
+        const auto& row = effect_row(p.effect);
+        p.ep1 = row.ep1.def;
+        p.ep2 = row.ep2.def;
+        p.margin = 60;
+        return generate_frames(load_source_image(PAPIRUS / "vlc.svg"), p);
+    }();
+    const bool optimize = state.range(0) != 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const double t0 = cpu_seconds(RUSAGE_SELF);
+        bytes = encode_apng(frames, 80, {optimize}).size();
+        state.SetIterationTime(cpu_seconds(RUSAGE_SELF) - t0);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.SetLabel(std::to_string(frames.front().width()) + " px Halo, " + (optimize ? "--optimize" : "default"));
+}
+BENCHMARK(BM_ApngFullSize)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Framed 128 px icons of twenty real icons in the seven frame designs.
 const std::vector<Image>& fixed_icons() {
     static std::vector<Image> icons;
