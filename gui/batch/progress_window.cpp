@@ -51,7 +51,10 @@ QLabel* text_label(QWidget* parent, int pt, bool bold, const char* colour) {
 }
 
 QPushButton* bottom_button(QWidget* parent, const QString& text, const QString& fg, const QString& bg, bool bold) {
-    return make_flat_button(parent, text, fg, bg, bold, 30, 12);
+    QPushButton* b = make_flat_button(parent, text, fg, bg, bold, 30, 12);
+    // The row widens the window rather than cutting a text.
+    b->setMinimumWidth(b->sizeHint().width());
+    return b;
 }
 
 bool show_logs_preference() {
@@ -243,7 +246,7 @@ std::vector<std::string> ProgressWindow::failure_reasons(const BatchSummary& s) 
 
 void ProgressWindow::finish() {
     ended_ = true;
-    stop_btn_->setEnabled(false);
+    stop_btn_->hide();
     next_timer_.stop();
     end_ = run_.finish(engine_.job());
     const BatchEnd& end = *end_;
@@ -263,6 +266,9 @@ void ProgressWindow::finish() {
         integrate_btn_->setFont(ui_font(10, true));
         connect(integrate_btn_, &QPushButton::clicked, this, [this] { open_integration_dialog(this, run_.records(), services_); });
         bottom_->insertWidget(bottom_->indexOf(close_btn_), integrate_btn_);
+        integrate_btn_->setMinimumWidth(integrate_btn_->sizeHint().width());
+        // One button more on the row: the window grows to hold it, inside the screen.
+        if (layout()->minimumSize().width() > width()) fit_to_screen(this, size().expandedTo(layout()->minimumSize()));
     }
     dbg("Lot terminé : " + end.counter_text, "BATCH");
     emit run_ended();

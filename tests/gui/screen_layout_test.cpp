@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,6 +23,10 @@
 
 #include "app/window_fit.h"
 #include "gui/animated/animations_tab.h"
+#include "gui/animated/export_summary_dialog.h"
+#include "gui/app/about_dialog.h"
+#include "gui/app/settings_dialog.h"
+#include "gui/batch/existing_files_dialog.h"
 #include "gui/batch/batch_summary_dialog.h"
 #include "gui/batch/batch_window.h"
 #include "gui/batch/progress_window.h"
@@ -40,6 +45,7 @@ namespace {
 
 using elvarin::testing::AvailableAreaOverride;
 using elvarin::testing::Harness;
+using elvarin::testing::q;
 using elvarin::testing::write_picture;
 
 struct Screen {
@@ -124,7 +130,9 @@ std::optional<std::string> text_cut(const QWidget* w) {
         for (const QString& line : l->text().split('\n'))
             if (fm.horizontalAdvance(line) > l->contentsRect().width()) return "its text is wider than the label";
     } else if (const auto* b = qobject_cast<const QPushButton*>(w)) {
-        if (!b->text().isEmpty() && b->width() < b->fontMetrics().horizontalAdvance(b->text()) + 8)
+        // A link-like button without padding needs its text's width only.
+        const int text = b->fontMetrics().horizontalAdvance(b->text());
+        if (!b->text().isEmpty() && b->width() < std::min(b->sizeHint().width(), text + 8))
             return "its text is wider than the button";
     } else if (const auto* c = qobject_cast<const QComboBox*>(w)) {
         if (c->width() < c->minimumSizeHint().width()) return "narrower than its current name";
@@ -200,6 +208,27 @@ TEST_P(ScreenLayout, BatchWindowShowsEveryControlAndValueInBothModes) {
             // At its smallest too.
             w->resize(w->minimumSize());
             expect_readable(*w, where + " at its minimum size");
+            // The progress window of its run, with its Stop button, then its end.
+            if (tab == 1) {
+                QSignalSpy started(w.data(), &BatchWindow::run_started);
+                testing::TempDir out;  // empty: no question about existing files
+                h.choosers->folders.push_back(q(out.path().string()));
+                w->browse_output();
+                w->run_button()->click();
+                ASSERT_EQ(started.count(), 1);
+                QPointer<ProgressWindow> pw = started.front().front().value<ProgressWindow*>();
+                expect_readable(*pw, where + " progress");
+                QSignalSpy ended(pw.data(), &ProgressWindow::run_ended);
+                ASSERT_TRUE(ended.wait(60000));
+                if (pw->summary()) {
+                    expect_readable(*pw->summary(), where + " summary of the run");
+                    pw->summary()->close();
+                }
+                expect_readable(*pw, where + " progress at its end");
+                pw->close();
+                testing::wait_for_batch_workers();
+                continue;
+            }
             w->close();
         }
     }
@@ -244,6 +273,20 @@ TEST_P(ScreenLayout, DialogsStayInTheFreeAreaAfterEveryChangeOfSize) {
         QDialog* failure = show_open_failure(nullptr, OpenTarget::page, "/tmp/out/a rather long folder name/contact_sheet.html");
         expect_readable(*failure, where + " failed open");
         delete failure;
+        {
+            ExistingFilesDialog existing({"a_Elvarin_Halo.apng", "b_Elvarin_Halo.apng"}, nullptr);
+            existing.show();
+            expect_readable(existing, where + " existing files");
+            ExportSummaryDialog exported(2, "/tmp/out", {"a.png", "b.png"}, {}, testing::test_services(), nullptr);
+            exported.show();
+            expect_readable(exported, where + " export summary");
+            SettingsDialog settings(nullptr, [] {});
+            settings.show();
+            expect_readable(settings, where + " settings");
+            AboutDialog about(nullptr);
+            about.show();
+            expect_readable(about, where + " about");
+        }
     }
 }
 
