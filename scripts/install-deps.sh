@@ -14,8 +14,9 @@ PACKAGES=(
   qt6-translations-l10n
   # tests and benchmarks
   libgtest-dev libbenchmark-dev libvips-dev ffmpeg python3 openssl
-  # the JSON Schemas of docs/schemas are checked against real output
-  python3-jsonschema
+  # the JSON Schemas of docs/schemas are checked against real output; the
+  # completion scripts are run by the shells they are for
+  python3-jsonschema zsh fish
   # benchmark baseline for the optimised APNG, and the real icons the APNG and
   # SVG benchmarks and the SVG tests use
   apngasm papirus-icon-theme

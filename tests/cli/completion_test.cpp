@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/cli_process.h"
 
@@ -30,11 +31,17 @@ std::vector<std::string> complete(const fs::path& script, const fs::path& folder
     return words;
 }
 
+// The script as the package's build writes it.
+fs::path written_script(const testing::TempDir& dir, const std::string& shell, const std::string& name) {
+    const fs::path script = dir / name;
+    const auto r = testing::run_cli({"completion", shell, "--out", script.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return script;
+}
+
 TEST(ShellCompletion, BashOffersCommandsOptionsNamesAndFiles) {
-    // The file the build made for the package, from the option table.
-    const fs::path script = fs::path(ELVARIN_BINARY_DIR) / "completion" / "elvarin-cli";
-    ASSERT_TRUE(fs::exists(script));
     testing::TempDir dir;
+    const fs::path script = written_script(dir, "bash", "elvarin-cli.bash");
     testing::write_file(dir / "logo.png", "x");
     testing::write_file(dir / "list.txt", "x");
     using Words = std::vector<std::string>;
@@ -63,8 +70,8 @@ TEST(ShellCompletion, BashOffersCommandsOptionsNamesAndFiles) {
 }
 
 TEST(ShellCompletion, OffersTheOptionsTheCommandsHelpNames) {
-    const fs::path script = fs::path(ELVARIN_BINARY_DIR) / "completion" / "elvarin-cli";
     testing::TempDir dir;
+    const fs::path script = written_script(dir, "bash", "elvarin-cli.bash");
     for (const std::string command : {"animate", "batch", "integrate", "render-fixed"}) {
         const auto offered = complete(script, dir.path(), "elvarin-cli " + command + " --");
         // What the command's help names is what completion offers.
@@ -75,6 +82,35 @@ TEST(ShellCompletion, OffersTheOptionsTheCommandsHelpNames) {
         }
         EXPECT_GT(offered.size(), 3u) << command;
     }
+}
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    return ::pclose(p) == 0 ? out : "exit status not 0: " + out;
+}
+
+// fish answers `complete -C` without a terminal; zsh's script is checked for syntax.
+TEST(ShellCompletion, FishOffersTheSameWordsAndZshReadsItsScript) {
+    if (std::system("command -v fish >/dev/null && command -v zsh >/dev/null") != 0) GTEST_SKIP() << "no fish or zsh";
+    testing::TempDir dir;
+    EXPECT_EQ(output_of("zsh -n '" + written_script(dir, "zsh", "_elvarin-cli").string() + "' 2>&1"), "");
+    const fs::path fish = written_script(dir, "fish", "elvarin-cli.fish");
+    const struct {
+        std::string line, expected;
+    } cases[] = {
+        {"elvarin-cli animate x.png --effect pu", "pulse_sonar\n"},
+        {"elvarin-cli fi", "fixed\n"},
+        {"elvarin-cli batch --mode ", "anim\nfixed\n"},
+        {"elvarin-cli fixed x.png --frame hex", "hexagone\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(output_of("fish -c \"source '" + fish.string() + "'; complete -C '" + c.line + "'\""),
+                  c.expected)
+            << c.line;
 }
 
 }  // namespace
