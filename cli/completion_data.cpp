@@ -1,7 +1,6 @@
 #include "cli/completion_data.h"
 
 #include <algorithm>
-#include <map>
 
 #include "animated/effect_catalogue.h"
 #include "batch/batch_job.h"
@@ -51,8 +50,8 @@ std::vector<std::string> choices_of(const std::string& command, const std::strin
 
 // Options whose value is a file or folder.
 bool names_a_file(const std::string& option) {
-    static const std::vector<std::string> files{"out", "records", "root", "style", "files-from", "shard"};
-    return std::find(files.begin(), files.end(), option) != files.end() && option != "shard";
+    static const std::vector<std::string> files{"out", "records", "root", "style", "files-from"};
+    return std::find(files.begin(), files.end(), option) != files.end();
 }
 
 std::string short_of(const std::string& option) {
