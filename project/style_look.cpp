@@ -13,22 +13,6 @@ namespace elvarin {
 
 namespace {
 
-std::vector<std::string_view> effect_names() {
-    std::vector<std::string_view> names;
-    for (const auto& e : EFFECTS) names.push_back(e.name);
-    return names;
-}
-std::vector<std::string_view> preset_names() {
-    std::vector<std::string_view> names;
-    for (const auto& p : PRESETS) names.push_back(p.name);
-    return names;
-}
-std::vector<std::string_view> frame_names() {
-    std::vector<std::string_view> names;
-    for (const auto& f : FRAME_DESIGNS) names.push_back(f.name);
-    return names;
-}
-
 void add(Style& s, std::string_view key, StyleValue value) { s.entries.push_back({std::string(key), std::move(value), 0}); }
 
 class EntryReader {
@@ -58,11 +42,12 @@ public:
                  shortest_number(v));
         return v;
     }
-    std::string name(const std::vector<std::string_view>& names) const {
-        const auto found = match_name(text(), names);
+    // A canonical name, a slug or the window's text in any language, as on the command line.
+    std::string name(const std::vector<NameKey>& names) const {
+        const auto found = match_name_in_any_language(text(), names);
         if (!found) {
             std::string list;
-            for (auto n : names) list += (list.empty() ? "\"" : ", \"") + std::string(n) + "\"";
+            for (const NameKey& n : names) list += (list.empty() ? "\"" : ", \"") + std::string(n.name) + "\"";
             fail("unknown name '" + text() + "'; known names: " + list);
         }
         return *found;
@@ -90,7 +75,7 @@ using KeyReader = std::function<void(StyleLook&, const EntryReader&)>;
 const std::map<std::string_view, KeyReader>& anim_keys() {
     static const std::map<std::string_view, KeyReader> keys{
         {"effect-off", [](StyleLook& l, const EntryReader& r) { l.anim.effect_on = !r.flag(); }},
-        {"preset", [](StyleLook& l, const EntryReader& r) { l.anim.preset = r.name(preset_names()); }},
+        {"preset", [](StyleLook& l, const EntryReader& r) { l.anim.preset = r.name(name_keys_of(PRESETS)); }},
         {"ep1", [](StyleLook& l, const EntryReader& r) { l.anim.ep1 = r.number(effect_row(l.anim.effect).ep1); }},
         {"ep2",
          [](StyleLook& l, const EntryReader& r) {
@@ -192,12 +177,12 @@ StyleLook look_of_style(const Style& style, BatchMode mode) {
         if (e.key != first_key) continue;
         const EntryReader r(style, e);
         if (mode == BatchMode::anim) {
-            look.anim.effect = r.name(effect_names());
+            look.anim.effect = r.name(name_keys_of(EFFECTS));
             const EffectRow& row = effect_row(look.anim.effect);
             look.anim.ep1 = row.ep1.def;
             look.anim.ep2 = row.ep2.def;
         } else {
-            look.fixed.frame_type = r.name(frame_names());
+            look.fixed.frame_type = r.name(name_keys_of(FRAME_DESIGNS));
             const FrameRow* row = frame_row(look.fixed.frame_type);
             look.fixed.fp1 = row->fp1.def;
             look.fixed.fp2 = row->fp2.def;
