@@ -46,22 +46,23 @@ inline constexpr FilterPlan QUICK_FILTER_PLANS[] = {FilterPlan::none, FilterPlan
 
 // Chosen by measurement over the ten effects on a logo, two icons and two
 // photographs (see bench/apng_writers_bench.cpp). The default ranks
-// placements by area and deflates at libdeflate's level 10, its first level
-// with a near-optimal parse: 1.8 % larger than apngasm's files (geometric
-// mean) where level 6 was 7 % and level 9 5.4 % larger, for about a sixteenth
-// of apngasm's time; ranking placements by their deflated size or looking
-// ahead gained under 0.3 % for twice the time. The optimised one tries every
-// dispose and blend with a look-ahead and deflates with our own compressor;
-// of the filter plans only "none" and "adaptive" are tried (the others won on
-// a few frames of two effects only, by less than they cost in time).
-inline constexpr SearchEffort PLAIN_EFFORT{0, false, QUICK_FILTER_PLANS, true, true, 10};
+// placements by area and deflates at libdeflate's level 9: 5.4 % larger than
+// apngasm's files (geometric mean; level 6 was 7 %) within a thirtieth of
+// apngasm's time. Level 10, its first with a near-optimal parse, comes to
+// 1.8 % but costs a sixteenth of apngasm's time, more than the frames
+// themselves take to make; ranking placements by their deflated size or
+// looking ahead gained under 0.3 % for twice the time. The optimised one
+// tries every dispose and blend with a look-ahead and deflates with our own
+// compressor; of the filter plans only "none" and "adaptive" are tried (the
+// others won on a few frames of two effects only, by less than they cost in
+// time).
+inline constexpr SearchEffort PLAIN_EFFORT{0, false, QUICK_FILTER_PLANS, true, true, 9};
 inline constexpr SearchEffort OPTIMIZED_EFFORT{1, true, QUICK_FILTER_PLANS, true, false, DEFLATE_LEVEL_OPTIMAL};
 
-// Our parser costs some six times libdeflate's level 10 for 2–3 % less.
-// On a catalogue frame (128 px, 66 KB of rows) that is well spent; a
-// full-size animation at a wide margin (24 frames of 1.8 MB) took 7 s with it
-// and takes 2.5 s with level 10 past this size, for 2.3 % more bytes, still
-// 8 % fewer than the default file.
+// Our parser costs many times libdeflate's level 9 for some 5 % less. On a
+// catalogue frame (128 px, 66 KB of rows) that is well spent; a full-size
+// animation at a wide margin (24 frames of 1.8 MB) took 7 s with it and takes
+// 1.4 s with level 9 past this size, still 7 % smaller than the default file.
 inline constexpr std::size_t OPTIMAL_PARSE_BYTES_MAX = 256 * 1024;
 
 // Every frame stored so that a viewer compositing them in order shows exactly
