@@ -1,5 +1,6 @@
 #include "batch/contact_sheet.h"
 
+#include <algorithm>
 #include <set>
 #include <system_error>
 
@@ -133,6 +134,24 @@ ContactSheetFiles write_contact_sheets(const std::vector<ContactSheet>& sheets, 
                                                                  sanitize_utf8(e.what())));
         }
     }
+    return files;
+}
+
+std::vector<PlannedSheetFile> planned_contact_sheet_files(const BatchEngine& engine) {
+    const std::set<fs::path> untouchable = protected_files(engine);
+    std::vector<fs::path> folders;
+    for (const PicturePlan& pp : engine.plan().pictures) {
+        const bool writes = std::any_of(pp.outputs.begin(), pp.outputs.end(),
+                                        [](const PlannedOutput& o) { return o.refused == OutputRefusal::none; });
+        const fs::path folder = comparable(output_folder_for(engine.job(), pp.picture));
+        if (writes && std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    std::vector<PlannedSheetFile> files;
+    for (const fs::path& folder : folders)
+        for (std::string_view name : {CONTACT_SHEET_MONTAGE, CONTACT_SHEET_PAGE}) {
+            const fs::path path = folder / name;
+            files.push_back({path, untouchable.count(path) > 0});
+        }
     return files;
 }
 

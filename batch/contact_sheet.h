@@ -79,6 +79,15 @@ private:
     std::vector<ContactSheet> sheets_;
 };
 
+// The files the run's sheets would be written to, in writing order (each
+// folder's montage, then its page), each refused when it is one of the run's
+// pictures or outputs: for a dry run, which writes none of them.
+struct PlannedSheetFile {
+    std::filesystem::path path;
+    bool refused = false;
+};
+std::vector<PlannedSheetFile> planned_contact_sheet_files(const BatchEngine& engine);
+
 // The page, in the interface language; it links the montage only when one was written beside it.
 std::string contact_sheet_html(const ContactSheet& sheet, bool links_montage);
 

@@ -120,6 +120,12 @@ int report_batch_plan(const BatchJob& job, const std::optional<OverwritePolicy>&
             report.file(action, o.path, picture.picture);
         }
     }
+    // The sheets are written last, replacing earlier ones; their "picture" is their folder.
+    if (job.contact_sheet)
+        for (const PlannedSheetFile& f : planned_contact_sheet_files(BatchEngine(job))) {
+            if (f.refused) report.file(DryAction::refused, f.path, f.path.parent_path());
+            else report.file_replacing(f.path, f.path.parent_path());
+        }
     report.summary();
     return EXIT_OK;
 }
@@ -349,7 +355,8 @@ const CommandRegistrar reg{{
         "  -v, --verbose     the run log (the default; refused with --quiet)\n"
         "  --dry-run         print every file it would write and what to it: write, replace,\n"
         "                    skip (--existing skip), exists (without --existing) or refused;\n"
-        "                    then a summary; write nothing (not even the folder)\n"
+        "                    then the contact sheets (--contact-sheet) and a summary; write\n"
+        "                    nothing (not even the folder)\n"
         "  --no-castrelle-size  keep the generator's frame size (mode anim)\n"
         "  --keep-frames     also write the frames to frames_temp (mode anim)\n"
         "  --optimize        smaller APNG files, same pixels (mode anim)\n"

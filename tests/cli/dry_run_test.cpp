@@ -81,6 +81,14 @@ TEST(CliDryRun, ListsWhatTheRunWritesAndWritesNothing) {
         for (const auto& [path, action] : again.action_of) EXPECT_EQ(action, "replace") << path;
         EXPECT_EQ(again.summary.at("replace"), static_cast<int>(listed.size()));
     }
+    // The contact sheets come last, in each folder that gets outputs.
+    const CliRun sheets = run_cli({"batch", a, "--mode", "fixed", "-o", (dir / "s").string(), "-q", "--contact-sheet", "--dry-run"});
+    const auto sheet_lines = dry_lines(sheets).action_of;
+    EXPECT_FALSE(fs::exists(dir / "s"));
+    for (const char* name : {"contact_sheet.html", "contact_sheet.png"})
+        EXPECT_EQ(sheet_lines.count((dir / "s" / name).string()), 1u) << name << "\n" << sheets.out;
+    ASSERT_EQ(run_cli({"batch", a, "--mode", "fixed", "-o", (dir / "s").string(), "-q", "--contact-sheet"}).code, 0);
+    for (const auto& [path, action] : sheet_lines) EXPECT_TRUE(fs::exists(path)) << path;
     // Batch policies and refusals: skip, exists without --existing, an output that would replace an input.
     const std::string c = testing::make_plain_picture(dir / "out" / "c_Elvarin_Halo_classique.png", 24, 40).string();
     const DryLines skip = dry_lines(run_cli({"batch", a, "--mode", "fixed", "-o", out, "--directions", "--existing", "skip", "--dry-run"}));
