@@ -32,9 +32,12 @@ std::string json_line(const ojson& value) { return dump_json_lossless(value) + '
 void print_json_line(const ojson& value) { write_standard_output(json_line(value)); }
 
 void stop_cleanly_on_signals(const std::string& finished_first) {
-    // The handler reads it at any moment from then on: it lives to the end of the process.
-    static std::string notice;
-    if (notice.empty()) notice = "\nelvarin-cli: stopping after " + finished_first + " (press Ctrl-C again to stop at once)\n";
+    // The first command part to ask names what a stop finishes first.
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    const std::string notice =
+        "\nelvarin-cli: stopping after " + finished_first + " (press Ctrl-C again to stop at once)\n";
     install_interrupt_handlers(notice.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "platform/interrupt.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -19,7 +20,11 @@ namespace {
 
 std::atomic<int> stop_signal{0};
 std::atomic<int> at_once_signal{0};
-const char* stop_notice = nullptr;
+// The notice lives in storage of its own, never destroyed: a signal may come
+// while the process runs its static destructors, when the caller's text is gone.
+constexpr std::size_t NOTICE_BYTES = 512;
+char stop_notice[NOTICE_BYTES];
+std::atomic<std::size_t> stop_notice_size{0};
 
 // Slot states: free, being filled or emptied (the handler leaves it alone), holding a path.
 enum : int { slot_free = 0, slot_busy = 1, slot_marked = 2 };
@@ -131,8 +136,8 @@ std::atomic<AtOnceWatcher*> watcher{nullptr};
 extern "C" void on_stop_signal(int signal_number) {
     int expected = 0;
     if (stop_signal.compare_exchange_strong(expected, signal_number)) {
-        if (stop_notice) {
-            const ssize_t ignored = ::write(STDERR_FILENO, stop_notice, std::strlen(stop_notice));
+        if (const std::size_t size = stop_notice_size.load()) {
+            const ssize_t ignored = ::write(STDERR_FILENO, stop_notice, size);
             (void)ignored;
         }
         return;
@@ -148,7 +153,12 @@ extern "C" void on_stop_signal(int signal_number) {
 
 void install_interrupt_handlers(const char* notice) {
     static std::atomic<bool> installed{false};
-    stop_notice = notice;
+    stop_notice_size.store(0);
+    if (notice) {
+        const std::size_t size = std::min(std::strlen(notice), NOTICE_BYTES);
+        std::memcpy(stop_notice, notice, size);
+        stop_notice_size.store(size);
+    }
     if (installed.exchange(true)) return;
     static AtOnceWatcher the_watcher;
     watcher.store(&the_watcher);

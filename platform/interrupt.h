@@ -13,7 +13,8 @@
 namespace elvarin {
 
 // Catches SIGINT and SIGTERM from now on (calling it again changes nothing).
-// `notice`, when given, is written to stderr when the first signal arrives.
+// `notice`, when given, is written to stderr when the first signal arrives
+// (copied: the caller need not keep it; at most 512 bytes of it).
 void install_interrupt_handlers(const char* notice = nullptr);
 
 // True once a stop was asked.
