@@ -27,6 +27,7 @@
 #include "gui/app/about_dialog.h"
 #include "gui/app/settings_dialog.h"
 #include "gui/batch/existing_files_dialog.h"
+#include "gui/batch/batch_preview_view.h"
 #include "gui/batch/batch_summary_dialog.h"
 #include "gui/batch/batch_window.h"
 #include "gui/batch/progress_window.h"
@@ -203,7 +204,12 @@ TEST_P(ScreenLayout, BatchWindowShowsEveryControlAndValueInBothModes) {
             Harness h;
             h.win->tabs()->setCurrentIndex(tab);
             QPointer<BatchWindow> w = open_batch_with_paths(*h.win, {a});
+            // The preview's first result names the picture and relabels the
+            // window from a worker: the window is read once it has landed.
+            QSignalSpy shown(w->preview(), &BatchPreview::result_shown);
             w->show();
+            ASSERT_TRUE(shown.count() > 0 || shown.wait(60000)) << where;
+            testing::wait_for_batch_workers();
             expect_readable(*w, where);
             // At its smallest too.
             w->resize(w->minimumSize());
