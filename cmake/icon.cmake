@@ -29,6 +29,9 @@ add_custom_target(elvarin_icons ALL DEPENDS ${ELVARIN_ICON_PNGS})
 # The resource names the window icon's files ":/icons/SIZExSIZE/apps/ID.png";
 # it lives in the Qt layer so the GUI tests see the program's icon too.
 set_source_files_properties(${ELVARIN_ICON_PNGS} PROPERTIES GENERATED TRUE)
-qt_add_resources(elvarin_gui elvarin_icon PREFIX /icons BASE ${ELVARIN_ICON_DIR} FILES ${ELVARIN_ICON_PNGS})
+# Format 1 carries no modification times, so the program does not depend on
+# when the icons were drawn.
+qt_add_resources(elvarin_gui elvarin_icon PREFIX /icons BASE ${ELVARIN_ICON_DIR} FILES ${ELVARIN_ICON_PNGS}
+  OPTIONS --format-version 1)
 # The same id names the desktop entry, so desktops match windows to it.
 target_compile_definitions(elvarin_gui PRIVATE "ELVARIN_APP_ID=\"${ELVARIN_APP_ID}\"")

@@ -406,13 +406,15 @@ std::vector<fs::path> helper_program_folders() {
         folders.push_back(self.parent_path());
         folders.push_back(self.parent_path().parent_path() / "libexec" / "elvarin");
     }
-#ifdef ELVARIN_BUILD_DIR
-    // Test and benchmark programs sit in sub-folders of the build tree; an
-    // installed program never looks there.
-    const fs::path build_dir = ELVARIN_BUILD_DIR;
-    const auto [b, s] = std::mismatch(build_dir.begin(), build_dir.end(), self.begin(), self.end());
-    if (!ec && b == build_dir.end()) folders.push_back(build_dir);
-#endif
+    // Test and benchmark programs sit one folder below the top of the build
+    // tree, which CMake marks with its cache. Looked up by that mark rather than
+    // by a path compiled in, so programs built in two folders are the same bytes;
+    // an installed program's parent folder holds no such file.
+    if (!ec) {
+        const fs::path above = self.parent_path().parent_path();
+        std::error_code missing;
+        if (fs::is_regular_file(above / "CMakeCache.txt", missing)) folders.push_back(above);
+    }
     return folders;
 }
 
