@@ -45,10 +45,26 @@ bool exists_quietly(const fs::path& p) {
 
 }  // namespace
 
+std::vector<PlannedOutput> picture_outputs(const BatchJob& job, const fs::path& picture) {
+    std::vector<PlannedOutput> outputs;
+    const std::string stem = picture_stem(picture);
+    const fs::path folder = absolute_folder(output_folder_for(job, picture));
+    for (const auto& c : family_parts(job.rotate(), job.variants(), FamilyOrder::directions_outside)) {
+        PlannedOutput o;
+        o.direction_code = c.direction_code;
+        o.angle = c.angle;
+        o.colour_hex = c.colour_hex;
+        o.colour_word = c.colour_word;
+        o.file_name = output_file_name(job.mode, job.prefix, stem, job.suffix, c.direction_code, c.colour_word);
+        o.path = folder / utf8_to_path(o.file_name);
+        if (job.mode == BatchMode::anim) o.preview_path = static_preview_path_for(o.path);
+        outputs.push_back(std::move(o));
+    }
+    return outputs;
+}
+
 BatchPlan plan_batch(const BatchJob& job) {
     BatchPlan plan;
-    const auto combos = family_parts(job.rotate(), job.variants(), FamilyOrder::directions_outside);
-
     std::unordered_set<std::string> inputs;
     for (const auto& pic : job.pictures) inputs.insert(identity_key(absolute_folder(pic.parent_path()) / pic.filename()));
     std::unordered_map<std::string, std::size_t> produced_by;
@@ -60,16 +76,8 @@ BatchPlan plan_batch(const BatchJob& job) {
         pp.picture = pic;
         pp.file_name = picture_file_name(pic);
         pp.stem = picture_stem(pic);
-        const fs::path folder = absolute_folder(output_folder_for(job, pic));
-        for (const auto& c : combos) {
-            PlannedOutput o;
-            o.direction_code = c.direction_code;
-            o.angle = c.angle;
-            o.colour_hex = c.colour_hex;
-            o.colour_word = c.colour_word;
-            o.file_name = output_file_name(job.mode, job.prefix, pp.stem, job.suffix, c.direction_code, c.colour_word);
-            o.path = folder / utf8_to_path(o.file_name);
-            if (job.mode == BatchMode::anim) o.preview_path = static_preview_path_for(o.path);
+        pp.outputs = picture_outputs(job, pic);
+        for (auto& o : pp.outputs) {
             const std::string key = identity_key(o.path);
             if (inputs.count(key) || (!o.preview_path.empty() && inputs.count(identity_key(o.preview_path)))) {
                 o.refused = OutputRefusal::replaces_input;
@@ -80,7 +88,6 @@ BatchPlan plan_batch(const BatchJob& job) {
                 o.refusal = o.file_name + " est déjà produit par " + picture_file_name(job.pictures[o.claimed_by]) +
                             " (image " + std::to_string(o.claimed_by + 1) + ") : non écrit";
             }
-            pp.outputs.push_back(std::move(o));
         }
         plan.pictures.push_back(std::move(pp));
     }

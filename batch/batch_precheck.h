@@ -47,6 +47,11 @@ struct BatchPlan {
 
 BatchPlan plan_batch(const BatchJob& job);
 
+// The outputs one picture of the job would have, named and placed but not
+// checked against the other pictures (nothing refused): a look at the names
+// alone, without a question to the file system.
+std::vector<PlannedOutput> picture_outputs(const BatchJob& job, const std::filesystem::path& picture);
+
 struct PlannedConflict {
     std::size_t picture = 0;       // index in the list
     std::string file_name;         // output name without folder

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "catalogue/integration_journal.h"
+#include "platform/file_stamp.h"
 #include "platform/files.h"
 #include "platform/json_lossless.h"
 #include "platform/path_text.h"
@@ -13,6 +14,21 @@ namespace elvarin {
 namespace {
 
 constexpr int STATE_FORMAT = 1;
+
+// Longer than the coarsest file time steps in use (two seconds on FAT), so
+// that a file changed after its stamp was taken gets another change time.
+constexpr std::int64_t SETTLED_AFTER_NS = 3'000'000'000;
+
+ojson source_to_json(const SourceStamp& s) {
+    return ojson{{"size", s.size}, {"mtime_ns", s.mtime_ns}, {"ctime_ns", s.ctime_ns}, {"inode", s.inode},
+                 {"device", s.device}};
+}
+
+SourceStamp source_from_json(const ojson& j) {
+    return SourceStamp{j.at("size").get<std::uintmax_t>(), j.at("mtime_ns").get<std::int64_t>(),
+                       j.at("ctime_ns").get<std::int64_t>(), j.at("inode").get<std::uint64_t>(),
+                       j.at("device").get<std::uint64_t>()};
+}
 
 bool is_plain_name(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
@@ -48,6 +64,9 @@ BuildState read_build_state(const std::filesystem::path& file) {
                 p.outputs.push_back(std::move(f));
             }
             for (const auto& r : entry.at("records")) p.records.push_back(record_from_json(r));
+            // Absent from states of earlier versions: those pictures are read and hashed.
+            if (const auto source = entry.find("source"); source != entry.end())
+                state.sources.emplace(name, source_from_json(*source));
             state.pictures.emplace(name, std::move(p));
         }
     } catch (const ProjectFileError&) {
@@ -66,24 +85,21 @@ void write_build_state(const std::filesystem::path& file, const BuildState& stat
         for (const auto& o : p.outputs) outputs.push_back(ojson{{"name", o.name}, {"size", o.size}, {"mtime_ns", o.mtime_ns}});
         ojson records = ojson::array();
         for (const auto& r : p.records) records.push_back(record_to_json(r));
-        pictures[name] = ojson{{"hash", p.content_hash}, {"settings", p.settings}, {"version", p.version},
-                               {"outputs", outputs}, {"records", records}};
+        ojson entry{{"hash", p.content_hash}, {"settings", p.settings}, {"version", p.version},
+                    {"outputs", outputs}, {"records", records}};
+        if (const auto source = state.sources.find(name); source != state.sources.end())
+            entry["source"] = source_to_json(source->second);
+        pictures[name] = std::move(entry);
     }
     const ojson doc{{"format", STATE_FORMAT}, {"pictures", pictures}};
     write_file_atomic(file, dump_json_lossless(doc) + "\n", Durability::fast);
 }
 
 std::optional<OutputFile> output_file_now(const std::filesystem::path& folder, const std::string& name) {
-    std::error_code ec;
-    const auto path = folder / utf8_to_path(name);
-    const auto status = std::filesystem::symlink_status(path, ec);
-    if (ec || !std::filesystem::is_regular_file(status)) return std::nullopt;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return std::nullopt;
-    const auto time = std::filesystem::last_write_time(path, ec);
-    if (ec) return std::nullopt;
-    return OutputFile{name, size,
-                      std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count()};
+    // One lstat: the rebuild asks this of every output of every picture.
+    const auto stamp = file_stamp(folder / utf8_to_path(name), LinkHandling::stat_link_itself);
+    if (!stamp || !stamp->regular) return std::nullopt;
+    return OutputFile{name, stamp->size, stamp->write_time_ns};
 }
 
 std::optional<std::string> file_content_hash(const std::filesystem::path& file) {
@@ -98,6 +114,14 @@ std::optional<std::string> file_content_hash(const std::filesystem::path& file) 
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<SourceStamp> settled_source_stamp(const std::filesystem::path& file) {
+    const auto stamp = file_stamp(file, LinkHandling::follow);
+    if (!stamp || !stamp->regular || !stamp->has_identity) return std::nullopt;
+    const std::int64_t now = stamp_clock_now_ns();
+    if (stamp->ctime_ns > now - SETTLED_AFTER_NS || stamp->mtime_ns > now - SETTLED_AFTER_NS) return std::nullopt;
+    return SourceStamp{stamp->size, stamp->mtime_ns, stamp->ctime_ns, stamp->inode, stamp->device};
 }
 
 }  // namespace elvarin

@@ -25,12 +25,12 @@ std::string style_key(const Style& style) {
     return key;
 }
 
-// Every file of the job's one picture, animations with their static
-// previews; the first one decides its shard.
-std::vector<std::string> planned_names(const BatchJob& job) {
+// Every file of a picture, animations with their static previews; the first
+// one decides its shard. Names only: the batch run itself checks them against
+// the file system.
+std::vector<std::string> planned_names(const BatchJob& job, const fs::path& picture) {
     std::vector<std::string> names;
-    const BatchPlan plan = plan_batch(job);
-    for (const auto& out : plan.pictures.front().outputs) {
+    for (const auto& out : picture_outputs(job, picture)) {
         names.push_back(out.file_name);
         if (!out.preview_path.empty()) names.push_back(path_to_utf8(out.preview_path.filename()));
     }
@@ -212,9 +212,7 @@ BuildReport build_project(const Project& project, const StyleResolver& resolve, 
             fingerprints[key] = settings_fingerprint(job);
             it = settings_of_style.emplace(key, std::move(job)).first;
         }
-        BatchJob one = it->second;
-        one.pictures = {p.path};
-        Planned entry{&p, &it->second, fingerprints[key], planned_names(one)};
+        Planned entry{&p, &it->second, fingerprints[key], planned_names(it->second, p.path)};
         for (const auto& name : entry.outputs) {
             const auto [claim, fresh] = writer_of.emplace(name, p.name);
             if (!fresh)
@@ -263,6 +261,7 @@ BuildReport build_project(const Project& project, const StyleResolver& resolve, 
     // What this shard must redo, grouped by settings so that each group is one batch run.
     std::map<std::string, std::vector<const Planned*>> to_build;
     std::map<std::string, std::string> hashes;
+    std::map<std::string, SourceStamp> sources_now;  // the files the hashes above were taken from
     for (const auto& p : planned) {
         const std::string& name = p.picture->name;
         if (options.shard && !in_shard(p.outputs.front(), *options.shard)) {
@@ -271,9 +270,16 @@ BuildReport build_project(const Project& project, const StyleResolver& resolve, 
             continue;
         }
         ++report.total;
-        const std::string hash = file_content_hash(p.picture->path).value_or("");
-        hashes[name] = hash;
         const auto known = state.pictures.find(name);
+        // Taken before the bytes are read: a change while they are read shows at the next build.
+        const std::optional<SourceStamp> source = settled_source_stamp(p.picture->path);
+        const auto stored_source = state.sources.find(name);
+        const bool same_file = known != state.pictures.end() && source && stored_source != state.sources.end() &&
+                               stored_source->second == *source;
+        const std::string hash =
+            same_file ? known->second.content_hash : file_content_hash(p.picture->path).value_or("");
+        hashes[name] = hash;
+        if (source && !hash.empty()) sources_now[name] = *source;
         if (known != state.pictures.end() && !hash.empty() && known->second.content_hash == hash &&
             known->second.settings == p.fingerprint && known->second.version == options.version &&
             outputs_unchanged(known->second, project.output)) {
@@ -338,7 +344,17 @@ BuildReport build_project(const Project& project, const StyleResolver& resolve, 
         built.rebuilt = !before.pictures.count(name) || before.pictures.at(name) != known->second;
         report.pictures.push_back(std::move(built));
     }
-    if (state != before || !fs::exists(state_file)) write_build_state(state_file, state);
+    // A stamp is kept only beside the hash its own file gave: a picture that
+    // failed keeps its earlier hash and must be read again next time.
+    state.sources.clear();
+    for (const auto& [name, source] : sources_now)
+        if (const auto known = state.pictures.find(name); known != state.pictures.end() &&
+                                                           known->second.content_hash == hashes[name])
+            state.sources.emplace(name, source);
+    // Stamps alone do not make the state be written again: a build that changed
+    // nothing rewrites no file, and the stamps are brought up to date with the next change.
+    const bool changed = state.pictures != before.pictures;
+    if (changed || !fs::exists(state_file)) write_build_state(state_file, state);
     if (project.contact_sheet) {
         std::vector<SheetPicture> sheet_pictures;
         for (const auto& p : planned) {
@@ -346,7 +362,7 @@ BuildReport build_project(const Project& project, const StyleResolver& resolve, 
             sheet_pictures.push_back({picture_file_name(p.picture->path), p.settings->mode,
                                       known == state.pictures.end() ? nullptr : &known->second});
         }
-        write_project_sheet(project, sheet_pictures, report, log, options.shard.has_value(), state != before);
+        write_project_sheet(project, sheet_pictures, report, log, options.shard.has_value(), changed);
     }
     return report;
 }

@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli_process.h"
 
@@ -301,6 +302,72 @@ TEST(Build, AMissingPictureIsAFailedEntryAndTheOthersAreMade) {
     ASSERT_EQ(s["failed"].size(), 1u);
     EXPECT_EQ(s["failed"][0]["file"], "icons/gone.png");
     EXPECT_EQ(icons_in(dir / "out").size(), 4u);
+}
+
+// Each a drawing of its own colour: a new colour gives new bytes of the same size.
+std::string square_svg(const char* colour) {
+    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"48\" height=\"48\">"
+                       "<rect x=\"8\" y=\"8\" width=\"32\" height=\"32\" fill=\"") +
+           colour + "\"/></svg>\n";
+}
+
+// A rebuild takes a picture's stored hash while one stat call shows the same
+// file (size, times, inode, device), and reads it again whenever any of them
+// changed, even when size and modification time were made to look the same.
+TEST(Build, AnUnchangedPictureIsNotReadAgainAndAChangedOneAlwaysIs) {
+    TempDir dir;
+    fs::create_directories(dir / "icons");
+    const char* colours[] = {"#336699", "#993366", "#669933"};
+    for (int i = 0; i < 3; ++i) testing::write_file(dir / "icons" / ("s" + std::to_string(i) + ".svg"), square_svg(colours[i]));
+    testing::write_file(dir / "look.elvarin-style.toml", "mode = \"fixed\"\nframe = \"Hexagone\"\ncolor = \"#2ab8c8\"\n");
+    testing::write_file(dir / "project.toml",
+                        "pictures = [\"icons/*.svg\"]\noutput = \"out\"\nstyle = \"look.elvarin-style.toml\"\n");
+    const std::string file = (dir / "project.toml").string();
+    const fs::path state_file = dir / "out" / ".elvarin-build.json";
+    // A file changed within the last moments may still change within the same
+    // clock tick, so its stamp is only trusted once it has settled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    ASSERT_EQ(run_cli({"build", file, "--quiet"}).code, 0);
+    const ojson first = ojson::parse(testing::read_file(state_file));
+    for (const char* name : {"icons/s0.svg", "icons/s1.svg", "icons/s2.svg"})
+        EXPECT_TRUE(first["pictures"][name].contains("source")) << name;
+    const auto first_bytes = icons_in(dir / "out");
+
+    // s0's recorded hash is made wrong: trusted through its stamp, it is not noticed.
+    ojson doctored = first;
+    doctored["pictures"]["icons/s0.svg"]["hash"] = std::string(64, '0');
+    // s1 gets new bytes of the same size, its modification time set back.
+    const fs::path s1 = dir / "icons" / "s1.svg";
+    const auto s1_time = fs::last_write_time(s1);
+    testing::write_file(s1, square_svg("#000000"));
+    fs::last_write_time(s1, s1_time);
+    ASSERT_EQ(fs::file_size(s1), square_svg(colours[1]).size());
+    // s2 is the same file touched: read again, found unchanged, not redone.
+    fs::last_write_time(dir / "icons" / "s2.svg", s1_time - std::chrono::hours(1));
+    testing::write_file(state_file, doctored.dump());
+    // Settled again, so that only the stamp itself can tell s1 changed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+
+    const CliRun r = run_cli({"build", file, "--quiet"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const ojson s = r.json_lines().back()["summary"];
+    EXPECT_EQ(s["rebuilt"], 1) << s.dump();
+    EXPECT_EQ(s["up_to_date"], 2) << s.dump();
+    const auto after = icons_in(dir / "out");
+    ASSERT_EQ(after.size(), first_bytes.size());
+    for (const auto& [name, bytes] : after)
+        EXPECT_EQ(bytes == first_bytes.at(name), name.find("s1") == std::string::npos) << name;
+
+    // A state written before stamps were kept has none: every picture is read,
+    // and s0's wrong hash now shows.
+    ojson old = ojson::parse(testing::read_file(state_file));
+    for (auto& [name, entry] : old["pictures"].items()) entry.erase("source");
+    old["pictures"]["icons/s0.svg"]["hash"] = std::string(64, '0');
+    testing::write_file(state_file, old.dump());
+    const CliRun again = run_cli({"build", file, "--quiet"});
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.json_lines().back()["summary"]["rebuilt"], 1) << again.out;
+    EXPECT_EQ(icons_in(dir / "out"), after);
 }
 
 }  // namespace
