@@ -80,6 +80,10 @@ BuildState read_build_state(const std::filesystem::path& file) {
 
 void write_build_state(const std::filesystem::path& file, const BuildState& state) {
     ojson pictures = ojson::object();
+    // The names come from a map, each once: appended without the object's own
+    // search for an equal key, which is linear and made writing thousands quadratic.
+    auto& by_name = pictures.get_ref<ojson::object_t&>();
+    by_name.reserve(state.pictures.size());
     for (const auto& [name, p] : state.pictures) {
         ojson outputs = ojson::array();
         for (const auto& o : p.outputs) outputs.push_back(ojson{{"name", o.name}, {"size", o.size}, {"mtime_ns", o.mtime_ns}});
@@ -89,7 +93,7 @@ void write_build_state(const std::filesystem::path& file, const BuildState& stat
                     {"outputs", outputs}, {"records", records}};
         if (const auto source = state.sources.find(name); source != state.sources.end())
             entry["source"] = source_to_json(source->second);
-        pictures[name] = std::move(entry);
+        by_name.emplace_back(name, std::move(entry));
     }
     const ojson doc{{"format", STATE_FORMAT}, {"pictures", pictures}};
     write_file_atomic(file, dump_json_lossless(doc) + "\n", Durability::fast);
