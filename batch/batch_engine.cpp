@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
 #include <cxxabi.h>
@@ -14,6 +15,7 @@
 
 #include "animated/animation_files.h"
 #include "animated/frame_generator.h"
+#include "batch/batch_lanes.h"
 #include "batch/batch_naming.h"
 #include "fixed/fixed_save.h"
 #include "imaging/directions.h"
@@ -332,47 +334,80 @@ void run_pictures(const BatchEngine& engine, unsigned jobs, const std::function<
     // `jobs` lanes on the process pool take pictures in list order; the
     // calling thread runs one of them and, after each of its pictures, hands
     // on the results that are ready, so the callbacks stay on that thread.
+    // No lane runs more than pictures_ahead_of_results(jobs) pictures past
+    // the first result not yet handed on: a slow first picture holds back
+    // neither memory nor the stop a failing callback asks for.
+    const std::size_t ahead = pictures_ahead_of_results(jobs);
     std::vector<std::optional<PictureResult>> slots(n);
     std::mutex m;
+    std::condition_variable changed;  // a slot filled, a result handed on, or a stop
     std::size_t next = 0, done = 0, emitted = 0, reported = 0;
     bool stop = false;  // a callback threw: no new pictures
+    // One result at a time, and `emitted` moves past it only once on_result
+    // took it, so a throw leaves the window where the failure happened.
     auto hand_on = [&] {
-        std::vector<PictureResult> ready;
-        std::size_t done_now;
-        {
-            std::lock_guard lock(m);
-            done_now = done;
-            for (; emitted < n && slots[emitted]; ++emitted) {
-                ready.push_back(std::move(*slots[emitted]));
-                slots[emitted].reset();
+        while (true) {
+            std::optional<PictureResult> ready;
+            std::size_t done_now;
+            {
+                std::lock_guard lock(m);
+                done_now = done;
+                if (emitted < n && slots[emitted]) {
+                    ready = std::move(slots[emitted]);
+                    slots[emitted].reset();
+                }
             }
-        }
-        try {
-            if (on_done && done_now > reported) on_done(done_now);
-            reported = done_now;
-            for (const auto& r : ready) on_result(r);
-        } catch (...) {
+            try {
+                if (on_done && done_now > reported) on_done(done_now);
+                reported = done_now;
+                if (!ready) return;
+                on_result(*ready);
+            } catch (...) {
+                std::lock_guard lock(m);
+                stop = true;
+                changed.notify_all();
+                throw;
+            }
             std::lock_guard lock(m);
-            stop = true;
-            throw;
+            ++emitted;
+            changed.notify_all();
         }
     };
     const auto caller = std::this_thread::get_id();
     parallel_for(jobs, [&](std::size_t) {
+        const bool on_caller = std::this_thread::get_id() == caller;
         while (true) {
             std::size_t i;
             {
-                std::lock_guard lock(m);
+                std::unique_lock lock(m);
+                while (!stop && next < n && next >= emitted + ahead) {
+                    if (on_caller && slots[emitted]) {
+                        lock.unlock();
+                        hand_on();
+                        lock.lock();
+                    } else {
+                        changed.wait(lock);
+                    }
+                }
                 if (stop || next >= n) return;
                 i = next++;
             }
-            PictureResult r = engine.process_picture(i, {}, written);
+            std::optional<PictureResult> r;
+            try {
+                r = engine.process_picture(i, {}, written);
+            } catch (...) {  // its slot stays empty: nobody may wait for it
+                std::lock_guard lock(m);
+                stop = true;
+                changed.notify_all();
+                throw;
+            }
             {
                 std::lock_guard lock(m);
                 slots[i] = std::move(r);
                 ++done;
+                changed.notify_all();
             }
-            if (std::this_thread::get_id() == caller) hand_on();
+            if (on_caller) hand_on();
         }
     });
     hand_on();

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "batch/batch_lanes.h"
 #include "cli/cli_process.h"
 
 namespace elvarin {
@@ -88,7 +89,11 @@ TEST(CliOutputFailure, EveryCommandSaysItAndFailsWhenStandardOutputIsFull) {
     }
     // The batch stopped at its first record: one picture's icon, not sixty without their records.
     EXPECT_EQ(testing::files_in(dir / "b").size(), 1u);
-    EXPECT_LT(testing::files_in(dir / "b4").size(), 20u) << "stopped after the pictures in hand";
+    // Four lanes stop at their first record too: whatever the load, no more
+    // pictures than the run may take on ahead of the result it hands on, one
+    // icon each, however many of them were finished before the record failed.
+    EXPECT_LE(testing::files_in(dir / "b4").size(), pictures_ahead_of_results(4))
+        << "stopped after the pictures in hand";
 }
 
 TEST(CliOutputFailure, StandardErrorThatCannotBeWrittenFailsTheRunButSilenceDoesNot) {
