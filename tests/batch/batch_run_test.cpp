@@ -2,13 +2,17 @@
 // refused outputs and the exact log.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <clocale>
+#include <iterator>
 #include <cstdio>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
 #include "batch/batch_engine.h"
+#include "batch/batch_lanes.h"
 #include "batch/batch_naming.h"
 #include "batch/batch_precheck.h"
 #include "fixed/frame_catalogue.h"
@@ -723,6 +727,35 @@ TEST(BatchRun, ParallelRunHandsResultsOverInListOrder) {
                  });
     EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(last_done, 7u);
+}
+
+// The first picture is held back while the other lanes run free, as on a
+// loaded machine; its record then fails. The lanes must have stopped at the
+// pictures they may take on ahead of it, not made the whole list.
+TEST(BatchRun, AFailingFirstResultStopsTheLanesWhateverTheOtherPicturesDid) {
+    TempDir dir;
+    std::vector<fs::path> pics;
+    for (int i = 0; i < 60; ++i) pics.push_back(make_picture(dir / "in" / ("p" + std::to_string(i) + ".png"), 12));
+    const BatchEngine engine(fixed_job(pics, dir / "out"));
+    std::atomic<std::size_t> others{0};
+    const auto held_back = [&] {
+        for (std::size_t seen = others.load(); seen < pics.size() - 1;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const std::size_t now = others.load();
+            if (now == seen) return;  // the other lanes wait for this picture
+            seen = now;
+        }
+    };
+    EXPECT_THROW(run_pictures(
+                     engine, 4, [](const PictureResult&) { throw std::runtime_error("the record cannot be written"); },
+                     {}, {},
+                     [&](std::size_t picture, const IconRecord&) {
+                         if (picture == 0) held_back();
+                         else ++others;
+                     }),
+                 std::runtime_error);
+    const auto files = std::distance(fs::directory_iterator(dir / "out"), fs::directory_iterator());
+    EXPECT_LE(static_cast<std::size_t>(files), pictures_ahead_of_results(4));
 }
 
 }  // namespace
