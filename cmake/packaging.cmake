@@ -39,6 +39,11 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
   "fonts-dejavu-core, fonts-noto-core, fonts-noto-color-emoji, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
+set(ELVARIN_PACKAGE_DATE_FILE ${CMAKE_BINARY_DIR}/package_date.txt)
+add_custom_target(elvarin_package_date ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUT=${ELVARIN_PACKAGE_DATE_FILE}
+          -P ${CMAKE_SOURCE_DIR}/cmake/source_date.cmake
+  BYPRODUCTS ${ELVARIN_PACKAGE_DATE_FILE} VERBATIM)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/package_date.cmake.in ${CMAKE_BINARY_DIR}/package_date.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/package_date.cmake)
 

@@ -16,9 +16,14 @@ package "$work/package"
 arch=$(dpkg --print-architecture)
 deb=$work/package/elvarin_${version}-1_${arch}.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work/package")"
-# A second run from the same build gives the same bytes, a second later or not.
+# A second run from the same build gives the same bytes, a second later or not,
+# and after its sources' repository moved on (here a git that answers a later
+# commit date): the package of a build carries the date the build took.
 sleep 1
-package "$work/again"
+mkdir "$work/moved-on"
+printf '#!/bin/sh\necho 1900000000\n' >"$work/moved-on/git"
+chmod +x "$work/moved-on/git"
+PATH="$work/moved-on:$PATH" package "$work/again"
 cmp "$deb" "$work/again/$(basename "$deb")" || fail "two cpack runs give different packages"
 
 field() { dpkg-deb -f "$deb" "$1"; }
