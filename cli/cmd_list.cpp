@@ -39,22 +39,22 @@ ojson texts_in_every_language(std::string_view key, std::string_view raw) {
     return names;
 }
 
-ojson range_object(const ParamSpec& spec) {
+ojson range_object(const ParamSpec& declared) {
     ojson out = ojson::object();
-    out["min"] = spec.min;
-    out["max"] = spec.max;
-    out["default"] = spec.def;
+    out["min"] = declared.min;
+    out["max"] = declared.max;
+    out["default"] = declared.def;
     return out;
 }
 
 // A slider parameter of an effect or frame design. A parameter without a
 // control (the pin's second) is still listed: the option takes it.
-ojson parameter(std::string_view option, const ParamSpec& spec) {
+ojson parameter(std::string_view option, const ParamSpec& declared) {
     ojson out = ojson::object();
     out["option"] = "--" + std::string(option);
-    out["label"] = spec.present() ? texts_in_every_language(param_label_key(spec.label), spec.label) : ojson(nullptr);
-    out.update(range_object(spec));
-    out["unit"] = std::string(unit_of(spec.format));
+    out["label"] = declared.present() ? texts_in_every_language(param_label_key(declared.label), declared.label) : ojson(nullptr);
+    out.update(range_object(declared));
+    out["unit"] = std::string(unit_of(declared.format));
     return out;
 }
 
@@ -98,7 +98,7 @@ void list_options() {
             line["option"] = "--" + std::string(o->name);
             line["for"] = std::string(used_by);
             line["description"] = std::string(o->what);
-            line.update(range_object(*o->spec));
+            line.update(range_object(*o->declared));
             line["unit"] = std::string(o->unit);
             print_json_line(line);
         }

@@ -18,7 +18,7 @@ struct NumericOption {
     std::string_view name;     // without "--"
     std::string_view metavar;  // "X", "N", "MS"
     std::string_view what;     // the help line's description
-    const ParamSpec* spec;
+    const ParamSpec* declared;
     std::string_view unit;     // "px", or empty
 };
 

@@ -19,10 +19,10 @@ std::string shortest_number(double value) {
     return std::string(buf, res.ptr);
 }
 
-std::string range_text(const ParamSpec& spec, std::string_view unit) {
+std::string range_text(const ParamSpec& declared, std::string_view unit) {
     const std::string space_unit = unit.empty() ? std::string() : " " + std::string(unit);
-    return shortest_number(spec.min) + " to " + shortest_number(spec.max) + space_unit + " (default " +
-           shortest_number(spec.def) + ")";
+    return shortest_number(declared.min) + " to " + shortest_number(declared.max) + space_unit + " (default " +
+           shortest_number(declared.def) + ")";
 }
 
 double value_step(ValueFormat format) {

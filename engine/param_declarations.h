@@ -39,7 +39,7 @@ std::string fixed_decimals(double value, int decimals);
 std::string shortest_number(double value);
 // "0 to 60 px (default 12)": how help texts and the manual page state a
 // declaration's range and default (unit may be empty).
-std::string range_text(const ParamSpec& spec, std::string_view unit);
+std::string range_text(const ParamSpec& declared, std::string_view unit);
 
 // The value label of a slider in its format.
 std::string format_param_value(double value, ValueFormat format);

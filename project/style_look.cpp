@@ -32,13 +32,13 @@ public:
         if (!s) fail("needs a text");
         return *s;
     }
-    double number(const ParamSpec& spec) const {
+    double number(const ParamSpec& declared) const {
         double v = 0;
         if (const auto* i = std::get_if<std::int64_t>(&entry_.value)) v = static_cast<double>(*i);
         else if (const auto* d = std::get_if<double>(&entry_.value)) v = *d;
         else fail("needs a number");
-        if (v < spec.min || v > spec.max)
-            fail("must be between " + shortest_number(spec.min) + " and " + shortest_number(spec.max) + ", not " +
+        if (v < declared.min || v > declared.max)
+            fail("must be between " + shortest_number(declared.min) + " and " + shortest_number(declared.max) + ", not " +
                  shortest_number(v));
         return v;
     }

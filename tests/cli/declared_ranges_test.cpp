@@ -48,7 +48,7 @@ TEST(DeclaredRanges, HelpAndManualPageStateEveryNumberOptionsDeclaration) {
     for (const auto& group : groups) {
         const std::string help = run_cli({group.command, "--help"}).out;
         for (const cli::NumericOption* option : group.options) {
-            const std::string range = range_text(*option->spec, option->unit);
+            const std::string range = range_text(*option->declared, option->unit);
             const std::string head = "  --" + std::string(option->name) + " " + std::string(option->metavar);
             EXPECT_NE(help.find(head), std::string::npos) << group.command << " --help lacks " << head;
             EXPECT_NE(help.find(", " + range + "\n"), std::string::npos)
@@ -68,11 +68,11 @@ TEST(DeclaredRanges, OutOfRangeValuesAreRefusedAtTheDeclaredBounds) {
     const std::string pic = testing::make_plain_picture(dir / "a.png", 24, 80).string();
     for (const cli::NumericOption* option : cli::ANIM_NUMERIC_OPTIONS) {
         const std::string name = "--" + std::string(option->name);
-        const std::string over = shortest_number(option->spec->max + 1);
+        const std::string over = shortest_number(option->declared->max + 1);
         const auto r = run_cli({"frames", pic, "--out", (dir / "f").string(), name, over});
         EXPECT_EQ(r.code, 2) << name << " " << over;
-        EXPECT_NE(r.err.find("between " + shortest_number(option->spec->min) + " and " +
-                             shortest_number(option->spec->max)),
+        EXPECT_NE(r.err.find("between " + shortest_number(option->declared->min) + " and " +
+                             shortest_number(option->declared->max)),
                   std::string::npos)
             << r.err;
     }
