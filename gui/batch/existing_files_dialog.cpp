@@ -3,13 +3,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "gui/widgets/dark_style.h"
+#include "gui/widgets/modal_question.h"
 #include "app/palette.h"
 #include "gui/widgets/screen_fit.h"
 #include "gui/widgets/widget_style.h"
@@ -102,16 +102,7 @@ void ExistingFilesDialog::choose(OverwritePolicy p) {
 }
 
 OverwritePolicy ask_existing_files(QWidget* parent, const std::vector<std::string>& names) {
-    // On the heap: should the parent go away during the wait, it takes the
-    // dialog with it and the answer is cancel.
-    QPointer<ExistingFilesDialog> dlg = new ExistingFilesDialog(names, parent);
-    dlg->raise();
-    dlg->activateWindow();
-    dlg->exec();
-    if (!dlg) return OverwritePolicy::cancel;
-    const OverwritePolicy p = dlg->policy();
-    delete dlg;
-    return p;
+    return ask_modal(new ExistingFilesDialog(names, parent), &ExistingFilesDialog::policy, OverwritePolicy::cancel);
 }
 
 }  // namespace elvarin

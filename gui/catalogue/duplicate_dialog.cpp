@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "gui/widgets/dark_style.h"
+#include "gui/widgets/modal_question.h"
 #include "app/palette.h"
 #include "gui/widgets/screen_fit.h"
 #include "gui/widgets/widget_style.h"
@@ -70,14 +70,7 @@ void DuplicateDialog::choose(OverwritePolicy answer) {
 }
 
 OverwritePolicy ask_duplicate(QWidget* parent, const std::string& file_name) {
-    QPointer<DuplicateDialog> dlg = new DuplicateDialog(file_name, parent);
-    dlg->raise();
-    dlg->activateWindow();
-    dlg->exec();
-    if (!dlg) return OverwritePolicy::cancel;
-    const OverwritePolicy answer = dlg->answer();
-    delete dlg;
-    return answer;
+    return ask_modal(new DuplicateDialog(file_name, parent), &DuplicateDialog::answer, OverwritePolicy::cancel);
 }
 
 }  // namespace elvarin
